@@ -1,0 +1,32 @@
+// Finding files along the PATH, typed file names, and the small text operations both
+// programs use. Plain functions on ShortString values, with no state of their own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/text/short_string.h"
+
+// Looks for a file: the name as it stands, then every PATH directory, then the root of the
+// current drive. On success the name becomes the one that opened; on failure it is left as
+// the bare file name. The name keeps its own maximum (the installer searches with 79).
+bool FindOnPath(ShortString& name);
+// Opens the file as a text file for reading and closes it again; true when it opened.
+bool CanOpen(const ShortString& name);
+// The value of an environment variable, upper-cased, or "NONE".
+ShortString EnvironmentValue(const ShortString& variable);
+// Takes the next directory off a PATH list; the result ends with "\" ("\" when used up).
+ShortString NextPathDirectory(ShortString& pathList);
+// Trims, upper-cases, adds the current drive and, without a dot, ".PAS" (or makes 8.3).
+void NormaliseFileName(ShortString& name);
+char CurrentDrive();
+// The name without drive and directories, at most 20 characters.
+ShortString BareFileName(const ShortString& name);
+// Replaces every occurrence of macro in text by replacement, left to right.
+void ReplaceMacro(const ShortString& macro, const ShortString& replacement, ShortString& text);
+// The decimal form, padded on the left to width, cut to 9 characters. The lister keeps its
+// counters in 32 bits; a wider number simply takes more columns.
+ShortString NumberToText(int32_t value, int width);
+// Removes characters of the set from both ends.
+ShortString TrimChars(const ShortString& text, std::string_view set);
+ShortString UpperCased(const ShortString& text);

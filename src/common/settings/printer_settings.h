@@ -1,0 +1,69 @@
+// TAV.PRN: the printer settings record, the three layouts of the file told apart by size,
+// their readers and the conversion of the older ones. Shared by the lister and the installer.
+#pragma once
+
+#include <cstdint>
+
+#include "common/text/short_string.h"
+
+// One printer control sequence: a length 0..7 and seven code slots.
+struct PrinterCode {
+    uint8_t length = 0;
+    uint8_t codes[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+// The 51-byte record, in file order.
+struct PrinterSettings {
+    PrinterCode underlineStart;
+    PrinterCode underlineStop;
+    PrinterCode picaStart;
+    PrinterCode eliteStart;
+    PrinterCode beforePrinting;
+    PrinterCode afterPrinting;
+    uint8_t pageControl = 12;
+    uint8_t picaColumns = 79;
+    uint8_t eliteColumns = 95;
+
+    // The six codes by index 0..5, in the order above.
+    PrinterCode& Code(int index);
+    const PrinterCode& Code(int index) const;
+};
+static_assert(sizeof(PrinterCode) == 8);
+static_assert(sizeof(PrinterSettings) == 51);
+
+enum class SettingsFormat : uint8_t {
+    FormatBefore200 = 0, // 28 bytes
+    Format200To210 = 1,  // 72 bytes
+    FormatCurrent = 2,   // 51 bytes
+    FormatForeign = 3,   // any other size
+    FormatNone = 4,      // no file found
+};
+
+// Which page-control pair of an old file decides: the lister reads A, the installer B.
+enum class PageControlPair : uint8_t { A, B };
+
+// The codes of a PrinterCode as text (only as many as the field holds).
+ShortString CodeText(const PrinterCode& code);
+
+SettingsFormat ClassifySettingsFile(const ShortString& name);
+void ReadCurrentSettings(const ShortString& name, PrinterSettings& settings);
+// The record the installer starts from and old files are converted onto: empty codes (slots
+// filled with 255), page control 12, columns 79 and 95.
+PrinterSettings ConversionBase();
+void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
+                        PrinterSettings& settings);
+
+// What the lister keeps after loading TAV.PRN at start-up.
+struct LoadedSettings {
+    PrinterSettings settings;
+    SettingsFormat format = SettingsFormat::FormatNone;
+    bool settingsLoaded = false;
+    bool noUnderline = true;
+    uint8_t bodyLines = 62;
+};
+
+// The lister's start-up step: search TAV.PRN on the path and read it in whatever layout it
+// has, or take the plain values. reservedLines is subtracted from the page length.
+void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines);
+// The page length a pageControl gives: 66 for a form feed (12), else the value (at least 5).
+uint8_t PageLength(uint8_t pageControl);

@@ -1,0 +1,4 @@
+#include "installer/installer.h"
+#include "platform/host.h"
+
+int main(int argc, char** argv) { return platform::RunMain(argc, argv, InstallerMain); }

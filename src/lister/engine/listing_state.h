@@ -1,0 +1,55 @@
+// The state of one listing run.
+#pragma once
+
+#include <cstdint>
+
+#include "common/text/short_string.h"
+#include "lister/xref/identifier_table.h"
+#include "platform/dos_files.h"
+
+constexpr int MaxIncludeLevel = 8;
+constexpr int RecordStackSize = 20;
+
+// A part of a header slot that is set but prints nothing.
+constexpr char UnusedMark = static_cast<char>(255);
+
+struct ListingState {
+    // Include files (level 1 is the main source).
+    platform::TextFile sourceFiles[MaxIncludeLevel + 1]; // index 1..8
+    ShortString includeNames[MaxIncludeLevel + 1];       // index 1..8
+    uint8_t includeLevel = 1;
+
+    ShortString currentLine;
+    int32_t lineNumber = 1;
+    int32_t linesOnPage = -1; // -1: no page started
+    int32_t pageNumber = 1;
+
+    uint8_t includeState = 4; // 0 not found, 1 too many, 2 opened, 3 finished, 4 nothing
+    bool continuation = false;
+    bool heldPending = false;
+    bool alternateSides = false;
+    bool procedureNameNext = false;
+    bool collectProcedures = true;
+    ShortString depthMarks{8};
+    ShortString wordLine;
+    ShortString heldText;
+    ShortString overstrikeLine;
+    ShortString includeNote;
+    int32_t recordStack[RecordStackSize] = {};
+    int32_t recordDepth = 0;
+    uint8_t markStopLength = 0;
+    uint8_t markStartLength = 0;
+    ShortString commentClose[3] = {ShortString("*)", 2), ShortString("}", 2), ShortString("'", 2)};
+    ShortString commentOpen[3] = {ShortString("(*", 2), ShortString("{", 2), ShortString("'", 2)};
+    ShortString openCommentClose{2}; // closing text of a comment or string left open
+    ShortString openCommentOpen{2};  // its opening text; empty: none open
+    ShortString headerKey{"{.H", 3};
+    int32_t beCount = 0;
+    int32_t lineWidth = 79;
+    int32_t availableWidth = 79;
+
+    // Header slots: [variant 0 first page, 1 later pages][line 0..4][part 0 left, 1 centre, 2 right].
+    ShortString headerSlots[2][5][3];
+
+    CrossReferenceStore xref;
+};

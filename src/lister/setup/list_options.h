@@ -1,0 +1,35 @@
+// The option flags and the texts that the run set-up leaves for the rest of the lister.
+#pragma once
+
+#include "common/text/short_string.h"
+
+struct ListOptions {
+    bool numberLines = false;        // L
+    bool markKeyWords = false;       // M
+    bool crossReference = false;     // X
+    bool crossReferenceOnly = false; // X without P, L or M
+    bool plainText = false;          // V
+    bool plainKeyWords = false;      // P
+    bool feedBlankPage = false;      // F
+    bool batchRun = false;           // BAT
+};
+
+struct SetupTexts {
+    ShortString fileToList{255};
+    ShortString outputName{"PRN", 40};
+    ShortString optionText{128};
+    ShortString sourceDirectory{255};
+    ShortString fileDate{20};
+    ShortString fileTime{10};
+    ShortString printDate{20};
+    ShortString printTime{10};
+    ShortString identification{25};
+};
+
+// The dialogue's own flags.
+struct SetupFlags {
+    bool optionsSettled = false;
+    bool fileFromCommandLine = false;
+    bool fileToListFound = false;
+    bool fileConfirmed = false;
+};

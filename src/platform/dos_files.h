@@ -1,0 +1,96 @@
+// DOS files on the host: text files (lines ended by CR LF, lone CR or lone LF when read,
+// Ctrl-Z ends the file, CR LF written) and files of bytes or fixed-size records.
+//
+// Every operation comes in two forms, as with the input/output check of the programs'
+// language: the plain form ends the program through IoErrorStop on a failure; the Try form
+// returns the DOS error number (0 = done) and leaves the decision to the caller.
+// Closing happens on destruction too, so EndProgram never leaves a file open.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "common/text/short_string.h"
+
+namespace platform {
+
+struct FileStamp {
+    int year, month, day, hour, minute, second; // local time, second even
+};
+
+class HostFile; // the open host file or device
+
+class TextFile {
+public:
+    TextFile();
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    TextFile(TextFile&&) noexcept;
+    TextFile& operator=(TextFile&&) noexcept;
+
+    int TryOpenRead(std::string_view dosName);   // Reset
+    void OpenRead(std::string_view dosName);
+    int TryCreate(std::string_view dosName);     // Rewrite: create or truncate
+    void Create(std::string_view dosName);
+    bool IsOpen() const;
+
+    // Reading. AtEnd is true after the last line (or at a Ctrl-Z).
+    bool AtEnd();
+    // Reads one line into line, at most line.Maximum() (and at most maximum) characters; the
+    // rest of a longer line is skipped.
+    void ReadLine(ShortString& line, uint8_t maximum = 255);
+    int TryRewind();                              // back to the first line
+    void Rewind();
+
+    // Writing: buffered. Write errors are kept and reported by TryCheck / Check (the output's
+    // error status), by Close, or by the plain forms of the next operation that tests them.
+    void Write(std::string_view bytes);
+    void Write(const ShortString& text) { Write(text.View()); }
+    void WriteLineEnd();                          // CR LF
+    int TryCheck();                               // flush and return the pending error
+    void Check();
+
+    int TryClose();                               // flush, close; the error if any
+    void Close();
+
+    int TryStamp(FileStamp& stamp);               // of the open file
+    FileStamp Stamp();
+
+private:
+    std::unique_ptr<HostFile> file_;
+};
+
+// A file of bytes or of records of a fixed size (1 = bytes).
+class RecordFile {
+public:
+    RecordFile();
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    int TryOpen(std::string_view dosName, uint16_t recordSize);   // existing file, read/write
+    void Open(std::string_view dosName, uint16_t recordSize);
+    int TryCreate(std::string_view dosName, uint16_t recordSize); // create or truncate
+    void Create(std::string_view dosName, uint16_t recordSize);
+    bool IsOpen() const;
+
+    int TrySize(int32_t& records);  // size in records
+    int32_t Size();
+    int TryRead(void* record);      // one record; past the end: read error 100
+    void Read(void* record);
+    int TryWrite(const void* record);
+    void Write(const void* record);
+    int TryClose();
+    void Close();
+
+private:
+    std::unique_ptr<HostFile> file_;
+    uint16_t recordSize_ = 1;
+};
+
+// Whether a host path (already mapped) is a directory; used to refuse opening one as a file.
+bool IsHostDirectory(const std::string& hostPath);
+
+} // namespace platform

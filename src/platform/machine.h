@@ -1,0 +1,116 @@
+// The emulated PC: video memory, BIOS video state, ports, keyboard buffer, speaker, clock and
+// the console's cursor output. The programs reach it through the plain functions of
+// pc.h, dos.h and dos_files.h; a front end (the terminal, or nothing in tests) shows the
+// screen and feeds keys.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class Adapter : uint8_t { Mono, Cga, EgaOrBetter };
+
+struct Tone {
+    uint16_t frequency;  // hertz
+    uint64_t startMs;    // on the machine's clock
+    uint64_t durationMs; // 0 while it still sounds
+};
+
+struct PortWrite {
+    uint16_t port;
+    uint8_t value;
+};
+
+class Machine;
+
+// Shows the machine to a person and reads their keys. The terminal implements it; a machine
+// without a front end (tests) has scripted keys only.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // Draw what changed. Unless force is set, the front end may skip the draw to keep its
+    // frame rate.
+    virtual void Refresh(const Machine& machine, bool force) = 0;
+    // Move available keys into the machine's keyboard buffer. With wait set, block until at
+    // least one key arrived; return false when no key can ever come (end of input).
+    virtual bool FetchKeys(Machine& machine, bool wait) = 0;
+    virtual void Bell() = 0;
+    // The program has ended: last draw, terminal modes restored.
+    virtual void Finish(const Machine& machine) = 0;
+};
+
+struct MachineSetup {
+    Adapter adapter = Adapter::EgaOrBetter;
+    bool virtualClock = false;               // tests: waits advance a counter, nothing sleeps
+    uint64_t startMs = 0;                    // the virtual clock's start
+    // Wall-clock date and time the machine reports; unset fields mean the host clock.
+    bool fixedDateTime = false;
+    int year = 2026, month = 12, day = 21, hour = 14, minute = 5, second = 0, hundredths = 0;
+    std::vector<std::string> arguments;      // argv[1..]
+    std::vector<std::string> environment;    // NAME=value, host form; PATH is translated
+    std::string dataDirectory;               // shipped data files (appended to PATH); empty: ShippedDataDirectory()
+    std::string rootDirectory = "/";         // host directory that is C:\ (tests use a temporary one)
+    std::string currentDirectory;            // host directory that is C:'s current one; empty: the process's
+    bool recordPortWrites = true;
+};
+
+class Machine {
+public:
+    explicit Machine(const MachineSetup& setup = {});
+
+    MachineSetup setup;
+    FrontEnd* frontEnd = nullptr;
+
+    // Video: 4000 bytes at segment 0xB800 (colour) or 0xB000 (mono).
+    uint8_t video[4000];
+    uint8_t videoMode;          // BIOS byte 0040:0049: 3 colour, 7 mono
+    uint8_t cursorRow = 25;     // 1-based
+    uint8_t cursorColumn = 1;   // 1-based
+    uint8_t cursorStart = 6, cursorEnd = 7; // 0x20 in cursorStart hides it
+    uint8_t textAttr = 0x07;    // console text attribute
+    uint64_t videoChanges = 0;  // bumped on every write, so a front end knows what to draw
+
+    // Ports.
+    bool retraceBit = false;
+    std::vector<PortWrite> portWrites;
+
+    // Keyboard buffer of bytes; an extended key is 0 then its scan code.
+    std::deque<uint8_t> keyboard;
+    bool inputEnded = false;    // no key can come any more
+    // Ctrl-Break: set by the SIGINT handler or the front end; acted on when breakCheck is on.
+    std::atomic<bool> breakPending{false};
+    bool breakCheck = false;
+
+    // Speaker and clock.
+    uint64_t clockMs = 0;
+    uint16_t soundingHz = 0;
+    std::vector<Tone> tones;
+
+    // Everything the console wrote to the screen at the cursor, for tests and the batch log.
+    std::string consoleLog;
+
+    // Helpers for tests and front ends.
+    uint8_t CharAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2]; }
+    uint8_t AttrAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2 + 1]; }
+    std::string RowText(int row) const;        // 80 raw bytes of a row
+    std::string ScreenText() const;            // 25 rows, trailing blanks removed, LF-separated
+    bool CursorHidden() const { return (cursorStart & 0x20) != 0; }
+};
+
+// Runs a program on the machine and returns its exit code: the value passed to EndProgram,
+// or 0 when body returns. The machine is the current one for the functions of pc.h, dos.h and
+// dos_files.h while body runs.
+int RunProgram(Machine& machine, const std::function<void()>& body);
+
+// The machine running now; only valid inside RunProgram.
+Machine& CurrentMachine();
+
+// Ends the program with the exit code; unwinds to RunProgram.
+[[noreturn]] void EndProgram(int exitCode);
+
+} // namespace platform
