@@ -1,0 +1,86 @@
+// The key-word list from TAV.WDS, its lookup table, and the codes the options call for.
+#include "lister/setup/key_words.h"
+
+#include "common/files/file_names.h"
+#include "lister/console/ending.h"
+#include "lister/lister.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+constexpr int kMaxEntries = 100;
+constexpr uint8_t kMaxWord = 20;
+constexpr int kNewerDialectLines = 45; // shorter lists are the older dialect's
+
+// The chain index of a first character, or -1 when no chain exists for it.
+int ChainOf(uint8_t first) { return first >= 'A' && first <= 'Z' ? first - 'A' : -1; }
+
+} // namespace
+
+bool IsKeyWord(const KeyWordTable& table, const ShortString& word) {
+    if (word.Empty()) return false;
+    int chain = ChainOf(word.First());
+    if (chain < 0 || table.heads[chain] == nullptr) return false;
+    if (word.Length() > table.longestKeyWord) return false;
+    for (const KeyWordNode* node = table.heads[chain]; node != nullptr; node = node->next)
+        if (node->text == word) return true;
+    return false;
+}
+
+void AddKeyWord(KeyWordTable& table, const ShortString& word) {
+    ShortString text(kMaxWord);
+    text = word;
+    int chain = ChainOf(text.First());
+    if (chain < 0) return; // no chain could ever hold it
+    KeyWordNode& node = table.nodes.emplace_back();
+    node.text = text;
+    KeyWordNode** link = &table.heads[chain];
+    while (*link != nullptr) link = &(*link)->next;
+    *link = &node;
+}
+
+void LoadKeyWordFile(Lister& lister, KeyWordList& list) {
+    ShortString name("TAV.WDS");
+    if (!FindOnPath(name)) FatalError(lister, "TAV.WDS", "Can't find it on path.");
+    platform::TextFile file;
+    file.OpenRead(name.View());
+    int count = 0;
+    // The list has room for 100 entries; further lines are left unread.
+    while (count < kMaxEntries && !file.AtEnd()) {
+        ShortString line(kMaxWord);
+        file.ReadLine(line, kMaxWord);
+        list.entries[count] = UpperCased(line);
+        ++count;
+    }
+    list.keyWordCount = count;
+    file.Close();
+    lister.olderDialect = count < kNewerDialectLines;
+}
+
+void BuildKeyWordTable(Lister& lister) {
+    KeyWordList list;
+    LoadKeyWordFile(lister, list);
+    KeyWordTable& table = lister.keyWords;
+    for (KeyWordNode*& head : table.heads) head = nullptr;
+    table.nodes.clear();
+    table.longestKeyWord = 0;
+    for (int j = 0; j < list.keyWordCount; ++j) {
+        const ShortString& entry = list.entries[j];
+        if (ChainOf(entry.First()) < 0) continue; // empty, blank, digit ...: never findable
+        AddKeyWord(table, entry);
+        if (entry.Length() > table.longestKeyWord) table.longestKeyWord = entry.Length();
+    }
+}
+
+void ApplyListOptions(Lister& lister) {
+    const PrinterSettings& settings = lister.printer.settings;
+    if (settings.pageControl != 12) lister.options.feedBlankPage = false;
+    if (lister.options.markKeyWords) {
+        lister.markStart = CodeText(settings.underlineStart);
+        lister.markStop = CodeText(settings.underlineStop);
+    } else {
+        lister.markStart.Clear();
+        lister.markStop.Clear();
+    }
+    lister.endOfRunCodes = CodeText(settings.afterPrinting);
+}
