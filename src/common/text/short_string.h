@@ -111,6 +111,7 @@ inline int Pos(std::string_view needle, const ShortString& text) {
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 inline int Pos(const ShortString& needle, const ShortString& text) { return Pos(needle.View(), text); }
+inline int Pos(const char* needle, const ShortString& text) { return Pos(std::string_view(needle), text); }
 inline int Pos(char needle, const ShortString& text) {
     const void* at = std::memchr(text.Data(), needle, text.Length());
     return at ? static_cast<int>(static_cast<const char*>(at) - text.Data()) + 1 : 0;
@@ -140,6 +141,7 @@ inline void Delete(ShortString& text, int index, int count) {
 // Inserts source before position index (past the end: appended); what passes the maximum is cut.
 inline void Insert(std::string_view source, ShortString& text, int index) {
     if (source.empty()) return;
+    source = source.substr(0, ShortString::kLimit); // more could never fit, nor fit the buffer
     if (index < 1) index = 1;
     if (index > text.Length()) {
         text.Append(source);
@@ -153,6 +155,7 @@ inline void Insert(std::string_view source, ShortString& text, int index) {
     text.Assign(std::string_view(buffer, text.Length() + source.size()));
 }
 inline void Insert(const ShortString& source, ShortString& text, int index) { Insert(source.View(), text, index); }
+inline void Insert(const char* source, ShortString& text, int index) { Insert(std::string_view(source), text, index); }
 
 // A text of count copies of c (at most 255).
 inline ShortString Repeated(char c, int count) {
