@@ -1,0 +1,185 @@
+// The PATH search, typed file names and the small text helpers of both programs.
+#include "common/files/file_names.h"
+
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == ':' || c == '\\'; }
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Position (1-based) of the last ":" or "\" in the text, 0 when there is none.
+int LastSeparator(std::string_view text) {
+    for (size_t i = text.size(); i > 0; --i)
+        if (IsSeparator(text[i - 1])) return static_cast<int>(i);
+    return 0;
+}
+
+// Looks the variable up in the environment block. Each entry is upper-cased and cut to limit
+// characters before it is matched; the first entry of the form NAME=value (blanks allowed
+// before the "=") gives the value, without the blanks and "=" signs in front of it.
+bool FindEnvironmentValue(std::string_view variable, size_t limit, std::string& value) {
+    std::string name;
+    for (char c : variable) name += UpperChar(c);
+
+    const std::string& block = platform::EnvironmentBlock();
+    size_t at = 0;
+    while (at < block.size() && block[at] != '\0') {
+        size_t end = block.find('\0', at);
+        if (end == std::string::npos) end = block.size();
+        std::string entry;
+        for (size_t i = at; i < end && entry.size() < limit; ++i) entry += UpperChar(block[i]);
+        at = end + 1;
+
+        if (entry.compare(0, name.size(), name) != 0) continue;
+        size_t rest = name.size();
+        while (rest < entry.size() && entry[rest] == ' ') ++rest;
+        if (rest >= entry.size() || entry[rest] != '=') continue;
+        rest = name.size();
+        while (rest < entry.size() && (entry[rest] == ' ' || entry[rest] == '=')) ++rest;
+        value = entry.substr(rest);
+        return true;
+    }
+    return false;
+}
+
+// Takes one directory off the front of the list, skips the ";" after it (and any empty
+// entries) and ends the directory with "\". An exhausted list gives "\", the root.
+ShortString TakePathDirectory(std::string_view& list) {
+    size_t end = list.find(';');
+    if (end == std::string_view::npos) end = list.size();
+    ShortString directory(list.substr(0, end));
+    // A directory too long to hold its "\" would give a wrong name: keep it whole or not at all.
+    if (end >= ShortString::kLimit) directory.Clear();
+    list.remove_prefix(end);
+    while (!list.empty() && list.front() == ';') list.remove_prefix(1);
+    if (directory.Last() != '\\') directory.Append('\\');
+    return directory;
+}
+
+// Removes the drive and the directories from the front of the name.
+void StripDirectories(ShortString& name) {
+    int last = LastSeparator(name.View());
+    if (last > 0) Delete(name, 1, last);
+}
+
+} // namespace
+
+bool CanOpen(const ShortString& name) {
+    platform::TextFile file;
+    if (file.TryOpenRead(name.View()) != 0) return false;
+    file.Close();
+    return true;
+}
+
+ShortString EnvironmentValue(const ShortString& variable) {
+    std::string value;
+    if (!FindEnvironmentValue(variable.View(), ShortString::kLimit, value)) return ShortString("NONE");
+    return ShortString(value);
+}
+
+ShortString NextPathDirectory(ShortString& pathList) {
+    std::string_view list = pathList.View();
+    ShortString directory = TakePathDirectory(list);
+    pathList.Assign(list); // the rest lies inside pathList itself; Assign moves it safely
+    return directory;
+}
+
+bool FindOnPath(ShortString& name) {
+    if (CanOpen(name)) return true;
+    StripDirectories(name);
+
+    // The PATH is walked in full: on the host it is often longer than 255 characters, and the
+    // shipped data directory comes last in it.
+    std::string path;
+    if (!FindEnvironmentValue("PATH", std::string::npos, path)) return CanOpen(name);
+
+    std::string_view list = path;
+    ShortString directory;
+    do {
+        directory = TakePathDirectory(list);
+        // A place whose full name would not fit the caller's variable cannot be handed back.
+        if (directory.Length() + name.Length() > name.Maximum()) continue;
+        ShortString candidate = directory + name;
+        if (CanOpen(candidate)) {
+            name = candidate;
+            return true;
+        }
+    } while (!(directory == "\\"));
+    return false;
+}
+
+char CurrentDrive() { return static_cast<char>('A' + platform::CurrentDriveNumber()); }
+
+void NormaliseFileName(ShortString& name) {
+    name = TrimChars(name, " ");
+    name = UpperCased(name);
+    int prefixLength = LastSeparator(name.View()); // drive and directories
+    int namePartLength = name.Length() - prefixLength;
+    if (!Contains(name, ':')) {
+        prefixLength += 2;
+        const char drive[2] = {CurrentDrive(), ':'};
+        Insert(std::string_view(drive, 2), name, 1);
+    }
+    if (Contains(name, '.')) {
+        while (name.Last() == '.') name.SetLength(name.Length() - 1);
+        return;
+    }
+    if (namePartLength <= 10) {
+        name += ".PAS";
+        return;
+    }
+    // A run-together name of 11 or more characters becomes an 8.3 name.
+    ShortString extension = Copy(name, prefixLength + 9, 3);
+    name.SetLength(prefixLength + 8);
+    name += '.';
+    name += extension;
+}
+
+ShortString BareFileName(const ShortString& name) {
+    ShortString bare = Copy(name, LastSeparator(name.View()) + 1, 255);
+    bare.SetLength(std::min<int>(bare.Length(), 20));
+    return bare;
+}
+
+void ReplaceMacro(const ShortString& macro, const ShortString& replacement, ShortString& text) {
+    if (macro.Empty()) return;
+    size_t from = 0;
+    while (from < text.Length()) {
+        size_t at = text.View().find(macro.View(), from);
+        if (at == std::string_view::npos) return;
+        int position = static_cast<int>(at) + 1;
+        Delete(text, position, macro.Length());
+        Insert(replacement, text, position);
+        // Searching goes on after the replacement, so a replacement holding the macro is
+        // inserted once and never expanded again.
+        from = at + replacement.Length();
+    }
+}
+
+ShortString NumberToText(int32_t value, int width) {
+    std::string digits = std::to_string(value);
+    // Padding stops at 9 columns; the digits themselves are never cut.
+    size_t columns = static_cast<size_t>(std::clamp(width, 0, 9));
+    if (digits.size() < columns) digits.insert(0, columns - digits.size(), ' ');
+    return ShortString(digits);
+}
+
+ShortString TrimChars(const ShortString& text, std::string_view set) {
+    std::string_view rest = text.View();
+    while (!rest.empty() && set.find(rest.front()) != std::string_view::npos) rest.remove_prefix(1);
+    while (!rest.empty() && set.find(rest.back()) != std::string_view::npos) rest.remove_suffix(1);
+    ShortString result(text.Maximum());
+    result.Assign(rest);
+    return result;
+}
+
+ShortString UpperCased(const ShortString& text) {
+    ShortString result(text);
+    for (int i = 1; i <= result.Length(); ++i) result.At(i) = UpperChar(result.At(i));
+    return result;
+}

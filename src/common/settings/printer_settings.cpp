@@ -1,0 +1,178 @@
+// TAV.PRN: classifying the file by its size, reading the current layout, converting the two
+// older ones, and the lister's start-up load.
+#include "common/settings/printer_settings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/files/file_names.h"
+#include "platform/dos_files.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kMaxCodes = 7;
+constexpr uint8_t kMinPageLength = 5;
+
+// A stored length byte past what its field holds gives only the codes the field holds.
+void ClampLength(PrinterCode& code) { code.length = std::min(code.length, kMaxCodes); }
+
+void EmptyAllCodes(PrinterSettings& settings) {
+    for (int i = 0; i < 6; ++i) settings.Code(i).length = 0;
+}
+
+// Copies an old code onto a field: its length byte and the codes it holds; the other slots
+// of the field keep what they held. slotCount is what the old layout's field holds.
+void CopyOldCode(const uint8_t* oldCode, int slotCount, PrinterCode& field) {
+    uint8_t length = std::min<uint8_t>(oldCode[0], static_cast<uint8_t>(slotCount));
+    field.length = length;
+    std::memcpy(field.codes, oldCode + 1, length);
+}
+
+} // namespace
+
+PrinterCode& PrinterSettings::Code(int index) {
+    switch (index) {
+    case 0: return underlineStart;
+    case 1: return underlineStop;
+    case 2: return picaStart;
+    case 3: return eliteStart;
+    case 4: return beforePrinting;
+    default: return afterPrinting;
+    }
+}
+
+const PrinterCode& PrinterSettings::Code(int index) const {
+    return const_cast<PrinterSettings&>(*this).Code(index);
+}
+
+ShortString CodeText(const PrinterCode& code) {
+    uint8_t length = std::min(code.length, kMaxCodes);
+    return ShortString(std::string_view(reinterpret_cast<const char*>(code.codes), length));
+}
+
+uint8_t PageLength(uint8_t pageControl) {
+    if (pageControl == kFormFeed) return 66;
+    // Fewer than 5 lines leave no room for a page's body; such a page is taken as 5 lines.
+    return std::max(pageControl, kMinPageLength);
+}
+
+SettingsFormat ClassifySettingsFile(const ShortString& name) {
+    platform::RecordFile file;
+    file.Open(name.View(), 1);
+    int32_t size = file.Size();
+    file.Close();
+    switch (size) {
+    case 28: return SettingsFormat::FormatBefore200;
+    case 72: return SettingsFormat::Format200To210;
+    case 51: return SettingsFormat::FormatCurrent;
+    default: return SettingsFormat::FormatForeign;
+    }
+}
+
+void ReadCurrentSettings(const ShortString& name, PrinterSettings& settings) {
+    uint8_t record[sizeof(PrinterSettings)];
+    platform::RecordFile file;
+    file.Open(name.View(), sizeof(PrinterSettings));
+    file.Read(record);
+    file.Close();
+    std::memcpy(&settings, record, sizeof(PrinterSettings));
+    for (int i = 0; i < 6; ++i) ClampLength(settings.Code(i));
+}
+
+PrinterSettings ConversionBase() {
+    PrinterSettings base;
+    for (int i = 0; i < 6; ++i) {
+        PrinterCode& code = base.Code(i);
+        code.length = 0;
+        std::fill(std::begin(code.codes), std::end(code.codes), uint8_t{255});
+    }
+    base.pageControl = kFormFeed;
+    base.picaColumns = 79;
+    base.eliteColumns = 95;
+    return base;
+}
+
+void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
+                        PrinterSettings& settings) {
+    if (format != SettingsFormat::FormatBefore200 && format != SettingsFormat::Format200To210) return;
+    const bool before200 = format == SettingsFormat::FormatBefore200;
+    const int slotCount = before200 ? 3 : 7;
+    const int oldCodes = before200 ? 6 : 8;
+
+    // Work slots 0..7 for the old codes, 8 for the page-control pair (flag, lines).
+    uint8_t work[9][8];
+    for (auto& slot : work) {
+        std::fill(std::begin(slot), std::end(slot), uint8_t{0});
+        std::fill(slot + 1, slot + 1 + slotCount, uint8_t{255});
+    }
+
+    platform::RecordFile file;
+    file.Open(name.View(), 1);
+    for (int code = 0; code < oldCodes; ++code)
+        for (int i = 0; i <= slotCount; ++i) file.Read(&work[code][i]);
+    file.Read(&work[8][0]);
+    file.Read(&work[8][1]);
+    if (pair == PageControlPair::B) {
+        // The second pair is read over the first.
+        file.Read(&work[8][0]);
+        file.Read(&work[8][1]);
+    }
+    file.Close();
+
+    // The two small-print starts are compared over every stored byte, filler included.
+    const bool sameSmallPrint = std::memcmp(work[2], work[4], static_cast<size_t>(slotCount + 1)) == 0;
+
+    if (work[8][0] == 1) settings.pageControl = work[8][1];
+    CopyOldCode(work[0], slotCount, settings.underlineStart);
+    CopyOldCode(work[1], slotCount, settings.underlineStop);
+    if (!before200) {
+        CopyOldCode(work[6], slotCount, settings.beforePrinting);
+        CopyOldCode(work[7], slotCount, settings.afterPrinting);
+    }
+    if (work[2][0] != 0) {
+        CopyOldCode(work[2], slotCount, settings.eliteStart);
+        CopyOldCode(work[3], slotCount, settings.picaStart);
+    } else if (work[4][0] != 0) {
+        CopyOldCode(work[4], slotCount, settings.eliteStart);
+        CopyOldCode(work[5], slotCount, settings.picaStart);
+        settings.eliteColumns = 131;
+    }
+    if (sameSmallPrint) settings.eliteColumns = 131;
+}
+
+void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines) {
+    ShortString name("TAV.PRN");
+    loaded.settingsLoaded = false;
+    if (!FindOnPath(name)) {
+        loaded.format = SettingsFormat::FormatNone;
+        platform::GotoXY(1, 23);
+    } else {
+        loaded.settingsLoaded = true;
+        loaded.format = ClassifySettingsFile(name);
+        switch (loaded.format) {
+        case SettingsFormat::FormatCurrent:
+            ReadCurrentSettings(name, loaded.settings);
+            break;
+        case SettingsFormat::FormatBefore200:
+        case SettingsFormat::Format200To210:
+            loaded.settings = ConversionBase();
+            ConvertOldSettings(name, loaded.format, PageControlPair::A, loaded.settings);
+            break;
+        default:
+            loaded.settingsLoaded = false;
+            break;
+        }
+    }
+
+    if (!loaded.settingsLoaded) {
+        loaded.settings.pageControl = 66;
+        loaded.settings.picaColumns = 79;
+        loaded.settings.eliteColumns = 79;
+        EmptyAllCodes(loaded.settings);
+    }
+    loaded.noUnderline = loaded.settings.underlineStart.length == 0 && loaded.settings.underlineStop.length == 0;
+    uint8_t pageLength = PageLength(loaded.settings.pageControl);
+    loaded.bodyLines = pageLength > reservedLines ? static_cast<uint8_t>(pageLength - reservedLines) : 0;
+}
