@@ -1,4 +1,96 @@
 // The printer-settings installer: finds TAV.PRN, shows and edits its values, writes it back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "common/settings/printer_settings.h"
+#include "common/text/short_string.h"
+
+// Colour roles of the installer's screen (text colour on background colour).
+constexpr uint8_t NormalColours = 0x17;    // light grey on blue
+constexpr uint8_t HighlightColours = 0x1E; // yellow on blue
+constexpr uint8_t FieldColours = 0x71;     // blue on light grey
+constexpr uint8_t WarningColours = 0x9E;   // blinking yellow on blue
+
+constexpr int FieldCount = 9;   // six codes, then pageControl, picaColumns, eliteColumns
+constexpr int FieldWidth = 27;  // seven codes of three columns and six separators
+constexpr int ValueColumn = 22; // present value and the field editor
+constexpr int FoundColumn = 52; // the value found in the file
+
+// The field editor's state; lives while the form is being edited.
+struct EditorState {
+    uint8_t currentField = 0;
+    ShortString editBuffer{FieldWidth};
+    uint8_t cursorPos = 1;
+    bool insertMode = false;
+    bool quitRequested = false;
+    uint8_t lastKey = 0;
+    bool extendedKey = false;
+};
+
+// The installer's program-wide state: one instance per run, passed by reference.
+struct Installer {
+    PrinterSettings settings;
+    ShortString settingsFileName{"TAV.PRN", 79};
+    bool fileFound = false;
+    SettingsFormat fileFormat = SettingsFormat::FormatNone;
+    bool dataChanged = false;
+    uint8_t startAttr = 0x07;
+    bool showFullInstructions = true;
+    ShortString enterKeySign{3};
+    EditorState editor;
+};
+
 void InstallerMain();
+
+// --- Program flow (installer_flow.cpp)
+void InitInstaller(Installer& inst);
+void FindSettingsFile(Installer& inst); // may end the program (Esc at the warning, unreadable file)
+// Shows the warning for an old or foreign file; true when the user chose to exit.
+bool ShowWarning(Installer& inst);
+void AskToSave(Installer& inst);
+void SaveSettings(Installer& inst);
+void ReportIgnored(const Installer& inst);
+void ReportNothingChanged();
+[[noreturn]] void RestoreScreenAndEnd(const Installer& inst);
+
+// --- Screen helpers (installer_screen.cpp)
+void ClearScreen();                              // whole screen blank in the current colours
+void WriteText(const ShortString& text);         // at the cursor, clipped at the screen's edge
+void WriteText(const char* text);
+void WriteAt(int column, int row, const ShortString& text);
+void WriteAt(int column, int row, const char* text);
+void BlankRows(int firstRow, int lastRow);
+void CentreLine(const ShortString& text, int row);
+void ErrorBeep();
+ShortString PaddedTo(const ShortString& text, int width); // spaces added at the end
+ShortString DecimalText(uint32_t value, int width);        // right-aligned, wider takes more
+
+// --- The settings form (settings_screen.cpp)
+extern const uint8_t FieldRows[FieldCount];
+extern const char* const FieldLabels[FieldCount];
+void EditSettings(Installer& inst);
+void DrawEditorScreen(Installer& inst);
+void ReadEditorKey(EditorState& editor);
+void ShowEditLine(const EditorState& editor);
+void ToggleInsertMode(EditorState& editor);
+// Whether the layout of the file found holds the field (for the column of found values).
+bool FormatHasField(SettingsFormat format, int field);
+
+// --- Codes and numbers (code_entry.cpp)
+ShortString FieldText(const Installer& inst, int field);
+void ShowFieldValue(const Installer& inst, int field);
+void StoreField(Installer& inst, int field);
+// Takes the next number off the front of buffer; false when none is left.
+bool NextNumber(ShortString& buffer, uint8_t& number);
+void ShowInstructions(Installer& inst, int field);
+
+// --- Replacing a file safely (file_replace.cpp)
+// Writes bytes to a new file beside the DOS name, flushes it to disk and renames it over the
+// name, so the old file stays whole until the new one is complete. Returns 0 when done,
+// otherwise a DOS error number (3 no such directory, 5 access denied or a directory in the
+// way, 101 write error); on a failure nothing at the name has changed.
+int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size);
+// Whether the DOS name is an existing directory.
+bool IsDirectoryName(const ShortString& dosName);

@@ -1,0 +1,74 @@
+// The installer's own screen helpers: everything is written at the console cursor in the
+// console's colours, as a text-mode program of its kind does.
+#include <algorithm>
+
+#include "installer/installer.h"
+#include "platform/pc.h"
+
+void ClearScreen() {
+    // Video memory directly: a cursor write into the last cell would scroll the screen.
+    uint8_t* cells = platform::VideoMemory(platform::BiosVideoMode() == 7 ? 0xB000 : 0xB800);
+    uint8_t attribute = platform::TextAttr();
+    for (int cell = 0; cell < 2000; ++cell) {
+        cells[cell * 2] = ' ';
+        cells[cell * 2 + 1] = attribute;
+    }
+    platform::VideoWritten();
+    platform::GotoXY(1, 1);
+}
+
+void WriteText(const ShortString& text) {
+    // Clipped at column 80; on the bottom row at column 79, so that no write scrolls.
+    int last = platform::WhereY() == 25 ? 79 : 80;
+    int room = std::max(0, last - platform::WhereX() + 1);
+    platform::ConsoleWrite(text.View().substr(0, static_cast<size_t>(room)));
+}
+
+void WriteText(const char* text) { WriteText(ShortString(text)); }
+
+void WriteAt(int column, int row, const ShortString& text) {
+    platform::GotoXY(column, row);
+    WriteText(text);
+}
+
+void WriteAt(int column, int row, const char* text) { WriteAt(column, row, ShortString(text)); }
+
+void BlankRows(int firstRow, int lastRow) {
+    ShortString blanks = Repeated(' ', 79);
+    for (int row = firstRow; row <= lastRow; ++row) WriteAt(1, row, blanks);
+}
+
+void CentreLine(const ShortString& text, int row) {
+    ShortString line(text.View(), 79);
+    BlankRows(row, row);
+    WriteAt(41 - line.Length() / 2, row, line);
+}
+
+void ErrorBeep() {
+    platform::Sound(1760);
+    platform::Delay(10);
+    platform::Sound(440);
+    platform::Delay(30);
+    platform::Sound(1760);
+    platform::Delay(15);
+    platform::NoSound();
+}
+
+ShortString PaddedTo(const ShortString& text, int width) {
+    ShortString padded(text.View());
+    while (padded.Length() < width) padded.Append(' ');
+    return padded;
+}
+
+ShortString DecimalText(uint32_t value, int width) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    ShortString text;
+    for (int pad = count; pad < width; ++pad) text.Append(' ');
+    while (count > 0) text.Append(digits[--count]);
+    return text;
+}

@@ -1,0 +1,263 @@
+// The one-screen form: the nine values beside the values found in the file, and the
+// one-line field editor that walks through them.
+#include <algorithm>
+
+#include "installer/installer.h"
+#include "platform/pc.h"
+
+const uint8_t FieldRows[FieldCount] = {5, 6, 8, 9, 11, 12, 14, 15, 16};
+const char* const FieldLabels[FieldCount] = {
+    "Underlined: start:", "            stop:", "Start using Pica:", "Start using Elite:",
+    "Before printing: ",  "After printing:  ",  "Page Control:    ", "Cols/Ln in Pica: ",
+    "Cols/Ln in Elite:",
+};
+
+namespace {
+
+constexpr uint8_t LineChar = 196;
+
+enum Key : uint8_t {
+    CtrlEnter = 10,
+    Enter = 13,
+    Backspace = 8,
+    Escape = 27,
+    ScanHome = 71,
+    ScanUp = 72,
+    ScanPgUp = 73,
+    ScanLeft = 75,
+    ScanRight = 77,
+    ScanEnd = 79,
+    ScanDown = 80,
+    ScanPgDn = 81,
+    ScanIns = 82,
+    ScanDel = 83,
+};
+
+void Highlighted(const char* text) {
+    platform::SetTextAttr(HighlightColours);
+    WriteText(text);
+    platform::SetTextAttr(NormalColours);
+}
+
+bool Typeable(uint8_t c) { return c == ' ' || c == ',' || c == '/' || c == ';' || (c >= '0' && c <= '9'); }
+
+void ShowStoredValue(const Installer& inst) {
+    platform::SetTextAttr(NormalColours);
+    platform::GotoXY(ValueColumn, FieldRows[inst.editor.currentField]);
+    ShowFieldValue(inst, inst.editor.currentField);
+}
+
+// Leaves the current field without storing what was typed into it.
+void ChangeField(Installer& inst, int field) {
+    EditorState& editor = inst.editor;
+    ShowStoredValue(inst);
+    editor.currentField = static_cast<uint8_t>(field);
+    editor.cursorPos = 1;
+    editor.editBuffer = FieldText(inst, field);
+    ShowInstructions(inst, field);
+    ShowEditLine(editor);
+}
+
+void TypeCharacter(EditorState& editor, char c) {
+    ShortString& buffer = editor.editBuffer;
+    while (editor.cursorPos > buffer.Length()) buffer.Append(' ');
+    if (editor.cursorPos == FieldWidth) {
+        buffer.At(FieldWidth) = c; // the last position is always overwritten
+    } else {
+        if (editor.insertMode) Insert(std::string_view(&c, 1), buffer, editor.cursorPos);
+        else buffer.At(editor.cursorPos) = c;
+        ++editor.cursorPos;
+    }
+    ShowEditLine(editor);
+}
+
+// Takes the character at position away; a space at the end keeps the text's length.
+void DeleteAt(EditorState& editor, int position) {
+    Delete(editor.editBuffer, position, 1);
+    editor.editBuffer.Append(' ');
+    ShowEditLine(editor);
+}
+
+void ExtendedKey(Installer& inst) {
+    EditorState& editor = inst.editor;
+    switch (editor.lastKey) {
+    case ScanRight:
+        if (editor.cursorPos < FieldWidth) {
+            ++editor.cursorPos;
+            ShowEditLine(editor);
+        } else {
+            ErrorBeep();
+        }
+        break;
+    case ScanLeft:
+        if (editor.cursorPos > 1) {
+            --editor.cursorPos;
+            ShowEditLine(editor);
+        } else {
+            ErrorBeep();
+        }
+        break;
+    case ScanHome:
+        editor.cursorPos = 1;
+        ShowEditLine(editor);
+        break;
+    case ScanEnd:
+        editor.cursorPos = static_cast<uint8_t>(std::min(editor.editBuffer.Length() + 1, FieldWidth));
+        ShowEditLine(editor);
+        break;
+    case ScanUp: ChangeField(inst, (editor.currentField + FieldCount - 1) % FieldCount); break;
+    case ScanDown: ChangeField(inst, (editor.currentField + 1) % FieldCount); break;
+    case ScanPgUp: ChangeField(inst, 0); break;
+    case ScanPgDn: ChangeField(inst, 6); break;
+    case ScanIns: ToggleInsertMode(editor); break;
+    case ScanDel: DeleteAt(editor, editor.cursorPos); break;
+    default: ErrorBeep(); break;
+    }
+}
+
+// Reads keys for the current field until Esc, Enter or Ctrl+Enter.
+void KeyLoop(Installer& inst) {
+    EditorState& editor = inst.editor;
+    for (;;) {
+        ReadEditorKey(editor);
+        if (editor.extendedKey) {
+            ExtendedKey(inst);
+            continue;
+        }
+        uint8_t key = editor.lastKey;
+        if (key == Escape) {
+            editor.quitRequested = true;
+            return;
+        }
+        if (key == Enter || key == CtrlEnter) return;
+        if (key == Backspace) {
+            if (editor.cursorPos > 1) {
+                --editor.cursorPos;
+                DeleteAt(editor, editor.cursorPos);
+            } else {
+                ErrorBeep();
+            }
+        } else if (Typeable(key)) {
+            TypeCharacter(editor, static_cast<char>(key));
+        } else {
+            ErrorBeep();
+        }
+    }
+}
+
+} // namespace
+
+bool FormatHasField(SettingsFormat format, int field) {
+    switch (format) {
+    case SettingsFormat::FormatCurrent: return true;
+    case SettingsFormat::Format200To210: return field <= 6;
+    case SettingsFormat::FormatBefore200: return field <= 3;
+    default: return false;
+    }
+}
+
+void ReadEditorKey(EditorState& editor) {
+    uint8_t key = platform::ReadKey();
+    editor.extendedKey = key == 0;
+    editor.lastKey = editor.extendedKey ? platform::ReadKey() : key;
+}
+
+void ShowEditLine(const EditorState& editor) {
+    int row = FieldRows[editor.currentField];
+    platform::SetTextAttr(FieldColours);
+    WriteAt(ValueColumn, row, PaddedTo(editor.editBuffer, FieldWidth));
+    platform::GotoXY(ValueColumn - 1 + editor.cursorPos, row);
+    platform::SetTextAttr(NormalColours);
+}
+
+void ToggleInsertMode(EditorState& editor) {
+    int column = platform::WhereX();
+    int row = platform::WhereY();
+    uint8_t attribute = platform::TextAttr();
+    editor.insertMode = !editor.insertMode;
+    platform::SetTextAttr(HighlightColours);
+    WriteAt(72, 1, editor.insertMode ? "Insert  " : "Overtype");
+    platform::SetTextAttr(attribute);
+    platform::GotoXY(column, row);
+}
+
+void DrawEditorScreen(Installer& inst) {
+    platform::SetTextAttr(NormalColours);
+    CentreLine("TAVINST (Set printer for TAV 2.11+)", 1);
+    WriteAt(1, 1, "<");
+    Highlighted("Esc");
+    WriteText("> to quit");
+    WriteAt(63, 1, "Ins/Ovr: ");
+
+    WriteAt(1, 3, "Instruction:");
+    WriteAt(ValueColumn, 3, "Present Data:");
+    if (inst.fileFound) {
+        WriteAt(FoundColumn, 3, ShortString("In ") + inst.settingsFileName + ":");
+    } else {
+        ShortString rule = Repeated(static_cast<char>(LineChar), 3);
+        WriteAt(FoundColumn, 3, rule + " No File " + rule);
+    }
+
+    ShortString longRule = Repeated(static_cast<char>(LineChar), 78);
+    WriteAt(1, 4, longRule);
+    WriteAt(1, 17, longRule);
+    for (int row : {7, 10, 13}) {
+        WriteAt(1, row, Repeated(static_cast<char>(LineChar), 19));
+        WriteAt(ValueColumn, row, Repeated(static_cast<char>(LineChar), FieldWidth));
+        WriteAt(FoundColumn, row, Repeated(static_cast<char>(LineChar), FieldWidth));
+    }
+
+    for (int field = 0; field < FieldCount; ++field) {
+        WriteAt(1, FieldRows[field], FieldLabels[field]);
+        platform::GotoXY(ValueColumn, FieldRows[field]);
+        ShowFieldValue(inst, field);
+        if (!inst.fileFound) continue;
+        platform::GotoXY(FoundColumn, FieldRows[field]);
+        if (FormatHasField(inst.fileFormat, field)) ShowFieldValue(inst, field);
+        else WriteText("   ----   ");
+    }
+
+    ToggleInsertMode(inst.editor);
+
+    static const char arrows[] = {27, 26, 24, 25};
+    WriteAt(8, 25, "Use ");
+    for (char arrow : arrows) {
+        platform::SetTextAttr(HighlightColours);
+        WriteText(ShortString(std::string_view(&arrow, 1)));
+        platform::SetTextAttr(NormalColours);
+        WriteText(", ");
+    }
+    Highlighted("Home");
+    WriteText(", ");
+    Highlighted("End");
+    WriteText(", ");
+    Highlighted("PgUp");
+    WriteText(", & ");
+    Highlighted("PgDn");
+    WriteText(" to move, ");
+    Highlighted("Ins");
+    WriteText(" & ");
+    Highlighted("Del");
+    WriteText(" to edit.");
+}
+
+void EditSettings(Installer& inst) {
+    EditorState& editor = inst.editor;
+    DrawEditorScreen(inst);
+    editor.currentField = 0;
+    editor.cursorPos = 1;
+    editor.quitRequested = false;
+    for (;;) {
+        ShowInstructions(inst, editor.currentField);
+        editor.editBuffer = FieldText(inst, editor.currentField);
+        ShowEditLine(editor);
+        KeyLoop(inst);
+        editor.cursorPos = 1;
+        ShowEditLine(editor);
+        if (editor.quitRequested) return;
+        inst.dataChanged = true;
+        StoreField(inst, editor.currentField);
+        ShowStoredValue(inst);
+        editor.currentField = static_cast<uint8_t>((editor.currentField + 1) % FieldCount);
+    }
+}
