@@ -1,0 +1,253 @@
+// One source line becomes one printed line: the width of the text, long lines cut and the
+// rest carried over with the same indentation, tabs expanded, the number columns in front,
+// the include notes at the right margin.
+//
+// This runs for every line of the listing, so it works in place on the ShortStrings of the
+// listing state and builds the number columns in a small buffer of its own.
+#include "lister/engine/line_layout.h"
+
+#include <cstring>
+
+#include "lister/console/screen.h"
+#include "lister/engine/source_scanner.h"
+#include "lister/lister.h"
+#include "lister/xref/identifier_table.h"
+
+namespace {
+
+constexpr char Fill = 0; // a column filled by tab expansion
+constexpr char Tab = 9;
+
+// The widest text a line may have before ListNextLine pads it with one blank on each side.
+constexpr int WidestText = ShortString::kLimit - 2;
+
+// Writes value right-aligned in width columns at out; returns the characters written.
+inline int PutNumber(char* out, int32_t value, int width) {
+    char digits[12];
+    int n = 0;
+    bool negative = value < 0;
+    int64_t v = negative ? -static_cast<int64_t>(value) : value;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative) digits[n++] = '-';
+    int written = 0;
+    for (int pad = width - n; pad > 0; --pad) out[written++] = ' ';
+    while (n > 0) out[written++] = digits[--n];
+    return written;
+}
+
+// Puts text in front of heldText. Should the two together not fit, fill characters of text are
+// dropped first (they only stand for blank columns), so no character of the source is lost.
+void PrependHeld(ShortString& held, const char* text, int count) {
+    char buffer[2 * ShortString::kLimit];
+    int room = ShortString::kLimit - held.Length();
+    int n = 0;
+    int excess = count - room;
+    for (int i = 0; i < count; ++i) {
+        if (excess > 0 && text[i] == Fill) {
+            --excess;
+            continue;
+        }
+        buffer[n++] = text[i];
+    }
+    std::memcpy(buffer + n, held.Data(), held.Length());
+    held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
+}
+
+} // namespace
+
+void SetLineWidth(Lister& lister) {
+    const LoadedSettings& printer = lister.printer;
+    const ListOptions& options = lister.options;
+    int width;
+    if (!printer.settingsLoaded) {
+        width = options.numberLines ? 68 : 79;
+    } else if (options.numberLines) {
+        width = printer.settings.eliteColumns - (options.markKeyWords ? 12 : 8);
+    } else {
+        width = static_cast<uint8_t>(printer.settings.picaColumns - 1);
+    }
+    // The line is padded with a blank on each side for the scanner, so it must leave room for
+    // two more characters; very few columns still print one character a line.
+    if (width > WidestText) width = WidestText;
+    if (width < 1) width = 1;
+    lister.listing.lineWidth = width;
+}
+
+void SplitLine(Lister& lister, int width) {
+    ListingState& state = lister.listing;
+    ShortString& line = state.currentLine;
+    // Below two columns the cut still keeps the first character, so every piece makes progress.
+    if (width < 2) width = 2;
+    if (line.Length() < width) return;
+    int k = width;
+    while (k > 0 && line[k] != ' ') --k;
+    int j = 1;
+    while (j <= k && line[j] == ' ') ++j;
+    if (j >= k) k = width;
+    PrependHeld(state.heldText, line.Data() + k - 1, line.Length() - k + 1);
+    line.SetLength(k - 1);
+    state.heldPending = true;
+}
+
+void ExpandTabs(Lister& lister) {
+    ListingState& state = lister.listing;
+    ShortString& line = state.currentLine;
+    const int lineWidth = state.lineWidth;
+    // A tab size of 0 works as 1. A tab wider than the whole line would be carried over
+    // whole and folded back into a tab at the start of the remainder, for ever: a tab never
+    // reaches past the line width.
+    int tabSize = lister.tabSize == 0 ? 1 : lister.tabSize;
+    if (tabSize > lineWidth) tabSize = lineWidth < 1 ? 1 : lineWidth;
+
+    // A remainder that starts in the fill of a tab: the fill goes back to being that tab.
+    if (line.Length() > 0 && line[1] == Fill) {
+        line.Set(1, Tab);
+        int run = 0;
+        while (2 + run <= line.Length() && line[2 + run] == Fill) ++run;
+        Delete(line, 2, run);
+    }
+
+    char* text = line.MutableData();
+    int length = line.Length();
+    int i = 1;
+    while (i <= length) {
+        if (text[i - 1] == Tab) {
+            int r = i % tabSize;
+            if (r == 0) r = tabSize;
+            int n = tabSize + 1 - r;
+            // Delete the tab and open n columns of fill in its place. The line never grows
+            // past 255: the fill that would not fit is dropped (the line is carried over anyway).
+            int inserted = n;
+            if (length - 1 + inserted > ShortString::kLimit) inserted = ShortString::kLimit - length + 1;
+            std::memmove(text + i - 1 + inserted, text + i, static_cast<size_t>(length - i));
+            std::memset(text + i - 1, Fill, static_cast<size_t>(inserted));
+            length += inserted - 1;
+            if (!state.heldPending && length > lineWidth && inserted > 0) state.heldPending = true;
+            i += inserted - 1;
+            if (state.heldPending) {
+                int k = length - inserted;
+                while (k > 0 && text[k - 1] != ' ' && text[k - 1] != Fill) --k;
+                if (k == 0) k = length - inserted;
+                PrependHeld(state.heldText, text + k, length - k);
+                length = k;
+            }
+            line.SetLength(length);
+        }
+        ++i;
+    }
+}
+
+void IndentRemainder(Lister& lister) {
+    ListingState& state = lister.listing;
+    ShortString& held = state.heldText;
+    const ShortString& line = state.currentLine;
+
+    int lead = 0;
+    while (lead < held.Length() && held[lead + 1] == ' ') ++lead;
+    Delete(held, 1, lead);
+    int fill = 0;
+    while (fill < held.Length() && held[fill + 1] == Fill) ++fill;
+    int blanks = 0;
+    while (fill + blanks < held.Length() && held[fill + blanks + 1] == ' ') ++blanks;
+    Delete(held, fill + 1, blanks);
+
+    int indent = 0;
+    while (indent + 1 < line.Length() && line[indent + 1] == ' ') ++indent;
+    // Indentation never pushes source characters off the end of the remainder.
+    int room = ShortString::kLimit - held.Length();
+    if (indent > room) indent = room;
+    char spaces[ShortString::kLimit];
+    std::memset(spaces, ' ', static_cast<size_t>(indent));
+    Insert(std::string_view(spaces, static_cast<size_t>(indent)), held, 1);
+}
+
+void NulsToBlanks(Lister& lister) {
+    ShortString& line = lister.listing.currentLine;
+    char* text = line.MutableData();
+    for (int i = 0; i < line.Length(); ++i)
+        if (text[i] == Fill) text[i] = ' ';
+}
+
+void PrintLine(Lister& lister) {
+    ListingState& state = lister.listing;
+    const ListOptions& options = lister.options;
+    ShortString& line = state.currentLine;
+
+    const int visible = line.Length() - 2;
+    if (options.markKeyWords || options.crossReference) ScanLine(lister);
+
+    char prefix[32];
+    int prefixLength = 0;
+    if (options.numberLines) {
+        if (state.continuation || visible == 0) {
+            prefixLength = options.markKeyWords ? 12 : 7;
+            std::memset(prefix, ' ', static_cast<size_t>(prefixLength));
+        } else {
+            prefixLength = PutNumber(prefix, state.lineNumber, 5);
+            if (options.markKeyWords) {
+                prefix[prefixLength++] = ' ';
+                prefixLength += PutNumber(prefix + prefixLength, state.beCount, 2);
+                std::memcpy(prefix + prefixLength, "    ", 4);
+                prefixLength += 4;
+            } else {
+                prefix[prefixLength++] = ' ';
+                prefix[prefixLength++] = ' ';
+            }
+            state.continuation = false;
+        }
+    }
+
+    if (options.crossReference)
+        CrossReferenceLine(lister, state.wordLine, line, state.lineNumber);
+    else
+        ShowNumberAt(46, 16, state.lineNumber);
+
+    // Drop the two padding blanks.
+    Delete(line, 1, 1);
+    line.SetLength(line.Length() - 1);
+
+    ShortString& overstrike = state.overstrikeLine;
+    const bool overstriking = lister.printer.noUnderline && !overstrike.Empty();
+    if (overstriking) {
+        Delete(overstrike, 1, 1);
+        if (overstrike.Length() < line.Length()) {
+            char spaces[ShortString::kLimit];
+            size_t pad = static_cast<size_t>(line.Length() - overstrike.Length());
+            std::memset(spaces, ' ', pad);
+            Insert(std::string_view(spaces, pad), overstrike, 1);
+        }
+    }
+
+    if (!state.depthMarks.Empty() || !state.includeNote.Empty()) {
+        for (int pad = state.availableWidth - visible; pad > 0; --pad) line.Append(' ');
+        line.Append(state.includeNote);
+        line.Append(state.depthMarks);
+        state.includeNote.Clear();
+        state.includeState = 4;
+    }
+
+    if (!options.crossReferenceOnly) {
+        platform::TextFile& out = lister.listingOutput;
+        out.Write(std::string_view(prefix, static_cast<size_t>(prefixLength)));
+        out.Write(line.View());
+        if (overstriking) {
+            int end = overstrike.Length();
+            while (end > 0 && overstrike[end] == ' ') --end;
+            out.Write(std::string_view("\r"));
+            for (int pad = prefixLength; pad > 0; pad -= 8)
+                out.Write(std::string_view("        ", static_cast<size_t>(pad < 8 ? pad : 8)));
+            out.Write(std::string_view(overstrike.Data(), static_cast<size_t>(end)));
+        }
+        out.WriteLineEnd();
+    }
+
+    if (state.heldPending) {
+        state.continuation = true;
+    } else {
+        state.continuation = false;
+        ++state.lineNumber;
+    }
+}

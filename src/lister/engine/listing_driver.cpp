@@ -1,0 +1,207 @@
+// The listing run: the output opened and the printer set up, every line of the source and
+// its include files listed (commands in the source obeyed, long lines carried over, pages
+// broken), Esc polled between lines, and the cross-reference phase at the end.
+#include "lister/engine/listing_driver.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "common/files/file_names.h"
+#include "lister/console/ending.h"
+#include "lister/console/keyboard.h"
+#include "lister/console/screen.h"
+#include "lister/engine/include_files.h"
+#include "lister/engine/line_layout.h"
+#include "lister/engine/page_headers.h"
+#include "lister/engine/paging.h"
+#include "lister/lister.h"
+#include "lister/xref/report.h"
+#include "platform/dos.h"
+
+namespace {
+
+// True when the output would be the file being listed: the same host path, or the same file
+// reached another way (a link). Creating the output truncates it, so the source would be lost.
+bool OutputIsSource(const ShortString& outputName, const ShortString& sourceName) {
+    auto output = platform::MapDosName(outputName.View(), true);
+    auto source = platform::MapDosName(sourceName.View(), false);
+    if (!output || !source || output->device != platform::DeviceKind::None ||
+        source->device != platform::DeviceKind::None)
+        return false;
+    if (output->path == source->path) return true;
+    struct stat outputStat {};
+    struct stat sourceStat {};
+    if (stat(output->path.c_str(), &outputStat) != 0 || stat(source->path.c_str(), &sourceStat) != 0) return false;
+    return outputStat.st_dev == sourceStat.st_dev && outputStat.st_ino == sourceStat.st_ino;
+}
+
+// Steps an include file that has run out back to the file that included it. The marks of the
+// level left behind must not stay on the lines that follow.
+void LeaveEmptyInclude(Lister& lister) {
+    ListingState& state = lister.listing;
+    state.sourceFiles[state.includeLevel].TryClose();
+    --state.includeLevel;
+    state.depthMarks.Clear();
+    for (int level = 2; level <= state.includeLevel; ++level) state.depthMarks += '*';
+}
+
+} // namespace
+
+void RunListing(Lister& lister) {
+    ListingState& state = lister.listing;
+    const ListOptions& options = lister.options;
+
+    ShowRunTitle(lister);
+    lister.aborted = EscPressed();
+    if (lister.aborted) return;
+    OpenListing(lister);
+    if (options.feedBlankPage) EndPage(lister, 0);
+    if (!options.crossReferenceOnly) state.linesOnPage = -1;
+    ShowCounterLabels(lister);
+
+    for (;;) {
+        if (!state.heldPending) {
+            while (state.includeLevel > 1 && state.sourceFiles[state.includeLevel].AtEnd()) LeaveEmptyInclude(lister);
+            if (state.sourceFiles[state.includeLevel].AtEnd()) break;
+        }
+        if (lister.aborted) break;
+        ListNextLine(lister);
+        lister.aborted = EscPressed();
+    }
+
+    CloseSources(lister);
+    if (!options.crossReferenceOnly) EndPage(lister, state.linesOnPage);
+    if (!options.crossReference || lister.aborted) return;
+
+    lister.options.crossReferenceOnly = true;
+    ShowCrossReferenceTitle(lister);
+    CrossReferenceReport(lister);
+    ShowReportTotals(lister);
+    EndPage(lister, state.linesOnPage);
+}
+
+void OpenListing(Lister& lister) {
+    SetupTexts& texts = lister.texts;
+    const LoadedSettings& printer = lister.printer;
+
+    if (OutputIsSource(texts.outputName, texts.fileToList))
+        FatalError(lister, "", "Output would overwrite " + BareFileName(texts.fileToList));
+
+    lister.listingOutput.Create(texts.outputName.View());
+    if (printer.settingsLoaded) {
+        lister.listingOutput.Write(CodeText(printer.settings.beforePrinting));
+        lister.setupSent = true;
+    } else {
+        lister.setupSent = false;
+    }
+    HideCursor();
+
+    lister.listing = ListingState{};
+    lister.aborted = false;
+    ListingState& state = lister.listing;
+    state.markStartLength = lister.markStart.Length();
+    state.markStopLength = lister.markStop.Length();
+    // No page is open; the line loop starts the first one unless only the report is printed.
+    state.linesOnPage = 0;
+
+    state.sourceFiles[1].OpenRead(texts.fileToList.View());
+    texts.fileToList = BareFileName(texts.fileToList);
+    SetUpHeaders(lister, state.sourceFiles[1]);
+
+    // A run ends with the page font switched back, then the printer's own reset.
+    lister.endOfRunCodes = CodeText(printer.settings.picaStart);
+    lister.endOfRunCodes += CodeText(printer.settings.afterPrinting);
+    SetLineWidth(lister);
+    state.availableWidth = state.lineWidth;
+}
+
+void ListNextLine(Lister& lister) {
+    ListingState& state = lister.listing;
+    const ListOptions& options = lister.options;
+    ShortString& line = state.currentLine;
+    bool newPageWanted = false;
+
+    if (state.heldPending) {
+        line = state.heldText;
+        state.heldPending = false;
+    } else {
+        platform::TextFile& file = state.sourceFiles[state.includeLevel];
+        file.ReadLine(line, 255);
+        if (state.includeLevel > 1 && file.AtEnd()) {
+            file.TryClose();
+            --state.includeLevel;
+            state.includeState = 3;
+            IncludeNote(lister);
+        }
+        if (!options.plainText && Contains(line, '{')) {
+            if (Contains(line, "{.")) {
+                if (Contains(line, state.headerKey.View())) HeaderCommands(lister, line);
+                if (Contains(line, "{.C") || Contains(line, "{.P")) newPageWanted = PagingCommands(lister, line);
+            }
+            if (line.Length() >= 3 && line[1] == '{' && line[2] == '$' && line[3] == 'I') IncludeDirective(lister);
+        }
+        if (state.linesOnPage == -1) StartPage(lister);
+    }
+
+    state.heldText.Clear();
+    state.availableWidth = state.lineWidth - state.depthMarks.Length() - state.includeNote.Length();
+    if (line.Length() > state.availableWidth) SplitLine(lister, state.availableWidth);
+    if (Contains(line, '\t')) ExpandTabs(lister);
+    if (!state.heldText.Empty()) IndentRemainder(lister);
+    if (Contains(line, '\0')) NulsToBlanks(lister);
+    // The layout keeps a line within 253 characters; should it ever not, the rest is carried
+    // over rather than cut off by the padding.
+    if (line.Length() > ShortString::kLimit - 2) SplitLine(lister, ShortString::kLimit - 2);
+
+    // One blank on each side for the word scanner; PrintLine takes them off again.
+    char* text = line.MutableData();
+    const int length = line.Length();
+    std::memmove(text + 1, text, static_cast<size_t>(length));
+    text[0] = ' ';
+    text[length + 1] = ' ';
+    line.SetLength(length + 2);
+
+    if (!options.crossReferenceOnly &&
+        (state.linesOnPage >= lister.printer.bodyLines || (newPageWanted && state.linesOnPage != -1))) {
+        EndPage(lister, state.linesOnPage);
+        StartPage(lister);
+    }
+    ++state.linesOnPage;
+    PrintLine(lister);
+}
+
+void ShowRunTitle(Lister& lister) {
+    const SetupTexts& texts = lister.texts;
+    const uint8_t attr = lister.screen.messageAttr;
+    if (lister.options.crossReferenceOnly) {
+        ClearRows(lister, 9, 12);
+        ShowCentred("Scanning " + texts.fileToList, 10, attr, 0);
+    } else if (lister.options.crossReference) {
+        ClearRows(lister, 8, 12);
+        ShowCentred("Scanning " + texts.fileToList + " and sending to " + texts.outputName + ".", 10, attr, 0);
+    } else {
+        ClearRows(lister, 8, 12);
+        ShowCentred("Sending " + texts.fileToList + " to " + texts.outputName, 10, attr, 0);
+    }
+}
+
+void ShowCounterLabels(Lister& lister) {
+    const uint8_t attr = lister.screen.messageAttr;
+    if (lister.options.crossReference) {
+        ShowAt("Program lines:", 14, 15, attr);
+    } else {
+        ShowAt("--- Not Cross-Referencing ---", 14, 26, attr);
+        ShowAt("    Printing Line: ", 16, 26, attr);
+    }
+}
+
+void ShowCrossReferenceTitle(Lister& lister) {
+    ClearRows(lister, 8, 8);
+    ShowCentred("Sending cross-reference to " + lister.texts.outputName, 10, lister.screen.messageAttr, MessageWidth);
+}
+
+void CloseSources(Lister& lister) {
+    for (int level = 1; level <= MaxIncludeLevel; ++level)
+        if (lister.listing.sourceFiles[level].IsOpen()) lister.listing.sourceFiles[level].TryClose();
+}
