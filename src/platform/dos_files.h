@@ -48,6 +48,7 @@ public:
     // error status), by Close, or by the plain forms of the next operation that tests them.
     void Write(std::string_view bytes);
     void Write(const ShortString& text) { Write(text.View()); }
+    void Write(const char* text) { Write(std::string_view(text)); }
     void WriteLineEnd();                          // CR LF
     int TryCheck();                               // flush and return the pending error
     void Check();

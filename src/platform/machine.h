@@ -94,6 +94,16 @@ public:
     // Everything the console wrote to the screen at the cursor, for tests and the batch log.
     std::string consoleLog;
 
+    // Book-keeping of the platform's own functions.
+    uint64_t keysRead = 0;                    // bytes handed out by ReadKey
+    uint64_t breakAfterKeys = ~uint64_t{0};   // a Ctrl-Break is raised once keysRead reaches it
+    uint32_t pollCalls = 0;                   // KeyPressed calls since the clock was last looked at
+    int64_t lastPollNs = 0;                   // steady clock of the last front-end poll
+    int64_t clockOriginNs = 0;                // steady clock at start (real clock)
+    bool processBuilt = false;                // command tail and environment block are made
+    std::vector<std::string> parameters;      // the command tail split
+    std::string environmentBlock;
+
     // Helpers for tests and front ends.
     uint8_t CharAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2]; }
     uint8_t AttrAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2 + 1]; }

@@ -41,6 +41,7 @@ uint8_t TextAttr();
 // BEL rings; other bytes are characters. Checks Ctrl-Break first when the check is on.
 void ConsoleWrite(std::string_view text);
 inline void ConsoleWrite(const ShortString& text) { ConsoleWrite(text.View()); }
+inline void ConsoleWrite(const char* text) { ConsoleWrite(std::string_view(text)); }
 void SetBreakCheck(bool on);
 
 // --- Keyboard (BIOS services)

@@ -1,0 +1,367 @@
+// DOS process services (command tail, environment, date and time, error reports) and the
+// mapping of DOS names onto the host file system.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/machine_internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kDosTextLimit = 255;
+
+std::string ToDosSeparators(std::string text) {
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+std::string ProcessDirectory() {
+    std::error_code error;
+    std::string directory = std::filesystem::current_path(error).string();
+    return directory.empty() ? std::string("/") : directory;
+}
+
+// Host directory paths are kept without a trailing "/" (except "/" itself).
+std::string Trimmed(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path.empty() ? std::string("/") : path;
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+    std::string path = directory;
+    if (path.back() != '/') path += '/';
+    path.append(name);
+    return path;
+}
+
+bool IsUnder(const std::string& path, const std::string& directory) {
+    if (directory == "/") return !path.empty() && path[0] == '/';
+    return path == directory || (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+                                 path[directory.size()] == '/');
+}
+
+std::string RootOf(const Machine& m) { return Trimmed(m.setup.rootDirectory.empty() ? "/" : m.setup.rootDirectory); }
+std::string CurrentOf(const Machine& m) {
+    return Trimmed(m.setup.currentDirectory.empty() ? ProcessDirectory() : m.setup.currentDirectory);
+}
+
+// The DOS form of a host directory: "C:" and the path with "\" (below the root directory
+// when the machine has one of its own).
+std::string DosFormOf(const Machine& m, const std::string& hostPath) {
+    std::string root = RootOf(m);
+    if (!hostPath.empty() && hostPath[0] == '/' && root != "/" && IsUnder(hostPath, root)) {
+        std::string rest = hostPath.substr(root.size());
+        return "C:" + ToDosSeparators(rest.empty() ? std::string("/") : rest);
+    }
+    return "C:" + ToDosSeparators(hostPath);
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory that is name: the exact spelling when it exists, else the first
+// entry in byte order that differs only in the case of ASCII letters. Empty when none.
+std::string MatchEntry(const std::string& directory, std::string_view name, bool directoriesOnly) {
+    std::string exact = Join(directory, name);
+    if (directoriesOnly ? IsDirectory(exact) : Exists(exact)) return std::string(name);
+    std::string best;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string_view entryName(entry->d_name);
+            if (entryName == "." || entryName == ".." || !SameIgnoringCase(entryName, name)) continue;
+            if (directoriesOnly && !IsDirectory(Join(directory, entryName))) continue;
+            if (best.empty() || entryName < best) best = std::string(entryName);
+        }
+        ::closedir(dir);
+    }
+    return best;
+}
+
+// Device names are recognised in any directory, with any extension and with or without a
+// trailing ":".
+std::optional<HostName> DeviceFor(std::string_view component) {
+    std::string base(component.substr(0, component.find('.')));
+    if (!base.empty() && base.back() == ':') base.pop_back();
+    for (char& c : base) c = AsciiUpper(c);
+    HostName name;
+    if (base == "NUL") {
+        name.device = DeviceKind::Null;
+        name.path = "/dev/null";
+    } else if (base == "CON") {
+        name.device = DeviceKind::Console;
+    } else if (base == "PRN" || (base.size() == 4 && base.compare(0, 3, "LPT") == 0 && base[3] >= '1' && base[3] <= '3')) {
+        name.device = DeviceKind::Printer;
+        name.path = "/dev/lp" + std::string(1, base == "PRN" ? '0' : static_cast<char>(base[3] - 1));
+    } else if (base == "AUX" || (base.size() == 4 && base.compare(0, 3, "COM") == 0 && base[3] >= '1' && base[3] <= '4')) {
+        name.device = DeviceKind::Serial;
+        name.path = "/dev/ttyS" + std::string(1, base == "AUX" ? '0' : static_cast<char>(base[3] - 1));
+    } else {
+        return std::nullopt;
+    }
+    // A PC always has its printer port and console; the others exist when the host has them.
+    name.exists = name.device != DeviceKind::Serial || Exists(name.path);
+    return name;
+}
+
+const char* ErrorText(int dosError) {
+    switch (dosError) {
+    case kFileNotFound: return "file not found";
+    case kPathNotFound: return "path not found";
+    case kTooManyOpenFiles: return "too many open files";
+    case kAccessDenied: return "access denied";
+    case kReadError: return "read error";
+    case kWriteError: return "write error";
+    case kFileNotOpen: return "file not open";
+    case kDriveNotReady: return "drive not ready";
+    case kDeviceWriteFault: return "device write fault";
+    case kHardwareFailure: return "hardware failure";
+    default: return nullptr;
+    }
+}
+
+std::string DataDirectoryOf(const Machine& m) {
+    std::string directory = m.setup.dataDirectory.empty() ? ShippedDataDirectory() : m.setup.dataDirectory;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+    return Trimmed(error ? directory : absolute.lexically_normal().string());
+}
+
+std::string DosPath(const Machine& m, std::string_view hostPath, const std::string& dataDirectory) {
+    std::string dos;
+    size_t start = 0;
+    while (start <= hostPath.size()) {
+        size_t end = hostPath.find(':', start);
+        if (end == std::string_view::npos) end = hostPath.size();
+        std::string entry(hostPath.substr(start, end - start));
+        if (!entry.empty()) { // an empty entry means nothing on DOS
+            if (!dos.empty()) dos += ';';
+            dos += DosFormOf(m, Trimmed(entry));
+        }
+        start = end + 1;
+    }
+    if (!dos.empty()) dos += ';';
+    dos += DosFormOf(m, dataDirectory);
+    // What the DOS side can hold; the end is cut, the order kept.
+    if (dos.size() > kDosTextLimit) dos.resize(kDosTextLimit);
+    return dos;
+}
+
+void BuildProcess(Machine& m) {
+    if (m.processBuilt) return;
+    m.processBuilt = true;
+
+    std::string tail;
+    for (size_t i = 0; i < m.setup.arguments.size(); ++i) {
+        if (i) tail += ' ';
+        tail += m.setup.arguments[i];
+    }
+    tail = ToDosSeparators(tail);
+    if (tail.size() > kDosTextLimit) tail.resize(kDosTextLimit);
+    m.parameters.clear();
+    size_t i = 0;
+    while (i < tail.size()) {
+        while (i < tail.size() && static_cast<uint8_t>(tail[i]) <= 32) ++i;
+        size_t start = i;
+        while (i < tail.size() && static_cast<uint8_t>(tail[i]) > 32) ++i;
+        if (i > start) m.parameters.push_back(tail.substr(start, i - start));
+    }
+
+    std::string dataDirectory = DataDirectoryOf(m);
+    std::string block;
+    bool hadPath = false;
+    for (const std::string& hostEntry : m.setup.environment) {
+        std::string entry = hostEntry.substr(0, hostEntry.find('\0')); // a zero byte would end the block
+        if (entry.empty()) continue;
+        if (entry.compare(0, 5, "PATH=") == 0) {
+            if (hadPath) continue;
+            hadPath = true;
+            entry = "PATH=" + DosPath(m, std::string_view(entry).substr(5), dataDirectory);
+        }
+        block += entry;
+        block += '\0';
+    }
+    if (!hadPath) {
+        block += "PATH=" + DosPath(m, "", dataDirectory);
+        block += '\0';
+    }
+    block += '\0';
+    m.environmentBlock = std::move(block);
+}
+
+} // namespace
+
+// --- Process
+
+int ParamCount() {
+    Machine& m = CurrentMachine();
+    BuildProcess(m);
+    return static_cast<int>(m.parameters.size());
+}
+
+ShortString ParamStr(int index) {
+    Machine& m = CurrentMachine();
+    BuildProcess(m);
+    if (index < 1 || index > static_cast<int>(m.parameters.size())) return ShortString();
+    return ShortString(m.parameters[static_cast<size_t>(index - 1)]);
+}
+
+const std::string& EnvironmentBlock() {
+    Machine& m = CurrentMachine();
+    BuildProcess(m);
+    return m.environmentBlock;
+}
+
+uint8_t CurrentDriveNumber() { return 2; }
+
+namespace {
+
+struct HostNow {
+    std::tm local;
+    int hundredths;
+};
+
+HostNow LocalNow() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    HostNow result{};
+    ::localtime_r(&seconds, &result.local);
+    auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+    result.hundredths = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10);
+    result.hundredths = std::clamp(result.hundredths, 0, 99);
+    return result;
+}
+
+} // namespace
+
+DosDate GetDate() {
+    const MachineSetup& s = CurrentMachine().setup;
+    if (s.fixedDateTime) return {s.year, s.month, s.day};
+    HostNow now = LocalNow();
+    return {now.local.tm_year + 1900, now.local.tm_mon + 1, now.local.tm_mday};
+}
+
+DosTime GetTime() {
+    const MachineSetup& s = CurrentMachine().setup;
+    if (s.fixedDateTime) return {s.hour, s.minute, s.second, s.hundredths};
+    HostNow now = LocalNow();
+    return {now.local.tm_hour, now.local.tm_min, std::min(now.local.tm_sec, 59), now.hundredths};
+}
+
+DosVersion GetDosVersion() { return {5, 0}; }
+
+void IoErrorStop(int dosError) {
+    Machine& m = CurrentMachine();
+    std::string line = "I/O error " + std::to_string(dosError);
+    if (const char* text = ErrorText(dosError)) line += std::string(": ") + text;
+    if (m.cursorColumn != 1) internal::RawConsoleWrite(m, "\r\n");
+    internal::RawConsoleWrite(m, line + "\r\n");
+    EndProgram(dosError);
+}
+
+// --- Names
+
+std::optional<HostName> MapDosName(std::string_view dosName, bool forCreate) {
+    const Machine& m = CurrentMachine();
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
+    if (dosName.size() >= 2 && dosName[1] == ':') {
+        if (AsciiUpper(dosName[0]) != 'C') return std::nullopt;
+        dosName.remove_prefix(2);
+    }
+    bool fromRoot = !dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/');
+    std::string root = RootOf(m);
+    std::string path = fromRoot ? root : CurrentOf(m);
+    // ".." never climbs above the root of C: (nor above "/" for a current directory elsewhere).
+    std::string floor = IsUnder(path, root) ? root : std::string("/");
+
+    std::vector<std::string_view> components;
+    size_t start = 0;
+    while (start <= dosName.size()) {
+        size_t end = dosName.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = dosName.size();
+        if (end > start) components.push_back(dosName.substr(start, end - start));
+        start = end + 1;
+    }
+
+    HostName name;
+    for (size_t i = 0; i < components.size(); ++i) {
+        std::string_view component = components[i];
+        bool last = i + 1 == components.size();
+        if (component == ".") continue;
+        if (component == "..") {
+            if (path != floor) {
+                size_t slash = path.rfind('/');
+                path = slash == 0 ? std::string("/") : path.substr(0, slash);
+            }
+            continue;
+        }
+        if (last) {
+            if (std::optional<HostName> device = DeviceFor(component)) {
+                if (device->device == DeviceKind::Console) device->path.clear();
+                return device;
+            }
+            std::string entry = MatchEntry(path, component, false);
+            if (!entry.empty()) {
+                name.path = Join(path, entry);
+                name.exists = true;
+            } else {
+                std::string created(component);
+                if (forCreate) std::transform(created.begin(), created.end(), created.begin(), AsciiLower);
+                name.path = Join(path, created);
+                name.exists = false;
+            }
+            return name;
+        }
+        std::string entry = MatchEntry(path, component, true);
+        if (entry.empty()) return std::nullopt;
+        path = Join(path, entry);
+    }
+    // The name is a directory ("C:\", "C:", "SUB\", "..").
+    name.path = path;
+    name.exists = IsDirectory(path);
+    return name;
+}
+
+std::string ShippedDataDirectory() {
+    if (const char* overridden = std::getenv("TAV_DATA_DIR"); overridden && *overridden) return overridden;
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        std::filesystem::path installBin =
+            std::filesystem::weakly_canonical(std::filesystem::path(TAV_INSTALL_DATA_DIR) / ".." / ".." / "bin", error);
+        std::filesystem::path exeDirectory = std::filesystem::weakly_canonical(exe.parent_path(), error);
+        if (!error && exeDirectory == installBin) return TAV_INSTALL_DATA_DIR;
+    }
+    return TAV_SOURCE_DATA_DIR;
+}
+
+} // namespace platform

@@ -1,0 +1,472 @@
+// DOS text and record files on the host.
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "platform/dos.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kReadBufferSize = 256 * 1024;
+constexpr size_t kWriteBufferSize = 64 * 1024;
+constexpr size_t kUnknown = static_cast<size_t>(-1);
+
+enum class Operation { Open, Read, Write };
+
+int DosErrorFor(int error, Operation operation) {
+    switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EBADF:
+    case ETXTBSY: return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EPIPE: return kWriteError;
+    case ENXIO:
+    case ENODEV: return kDriveNotReady;
+    case EIO: return operation == Operation::Read ? kReadError : kWriteError;
+    default: break;
+    }
+    switch (operation) {
+    case Operation::Open: return kAccessDenied;
+    case Operation::Read: return kReadError;
+    case Operation::Write: return kWriteError;
+    }
+    return kWriteError;
+}
+
+struct OpenResult {
+    int fd = -1;
+    bool ownsFd = true;
+    bool offlinePrinter = false;
+    int error = 0;
+};
+
+// Opens what a DOS name stands for: a file (never a directory) or a device.
+OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool readWrite) {
+    OpenResult result;
+    std::optional<HostName> name = MapDosName(dosName, create);
+    if (!name) {
+        result.error = dosName.empty() ? kFileNotFound : kPathNotFound;
+        return result;
+    }
+    int flags = O_CLOEXEC | O_NOCTTY;
+    if (readWrite) flags |= O_RDWR;
+    else flags |= write ? O_WRONLY : O_RDONLY;
+    switch (name->device) {
+    case DeviceKind::Console:
+        if (!write) { // the keyboard belongs to the machine, not to a file
+            result.error = kAccessDenied;
+            return result;
+        }
+        result.fd = STDOUT_FILENO;
+        result.ownsFd = false;
+        return result;
+    case DeviceKind::Printer:
+        if (!write) {
+            result.error = kAccessDenied;
+            return result;
+        }
+        if (::access(name->path.c_str(), W_OK) == 0) result.fd = ::open(name->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        // No printer on this host (or none we may use): it is off line, as on a PC without one.
+        if (result.fd < 0) result.offlinePrinter = true;
+        return result;
+    case DeviceKind::Null:
+    case DeviceKind::Serial:
+        result.fd = ::open(name->path.c_str(), flags | (name->device == DeviceKind::Serial ? O_NONBLOCK : 0));
+        if (result.fd < 0) {
+            result.error = DosErrorFor(errno, Operation::Open);
+        } else if (name->device == DeviceKind::Serial) {
+            int current = ::fcntl(result.fd, F_GETFL);
+            if (current >= 0) ::fcntl(result.fd, F_SETFL, current & ~O_NONBLOCK);
+        }
+        return result;
+    case DeviceKind::None:
+        break;
+    }
+    if (IsHostDirectory(name->path)) {
+        result.error = kAccessDenied;
+        return result;
+    }
+    if (!create && !name->exists) {
+        result.error = kFileNotFound;
+        return result;
+    }
+    if (create) flags |= O_CREAT | O_TRUNC;
+    result.fd = ::open(name->path.c_str(), flags, 0666);
+    if (result.fd < 0 && readWrite && !create && (errno == EACCES || errno == EROFS || errno == EPERM))
+        result.fd = ::open(name->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); // a read-only file
+    if (result.fd < 0) result.error = DosErrorFor(errno, Operation::Open);
+    return result;
+}
+
+int StampOf(int fd, FileStamp& stamp) {
+    std::time_t when;
+    if (fd >= 0) {
+        struct stat info;
+        if (::fstat(fd, &info) != 0) return DosErrorFor(errno, Operation::Read);
+        when = info.st_mtime;
+    } else {
+        when = std::time(nullptr); // a device with no file behind it: now
+    }
+    std::tm local{};
+    if (!::localtime_r(&when, &local)) return kReadError;
+    stamp = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+             (local.tm_sec > 59 ? 58 : local.tm_sec) & ~1};
+    return 0;
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return DosErrorFor(errno, Operation::Write);
+        }
+        if (written == 0) return kWriteError;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool IsHostDirectory(const std::string& hostPath) {
+    struct stat info;
+    return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// --- The open host file
+
+class HostFile {
+public:
+    HostFile(const OpenResult& opened, bool forRead, bool forWrite)
+        : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), reading(forRead), writing(forWrite) {
+        if (reading) readBuffer.reset(new char[kReadBufferSize]);
+        if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
+    }
+    ~HostFile() {
+        Flush();
+        CloseDescriptor();
+    }
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    int CloseDescriptor() {
+        int error = 0;
+        if (fd >= 0 && ownsFd && ::close(fd) != 0 && writing) error = DosErrorFor(errno, Operation::Write);
+        fd = -1;
+        return error;
+    }
+
+    // --- reading
+    // Refills the buffer; false at the end of the file.
+    bool Fill() {
+        if (atEof) return false;
+        ssize_t got;
+        do {
+            got = fd >= 0 ? ::read(fd, readBuffer.get(), kReadBufferSize) : 0;
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) IoErrorStop(DosErrorFor(errno, Operation::Read));
+        pos = 0;
+        length = static_cast<size_t>(got);
+        nextCr = nextLf = nextEof = kUnknown;
+        if (got == 0) atEof = true;
+        return got > 0;
+    }
+    // The next position at or after pos holding c (length when the buffer has none). The
+    // answer is kept until pos passes it, so each byte is searched once.
+    size_t Next(size_t& cached, char c) {
+        if (cached == kUnknown || cached < pos) {
+            const void* at = std::memchr(readBuffer.get() + pos, c, length - pos);
+            cached = at ? static_cast<size_t>(static_cast<const char*>(at) - readBuffer.get()) : length;
+        }
+        return cached;
+    }
+    bool AtEnd() {
+        if (pos == length && !Fill()) return true;
+        return readBuffer[pos] == 26;
+    }
+    void ReadLine(ShortString& line, size_t maximum) {
+        line.Clear();
+        size_t got = 0;
+        char* out = line.MutableData();
+        for (;;) {
+            if (pos == length && !Fill()) break; // a last line without a line end
+            size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
+            size_t take = std::min(end - pos, maximum - got);
+            std::memcpy(out + got, readBuffer.get() + pos, take);
+            got += take;
+            if (end == length) {
+                pos = length;
+                continue;
+            }
+            char c = readBuffer[end];
+            if (c == '\x1a') { // Ctrl-Z ends the file and stays there
+                pos = end;
+                break;
+            }
+            pos = end + 1;
+            if (c == '\r' && (pos < length || Fill()) && readBuffer[pos] == '\n') ++pos;
+            break;
+        }
+        line.SetLength(static_cast<int>(got));
+    }
+    int Rewind() {
+        if (::lseek(fd, 0, SEEK_SET) < 0) return DosErrorFor(errno, Operation::Read);
+        pos = length = 0;
+        atEof = false;
+        nextCr = nextLf = nextEof = kUnknown;
+        return 0;
+    }
+
+    // --- writing
+    void Write(std::string_view bytes) {
+        if (pendingError) return; // the error is reported first; what follows it is lost anyway
+        if (writeLength + bytes.size() > kWriteBufferSize) {
+            Flush();
+            if (pendingError) return;
+            if (bytes.size() >= kWriteBufferSize) {
+                Send(bytes.data(), bytes.size());
+                return;
+            }
+        }
+        std::memcpy(writeBuffer.get() + writeLength, bytes.data(), bytes.size());
+        writeLength += bytes.size();
+    }
+    void Flush() {
+        if (!writing || writeLength == 0) return;
+        size_t size = writeLength;
+        writeLength = 0;
+        Send(writeBuffer.get(), size);
+    }
+    void Send(const char* data, size_t size) {
+        if (pendingError) return;
+        if (offlinePrinter) {
+            pendingError = kDeviceWriteFault;
+            return;
+        }
+        pendingError = WriteAll(fd, data, size);
+    }
+    int TakeError() {
+        int error = pendingError;
+        pendingError = 0;
+        return error;
+    }
+
+    int fd;
+    bool ownsFd;
+    bool offlinePrinter;
+    bool reading, writing;
+    std::unique_ptr<char[]> readBuffer, writeBuffer;
+    size_t pos = 0, length = 0;
+    size_t nextCr = kUnknown, nextLf = kUnknown, nextEof = kUnknown;
+    bool atEof = false;
+    size_t writeLength = 0;
+    int pendingError = 0;
+};
+
+// --- Text files
+
+TextFile::TextFile() = default;
+TextFile::~TextFile() = default;
+TextFile::TextFile(TextFile&&) noexcept = default;
+TextFile& TextFile::operator=(TextFile&&) noexcept = default;
+
+int TextFile::TryOpenRead(std::string_view dosName) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, false, false, false);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, true, false);
+    return 0;
+}
+
+void TextFile::OpenRead(std::string_view dosName) {
+    if (int error = TryOpenRead(dosName)) IoErrorStop(error);
+}
+
+int TextFile::TryCreate(std::string_view dosName) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, true, true, false);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, false, true);
+    return 0;
+}
+
+void TextFile::Create(std::string_view dosName) {
+    if (int error = TryCreate(dosName)) IoErrorStop(error);
+}
+
+bool TextFile::IsOpen() const { return file_ != nullptr; }
+
+bool TextFile::AtEnd() {
+    if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
+    return file_->AtEnd();
+}
+
+void TextFile::ReadLine(ShortString& line, uint8_t maximum) {
+    if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
+    file_->ReadLine(line, std::min(line.Maximum(), maximum));
+}
+
+int TextFile::TryRewind() {
+    if (!file_ || !file_->reading) return kFileNotOpen;
+    return file_->Rewind();
+}
+
+void TextFile::Rewind() {
+    if (int error = TryRewind()) IoErrorStop(error);
+}
+
+void TextFile::Write(std::string_view bytes) {
+    if (!file_ || !file_->writing) IoErrorStop(kFileNotOpen);
+    file_->Write(bytes);
+}
+
+void TextFile::WriteLineEnd() { Write(std::string_view("\r\n", 2)); }
+
+int TextFile::TryCheck() {
+    if (!file_) return kFileNotOpen;
+    file_->Flush();
+    return file_->TakeError();
+}
+
+void TextFile::Check() {
+    if (int error = TryCheck()) IoErrorStop(error);
+}
+
+int TextFile::TryClose() {
+    if (!file_) return kFileNotOpen;
+    file_->Flush();
+    int error = file_->TakeError();
+    int closeError = file_->CloseDescriptor();
+    file_.reset();
+    return error ? error : closeError;
+}
+
+void TextFile::Close() {
+    if (int error = TryClose()) IoErrorStop(error);
+}
+
+int TextFile::TryStamp(FileStamp& stamp) {
+    if (!file_) return kFileNotOpen;
+    return StampOf(file_->fd, stamp);
+}
+
+FileStamp TextFile::Stamp() {
+    FileStamp stamp{};
+    if (int error = TryStamp(stamp)) IoErrorStop(error);
+    return stamp;
+}
+
+// --- Record files
+
+RecordFile::RecordFile() = default;
+RecordFile::~RecordFile() = default;
+
+int RecordFile::TryOpen(std::string_view dosName, uint16_t recordSize) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, true, false, true);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, false, false);
+    recordSize_ = recordSize ? recordSize : 1;
+    return 0;
+}
+
+void RecordFile::Open(std::string_view dosName, uint16_t recordSize) {
+    if (int error = TryOpen(dosName, recordSize)) IoErrorStop(error);
+}
+
+int RecordFile::TryCreate(std::string_view dosName, uint16_t recordSize) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, true, true, true);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, false, false);
+    recordSize_ = recordSize ? recordSize : 1;
+    return 0;
+}
+
+void RecordFile::Create(std::string_view dosName, uint16_t recordSize) {
+    if (int error = TryCreate(dosName, recordSize)) IoErrorStop(error);
+}
+
+bool RecordFile::IsOpen() const { return file_ != nullptr; }
+
+int RecordFile::TrySize(int32_t& records) {
+    records = 0;
+    if (!file_) return kFileNotOpen;
+    if (file_->fd < 0) return 0; // an off-line printer holds nothing
+    struct stat info;
+    if (::fstat(file_->fd, &info) != 0) return DosErrorFor(errno, Operation::Read);
+    if (!S_ISREG(info.st_mode)) return 0;
+    records = static_cast<int32_t>(info.st_size / recordSize_);
+    return 0;
+}
+
+int32_t RecordFile::Size() {
+    int32_t records = 0;
+    if (int error = TrySize(records)) IoErrorStop(error);
+    return records;
+}
+
+int RecordFile::TryRead(void* record) {
+    if (!file_) return kFileNotOpen;
+    if (file_->fd < 0) return kReadError;
+    char* into = static_cast<char*>(record);
+    size_t wanted = recordSize_;
+    while (wanted > 0) {
+        ssize_t got = ::read(file_->fd, into, wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return DosErrorFor(errno, Operation::Read);
+        if (got == 0) return kReadError; // past the end
+        into += got;
+        wanted -= static_cast<size_t>(got);
+    }
+    return 0;
+}
+
+void RecordFile::Read(void* record) {
+    if (int error = TryRead(record)) IoErrorStop(error);
+}
+
+int RecordFile::TryWrite(const void* record) {
+    if (!file_) return kFileNotOpen;
+    if (file_->offlinePrinter) return kDeviceWriteFault;
+    return WriteAll(file_->fd, static_cast<const char*>(record), recordSize_);
+}
+
+void RecordFile::Write(const void* record) {
+    if (int error = TryWrite(record)) IoErrorStop(error);
+}
+
+int RecordFile::TryClose() {
+    if (!file_) return kFileNotOpen;
+    int error = file_->CloseDescriptor();
+    file_.reset();
+    return error;
+}
+
+void RecordFile::Close() {
+    if (int error = TryClose()) IoErrorStop(error);
+}
+
+} // namespace platform

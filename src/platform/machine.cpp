@@ -1,0 +1,108 @@
+// The emulated machine's state and the running of a program on it.
+#include "platform/machine.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/machine_internal.h"
+
+namespace platform {
+
+namespace {
+
+thread_local Machine* currentMachine = nullptr;
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+Machine::Machine(const MachineSetup& machineSetup) : setup(machineSetup) {
+    videoMode = setup.adapter == Adapter::Mono ? 7 : 3;
+    for (size_t i = 0; i < sizeof video; i += 2) {
+        video[i] = ' ';
+        video[i + 1] = 0x07;
+    }
+    clockMs = setup.startMs;
+    clockOriginNs = SteadyNs();
+}
+
+std::string Machine::RowText(int row) const {
+    std::string text(80, ' ');
+    if (row < 1 || row > 25) return text;
+    for (int column = 1; column <= 80; ++column) text[static_cast<size_t>(column - 1)] = static_cast<char>(CharAt(row, column));
+    return text;
+}
+
+std::string Machine::ScreenText() const {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) {
+        std::string line = RowText(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line;
+        if (row < 25) text += '\n';
+    }
+    return text;
+}
+
+int RunProgram(Machine& machine, const std::function<void()>& body) {
+    Machine* previous = currentMachine;
+    currentMachine = &machine;
+    int exitCode = 0;
+    try {
+        body();
+    } catch (const internal::ProgramEnd& end) {
+        exitCode = end.exitCode;
+    } catch (const std::bad_alloc&) {
+        // Last resort: the programs handle a full heap themselves where they can.
+        if (machine.cursorColumn != 1) internal::RawConsoleWrite(machine, "\r\n");
+        internal::RawConsoleWrite(machine, "Out of memory\r\n");
+        exitCode = 203;
+    }
+    internal::StopTone(machine);
+    if (machine.frontEnd) machine.frontEnd->Finish(machine);
+    currentMachine = previous;
+    return exitCode;
+}
+
+Machine& CurrentMachine() {
+    if (currentMachine) return *currentMachine;
+    // Outside RunProgram (a unit test calling a service directly) a default machine answers,
+    // built from the process's own working directory, so nothing dereferences null.
+    thread_local Machine fallback;
+    return fallback;
+}
+
+void EndProgram(int exitCode) {
+    if (!currentMachine) std::exit(exitCode);
+    throw internal::ProgramEnd{exitCode};
+}
+
+namespace internal {
+
+uint64_t ClockNow(Machine& machine) {
+    if (!machine.setup.virtualClock) {
+        int64_t elapsed = (SteadyNs() - machine.clockOriginNs) / 1000000;
+        machine.clockMs = machine.setup.startMs + static_cast<uint64_t>(elapsed < 0 ? 0 : elapsed);
+    }
+    return machine.clockMs;
+}
+
+void StopTone(Machine& machine) {
+    if (machine.soundingHz == 0) return;
+    uint64_t now = ClockNow(machine);
+    if (!machine.tones.empty()) {
+        Tone& tone = machine.tones.back();
+        tone.durationMs = now > tone.startMs ? now - tone.startMs : 0;
+    }
+    machine.soundingHz = 0;
+}
+
+} // namespace internal
+
+} // namespace platform

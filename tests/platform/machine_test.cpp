@@ -1,0 +1,327 @@
+// The emulated PC: console output, video services, ports, keyboard, Ctrl-Break, speaker.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/test_machine.h"
+
+namespace platform {
+namespace {
+
+using testing::TestMachine;
+
+TEST(Machine, StartsAsABlankDosScreenWithTheCursorOnTheLastRow) {
+    TestMachine tm;
+    int code = tm.Run([] {
+        EXPECT_EQ(WhereX(), 1);
+        EXPECT_EQ(WhereY(), 25);
+        EXPECT_EQ(BiosVideoMode(), 3);
+    });
+    EXPECT_EQ(code, 0);
+    for (int row : {1, 13, 25})
+        for (int column : {1, 40, 80}) {
+            EXPECT_EQ(tm.Last().CharAt(row, column), ' ');
+            EXPECT_EQ(tm.Attr(row, column), 0x07);
+        }
+}
+
+TEST(Machine, VideoMemoryLivesAtTheAdaptersSegmentOnly) {
+    struct Case {
+        Adapter adapter;
+        uint16_t own, other;
+        uint8_t mode;
+    };
+    for (const Case& c : {Case{Adapter::Mono, 0xB000, 0xB800, 7}, Case{Adapter::Cga, 0xB800, 0xB000, 3},
+                          Case{Adapter::EgaOrBetter, 0xB800, 0xB000, 3}}) {
+        TestMachine tm;
+        tm.setup.adapter = c.adapter;
+        tm.Run([&] {
+            EXPECT_EQ(BiosVideoMode(), c.mode);
+            uint8_t* own = VideoMemory(c.own);
+            own[(2 * 80 + 4) * 2] = 'A'; // row 3, column 5
+            own[(2 * 80 + 4) * 2 + 1] = 0x1E;
+            VideoMemory(c.other)[0] = 'Z'; // nowhere to be seen
+            VideoWritten();
+        });
+        EXPECT_EQ(tm.Last().CharAt(3, 5), 'A');
+        EXPECT_EQ(tm.Attr(3, 5), 0x1E);
+        EXPECT_EQ(tm.Last().CharAt(1, 1), ' ');
+        EXPECT_GT(tm.Last().videoChanges, 0u);
+    }
+}
+
+TEST(Machine, EgaInformationChangesBhOnlyOnEgaOrBetter) {
+    for (Adapter adapter : {Adapter::Mono, Adapter::Cga, Adapter::EgaOrBetter}) {
+        TestMachine tm;
+        tm.setup.adapter = adapter;
+        uint8_t bh = 0;
+        tm.Run([&] { bh = EgaInformation(0xFF); });
+        EXPECT_EQ(bh != 0xFF, adapter == Adapter::EgaOrBetter);
+    }
+}
+
+TEST(Machine, ConsoleWritesAtTheCursorInTheTextAttribute) {
+    TestMachine tm;
+    tm.Run([] {
+        GotoXY(10, 5);
+        SetTextAttr(0x17);
+        ConsoleWrite("abc\bX");
+        ConsoleWrite("\rY");
+        GotoXY(0, 5);  // refused
+        GotoXY(81, 5); // refused
+        GotoXY(5, 26); // refused
+        EXPECT_EQ(WhereX(), 2);
+        EXPECT_EQ(WhereY(), 5);
+        ConsoleWrite("\nZ");
+    });
+    EXPECT_EQ(tm.Row(5), "Y        abX");
+    EXPECT_EQ(tm.Attr(5, 11), 0x17);
+    EXPECT_EQ(tm.Attr(5, 1), 0x17);
+    EXPECT_EQ(tm.Attr(5, 2), 0x07);
+    EXPECT_EQ(tm.Row(6), " Z");
+    EXPECT_EQ(tm.Last().consoleLog, "abc\bX\rY\nZ");
+}
+
+TEST(Machine, ConsoleWrapsAtColumn80AndScrollsAtRow25) {
+    TestMachine tm;
+    tm.Run([] {
+        GotoXY(1, 1);
+        ConsoleWrite("top");
+        GotoXY(78, 24);
+        SetTextAttr(0x1F);
+        ConsoleWrite("12345"); // 1-3 end row 24, 4-5 start row 25
+        ConsoleWrite("\r\nlast");
+        EXPECT_EQ(WhereY(), 25);
+        EXPECT_EQ(WhereX(), 5);
+    });
+    // One scroll: "top" left the screen, row 24 holds what row 25 held.
+    EXPECT_EQ(tm.Row(1), "");
+    EXPECT_EQ(tm.Row(23).substr(77), "123");
+    EXPECT_EQ(tm.Row(24), "45");
+    EXPECT_EQ(tm.Row(25), "last");
+    EXPECT_EQ(tm.Attr(25, 80), 0x1F); // the new row is blank in the text attribute
+}
+
+TEST(Machine, ScrollUpMovesOnlyTheWindowAndBlanksInTheAttribute) {
+    TestMachine tm;
+    tm.Run([] {
+        for (int row = 1; row <= 4; ++row) {
+            GotoXY(1, row);
+            ConsoleWrite(std::string(10, static_cast<char>('a' + row - 1)));
+        }
+        ScrollUp(1, 2, 3, 4, 6, 0x4E); // rows 2-4, columns 3-6
+        GotoXY(4, 3);
+        uint8_t character = 0, attribute = 0;
+        ReadCharAttrAtCursor(character, attribute);
+        EXPECT_EQ(character, 'd');
+        EXPECT_EQ(attribute, 0x07);
+    });
+    EXPECT_EQ(tm.Row(1), "aaaaaaaaaa");
+    EXPECT_EQ(tm.Row(2), "bbccccbbbb");
+    EXPECT_EQ(tm.Row(3), "ccddddcccc");
+    EXPECT_EQ(tm.Row(4), "dd    dddd");
+    EXPECT_EQ(tm.Attr(4, 3), 0x4E);
+    EXPECT_EQ(tm.Attr(4, 7), 0x07);
+}
+
+TEST(Machine, CursorTypeHidesWithBit5) {
+    TestMachine tm;
+    tm.Run([] { SetCursorType(0x20, 0); });
+    EXPECT_TRUE(tm.Last().CursorHidden());
+    tm.Run([] { SetCursorType(7, 10); });
+    EXPECT_FALSE(tm.Last().CursorHidden());
+    EXPECT_EQ(tm.Last().cursorStart, 7);
+    EXPECT_EQ(tm.Last().cursorEnd, 10);
+}
+
+TEST(Machine, RetraceBitTogglesOnEveryReadAndPortWritesAreRecorded) {
+    TestMachine tm;
+    tm.Run([] {
+        bool previous = (PortIn(0x3DA) & 0x08) != 0;
+        for (int i = 0; i < 4; ++i) {
+            bool now = (PortIn(0x3DA) & 0x08) != 0;
+            EXPECT_NE(now, previous);
+            previous = now;
+        }
+        PortOut(0x3D8, 0x05);
+        PortOut(0x3D8, 0x2D);
+    });
+    ASSERT_EQ(tm.Last().portWrites.size(), 2u);
+    EXPECT_EQ(tm.Last().portWrites[0].port, 0x3D8);
+    EXPECT_EQ(tm.Last().portWrites[0].value, 0x05);
+    EXPECT_EQ(tm.Last().portWrites[1].value, 0x2D);
+}
+
+TEST(Machine, KeysComeInOrderWithExtendedKeysAsZeroAndScanCode) {
+    TestMachine tm;
+    tm.Type("a");
+    tm.TypeExtended(75);
+    tm.Type("\r");
+    std::string got;
+    tm.Run([&] {
+        while (KeyPressed()) got += static_cast<char>(ReadKey());
+        // Out of keys: reading gives Esc, looking says nothing waits.
+        EXPECT_EQ(ReadKey(), 27);
+        EXPECT_EQ(ReadKey(), 27);
+        EXPECT_FALSE(KeyPressed());
+    });
+    EXPECT_EQ(got, std::string("a\0\x4B\r", 4));
+}
+
+TEST(Machine, KeysAreForOneRunOnly) {
+    TestMachine tm;
+    tm.Type("x");
+    tm.Run([] { EXPECT_EQ(ReadKey(), 'x'); });
+    tm.Run([] { EXPECT_FALSE(KeyPressed()); });
+}
+
+TEST(Machine, CtrlBreakEndsWith255AndCaretCAtTheNextKeyReadOrWrite) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"key read", [] { ReadKey(); }},
+        {"key look", [] { KeyPressed(); }},
+        {"console write", [] { ConsoleWrite("never shown"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMachine tm;
+        tm.Type("ab");
+        tm.CtrlBreakAfterKeys(1);
+        bool after = false;
+        int code = tm.Run([&] {
+            EXPECT_EQ(ReadKey(), 'a'); // the break arrives with this key, the check is still off
+            SetBreakCheck(true);
+            GotoXY(5, 10);
+            c.act();
+            after = true;
+        });
+        EXPECT_EQ(code, 255);
+        EXPECT_FALSE(after);
+        EXPECT_EQ(tm.Row(10), "    ^C");
+        EXPECT_EQ(tm.Last().cursorRow, 11);
+        EXPECT_EQ(tm.Last().cursorColumn, 1);
+        EXPECT_TRUE(tm.Last().keyboard.empty()); // "b" was thrown away
+    }
+}
+
+TEST(Machine, CtrlBreakWaitsWhileTheCheckIsOff) {
+    TestMachine tm;
+    tm.Type("ab");
+    tm.CtrlBreakAfterKeys(0);
+    std::string got;
+    int code = tm.Run([&] {
+        got += static_cast<char>(ReadKey());
+        got += static_cast<char>(ReadKey());
+        ConsoleWrite("ok");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, "ab");
+}
+
+TEST(Machine, TonesAreRecordedOnTheVirtualClock) {
+    TestMachine tm;
+    tm.setup.startMs = 1000;
+    tm.Run([] {
+        Sound(1760);
+        Delay(10);
+        Sound(440);
+        Delay(30);
+        NoSound();
+        Delay(5);
+        Sound(456); // left sounding: the end of the program stops it
+        Delay(100);
+    });
+    const auto& tones = tm.Last().tones;
+    ASSERT_EQ(tones.size(), 3u);
+    struct Expected {
+        uint16_t hz;
+        uint64_t start, duration;
+    };
+    const Expected expected[] = {{1760, 1000, 10}, {440, 1010, 30}, {456, 1045, 100}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tones[i].frequency, expected[i].hz) << i;
+        EXPECT_EQ(tones[i].startMs, expected[i].start) << i;
+        EXPECT_EQ(tones[i].durationMs, expected[i].duration) << i;
+    }
+    EXPECT_EQ(tm.Last().soundingHz, 0);
+    EXPECT_EQ(tm.Last().clockMs, 1145u);
+}
+
+TEST(Machine, EndProgramUnwindsToRunProgramWithTheCode) {
+    TestMachine tm;
+    bool unwound = false;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = true; }
+    };
+    int code = tm.Run([&] {
+        Guard guard{unwound};
+        EndProgram(7);
+    });
+    EXPECT_EQ(code, 7);
+    EXPECT_TRUE(unwound);
+}
+
+TEST(Machine, OutOfMemoryIsReportedAsALastResort) {
+    TestMachine tm;
+    int code = tm.Run([] {
+        GotoXY(3, 2);
+        ConsoleWrite("x");
+        throw std::bad_alloc();
+    });
+    EXPECT_EQ(code, 203);
+    EXPECT_EQ(tm.Row(3), "Out of memory");
+}
+
+// A front end that counts what the machine asks of it.
+struct CountingFrontEnd : FrontEnd {
+    int refreshes = 0, forcedRefreshes = 0, fetches = 0, waits = 0, bells = 0, finishes = 0;
+    std::string keys; // handed out on the first wait
+    void Refresh(const Machine&, bool force) override {
+        ++refreshes;
+        if (force) ++forcedRefreshes;
+    }
+    bool FetchKeys(Machine& machine, bool wait) override {
+        ++fetches;
+        if (!wait) return true;
+        ++waits;
+        if (keys.empty()) return false;
+        for (char k : keys) machine.keyboard.push_back(static_cast<uint8_t>(k));
+        keys.clear();
+        return true;
+    }
+    void Bell() override { ++bells; }
+    void Finish(const Machine&) override { ++finishes; }
+};
+
+TEST(Machine, FrontEndIsAskedForKeysBeforeAWaitAndRarelyWhenOnlyLooking) {
+    Machine machine;
+    CountingFrontEnd front;
+    front.keys = "q";
+    machine.frontEnd = &front;
+    int code = RunProgram(machine, [&] {
+        EXPECT_EQ(ReadKey(), 'q');
+        EXPECT_EQ(front.forcedRefreshes, 1);
+        int fetchesBefore = front.fetches;
+        for (int i = 0; i < 100000; ++i) KeyPressed();
+        // A tight loop of looks reaches the front end only now and then.
+        EXPECT_GE(front.fetches, fetchesBefore + 1);
+        EXPECT_LT(front.fetches - fetchesBefore, 100000 / 100);
+        EXPECT_EQ(ReadKey(), 27); // the front end has no more keys
+        Sound(1760);
+        Sound(440);
+        NoSound();
+        Sound(362);
+        EXPECT_EQ(front.bells, 2); // one per sound, not per change of pitch
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(front.finishes, 1);
+}
+
+} // namespace
+} // namespace platform
