@@ -1,11 +1,13 @@
 // The identifier table of the cross-reference: 2521 slots of open addressing, each entry with
 // its occurrences from the newest line back, and the procedure list in key order. Entries,
 // occurrences and procedure entries come from pooled blocks: nothing is allocated per
-// occurrence, and nothing is freed before the run ends.
+// occurrence, and nothing is freed before the run ends. A pool that cannot get another block
+// throws std::bad_alloc, which ListerMain turns into the end of a run that cannot go on.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/text/short_string.h"
@@ -13,21 +15,36 @@
 struct Lister;
 
 constexpr int IdentifierSlots = 2521;
+constexpr int NameLength = 20; // only the first 20 characters of a name count
 
+// A name of at most 20 characters kept in place (an entry stays small).
+struct IdentifierName {
+    uint8_t length = 0;
+    char text[NameLength] = {};
+
+    std::string_view View() const { return {text, length}; }
+    void Assign(std::string_view from) {
+        length = static_cast<uint8_t>(from.size() < NameLength ? from.size() : NameLength);
+        for (int i = 0; i < length; ++i) text[i] = from[static_cast<size_t>(i)];
+    }
+};
+
+// One appearance of an identifier. Occurrences are named by their 32-bit index in the
+// occurrence pool (0 = none), so one takes 8 bytes.
 struct Occurrence {
     int32_t lineNumber;
-    Occurrence* next; // older
+    uint32_t next; // the older occurrence, 0 = none
 };
 
 struct IdentifierEntry {
-    ShortString key{20};
-    ShortString name{20};
-    Occurrence* occurrences = nullptr; // newest first
+    IdentifierName key;       // upper case
+    IdentifierName name;      // as written at the first occurrence
+    uint32_t occurrences = 0; // newest first; the report reverses the list once
 };
 
 struct ProcedureEntry {
-    ShortString name{20};
-    ShortString key{20};
+    IdentifierName name; // as written at the declaration
+    IdentifierName key;  // the name with a-z made A-Z
     int32_t lineNumber = 0;
     ProcedureEntry* next = nullptr;
 };
@@ -50,23 +67,65 @@ private:
     size_t used_ = 0;
 };
 
+// The occurrences of a run in blocks of 16384, addressed by index; index 0 is never handed out.
+class OccurrencePool {
+public:
+    static constexpr uint32_t BlockShift = 14;
+    static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
+
+    uint32_t Make(int32_t lineNumber, uint32_t next) {
+        if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock();
+        Occurrence& o = blocks_[next_ >> BlockShift][next_ & BlockMask];
+        o.lineNumber = lineNumber;
+        o.next = next;
+        return next_++;
+    }
+    Occurrence& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
+    const Occurrence& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
+    size_t Blocks() const { return blocks_.size(); }
+
+private:
+    void NewBlock();
+    std::vector<std::unique_ptr<Occurrence[]>> blocks_;
+    uint32_t next_ = 0;
+};
+
 struct CrossReferenceStore {
     IdentifierEntry* slots[IdentifierSlots] = {};
     int32_t identifierCount = 0;
     int32_t occurrenceCount = 0;
     int32_t longestName = 0;
     int32_t procedureCount = 0;
+    // Set by the report: line numbers per row, and the entries printed so far.
+    int32_t perRow = 1;
+    int32_t doneCount = 0;
+    // The procedure list in ascending key order, each key once. While the listing runs the
+    // entries are kept in the order they were declared (procedureOrder) with a hash of their
+    // keys for the repeat test; OrderProcedureList links them by key before the report.
     ProcedureEntry* procedureList = nullptr;
+    std::vector<ProcedureEntry*> procedureOrder;
+    std::vector<ProcedureEntry*> procedureKeys; // open addressing, size a power of 2 (or 0)
     Pool<IdentifierEntry, 256> entryPool;
-    Pool<Occurrence> occurrencePool;
-    Pool<ProcedureEntry, 64> procedurePool;
+    OccurrencePool occurrencePool;
+    Pool<ProcedureEntry, 256> procedurePool;
 };
+
+// The store as OpenListing leaves it: empty slots, counts 0, no procedures.
+void ClearCrossReference(CrossReferenceStore& store);
 
 void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber);
 void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber);
 void AddProcedure(Lister& lister, const ShortString& name);
+// Links the collected procedures into procedureList, ascending by key.
+void OrderProcedureList(Lister& lister);
 // The next key word of wordLine after scanPosition (empty when none); sets wordStart.
 ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int& scanPosition, int& wordStart);
 [[noreturn]] void IdentifierTableFull(Lister& lister);
+
+// The slot where the probe for a key starts, and the step it goes on by.
+inline int StartSlot(std::string_view key) {
+    return (static_cast<int>(key.size()) + 256 * static_cast<uint8_t>(key[0])) % IdentifierSlots;
+}
+inline int ProbeStep(std::string_view key) { return static_cast<uint8_t>(key.back()); }

@@ -1,0 +1,224 @@
+// The identifier table: every identifier of the listed program with its occurrences, the
+// procedure list, and the key-word search that the scanner runs over each word line.
+#include "lister/xref/identifier_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "lister/console/ending.h"
+#include "lister/console/screen.h"
+#include "lister/lister.h"
+#include "platform/pc.h"
+
+void OccurrencePool::NewBlock() {
+    // 2^18 blocks of 2^14 would use up the 32-bit index.
+    if (blocks_.size() == (size_t{1} << (32 - BlockShift))) throw std::bad_alloc();
+    blocks_.push_back(std::make_unique_for_overwrite<Occurrence[]>(size_t{1} << BlockShift));
+    if (next_ == 0) next_ = 1; // index 0 means "none"
+}
+
+void ClearCrossReference(CrossReferenceStore& store) {
+    std::fill(std::begin(store.slots), std::end(store.slots), nullptr);
+    store.identifierCount = 0;
+    store.occurrenceCount = 0;
+    store.longestName = 0;
+    store.procedureCount = 0;
+    store.procedureList = nullptr;
+    store.procedureOrder.clear();
+    store.procedureKeys.clear();
+}
+
+namespace {
+
+bool SameKey(const IdentifierName& a, const char* key, int length) {
+    return a.length == length && std::memcmp(a.text, key, static_cast<size_t>(length)) == 0;
+}
+
+// One occurrence of the key (1..20 characters, upper case) with its name as written.
+void RecordOccurrence(Lister& lister, const char* key, const char* name, int length, int32_t lineNumber) {
+    CrossReferenceStore& store = lister.listing.xref;
+    ++store.occurrenceCount;
+    const std::string_view keyText(key, static_cast<size_t>(length));
+    const int first = StartSlot(keyText);
+    const int step = ProbeStep(keyText);
+    uint32_t occurrence = store.occurrencePool.Make(lineNumber, 0);
+    int slot = first;
+    for (;;) {
+        IdentifierEntry* entry = store.slots[slot];
+        if (entry == nullptr) {
+            entry = store.entryPool.Make();
+            entry->key.Assign(keyText);
+            entry->name.Assign(std::string_view(name, static_cast<size_t>(length)));
+            entry->occurrences = occurrence;
+            store.slots[slot] = entry;
+            ++store.identifierCount;
+            if (length > store.longestName) store.longestName = length;
+            return;
+        }
+        if (SameKey(entry->key, key, length)) {
+            store.occurrencePool[occurrence].next = entry->occurrences;
+            entry->occurrences = occurrence;
+            return;
+        }
+        // 2521 is prime and the step is never 0, so the probe meets every slot once.
+        slot += step;
+        if (slot >= IdentifierSlots) slot -= IdentifierSlots;
+        if (slot == first) IdentifierTableFull(lister);
+    }
+}
+
+uint32_t KeyHash(const IdentifierName& key) {
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < key.length; ++i) h = (h ^ static_cast<uint8_t>(key.text[i])) * 16777619u;
+    return h;
+}
+
+bool KeyLess(const IdentifierName& a, const IdentifierName& b) { return a.View() < b.View(); }
+
+// The procedure with this key, or the free place for it, in the key hash.
+ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const IdentifierName& key) {
+    const size_t mask = keys.size() - 1;
+    size_t i = KeyHash(key) & mask;
+    while (keys[i] != nullptr && keys[i]->key.View() != key.View()) i = (i + 1) & mask;
+    return keys[i];
+}
+
+void GrowKeys(std::vector<ProcedureEntry*>& keys) {
+    std::vector<ProcedureEntry*> old;
+    old.swap(keys);
+    keys.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    for (ProcedureEntry* entry : old)
+        if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
+}
+
+} // namespace
+
+void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                        int32_t lineNumber) {
+    ShowNumberAt(30, 14, lineNumber);
+    const int length = wordLine.Length();
+    const char* w = wordLine.Data();
+    const char* s = currentLine.Data();
+    const int sourceLength = currentLine.Length();
+    int i = 0;
+    while (i < length) {
+        if (w[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < length && w[i] != ' ') ++i;
+        const int taken = i - start < NameLength ? i - start : NameLength;
+        if (start + taken <= sourceLength) {
+            RecordOccurrence(lister, w + start, s + start, taken, lineNumber);
+        } else {
+            // The two lines are kept aligned; should the source line be shorter, the name
+            // is made up from the key rather than read past its end.
+            RecordOccurrence(lister, w + start, w + start, taken, lineNumber);
+        }
+    }
+}
+
+void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber) {
+    if (key.Empty()) return; // a word line never holds an empty word
+    const int length = key.Length() < NameLength ? key.Length() : NameLength;
+    char written[NameLength];
+    for (int i = 0; i < length; ++i) written[i] = i < name.Length() ? name.Data()[i] : key.Data()[i];
+    RecordOccurrence(lister, key.Data(), written, length, lineNumber);
+}
+
+void AddProcedure(Lister& lister, const ShortString& name) {
+    if (name.Empty()) return;
+    CrossReferenceStore& store = lister.listing.xref;
+    IdentifierName key;
+    key.Assign(name.View());
+    for (int i = 0; i < key.length; ++i)
+        if (key.text[i] >= 'a' && key.text[i] <= 'z') key.text[i] = static_cast<char>(key.text[i] - 32);
+
+    if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store.procedureKeys);
+    ProcedureEntry*& place = KeyPlace(store.procedureKeys, key);
+    if (place != nullptr) return; // listed already: the first declaration keeps its line
+
+    ProcedureEntry* entry = store.procedurePool.Make();
+    entry->name.Assign(name.View());
+    entry->key = key;
+    entry->lineNumber = lister.listing.lineNumber;
+    entry->next = nullptr;
+    place = entry;
+    store.procedureOrder.push_back(entry);
+}
+
+void OrderProcedureList(Lister& lister) {
+    CrossReferenceStore& store = lister.listing.xref;
+    std::vector<ProcedureEntry*> sorted = store.procedureOrder;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const ProcedureEntry* a, const ProcedureEntry* b) { return KeyLess(a->key, b->key); });
+    ProcedureEntry* head = nullptr;
+    for (size_t i = sorted.size(); i-- > 0;) {
+        sorted[i]->next = head;
+        head = sorted[i];
+    }
+    store.procedureList = head;
+}
+
+ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                        int& scanPosition, int& wordStart) {
+    ListingState& state = lister.listing;
+    const KeyWordTable& table = lister.keyWords;
+    const int length = wordLine.Length();
+    const char* w = wordLine.Data() - 1; // 1-based below
+    int p = scanPosition;
+    ShortString word{NameLength};
+    bool found = false;
+    do {
+        ++p;
+        while (p <= length && w[p] == ' ') ++p;
+        if (p > length) break;
+        const uint8_t first = static_cast<uint8_t>(w[p]);
+        if (state.procedureNameNext) {
+            // The word after PROCEDURE or FUNCTION, spelled as in the source.
+            state.procedureNameNext = false;
+            ShortString name;
+            while (p <= length && w[p] != ' ') {
+                name.Append(p <= currentLine.Length() ? static_cast<char>(currentLine[p]) : w[p]);
+                ++p;
+            }
+            AddProcedure(lister, name);
+        } else if (first < 'A' || first > 'Z' || table.heads[first - 'A'] == nullptr) {
+            while (p <= length && w[p] != ' ') ++p;
+        } else if (p < length) {
+            wordStart = p;
+            const int begin = p;
+            while (p <= length && w[p] != ' ') ++p;
+            const int n = p - begin;
+            // A word longer than every key word is none, whatever its first 20 characters.
+            if (n <= table.longestKeyWord && n <= NameLength) {
+                word.Assign(std::string_view(w + begin, static_cast<size_t>(n)));
+                found = IsKeyWord(table, word);
+            }
+        }
+    } while (!found && p < length);
+    scanPosition = p;
+    if (!found) word.Clear();
+    return word;
+}
+
+void IdentifierTableFull(Lister& lister) {
+    // The output is finished as every other end of a run finishes it, so the printer gets
+    // its end-of-run codes and what was listed so far is not lost.
+    if (lister.setupSent) lister.listingOutput.Write(lister.endOfRunCodes);
+    CloseOutput(lister.listingOutput);
+
+    platform::ScrollUp(25, 1, 1, 25, 80, platform::TextAttr());
+    platform::GotoXY(1, 1);
+    ShowBanner(lister);
+    const uint8_t attr = lister.screen.messageAttr;
+    ShowCentred("CALAMITY", 11, attr, 0);
+    ShortString tooMany("Too many @$#%");
+    tooMany.Append(static_cast<char>(0xED));
+    tooMany.Append("@! identifiers");
+    ShowAt(tooMany, 13, 25, attr);
+    ShowAt("    I can't handle that.", 14, 25, attr);
+    EndWithCode(lister, 0); // restores the screen; 0 in a batch run too
+}

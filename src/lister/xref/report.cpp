@@ -1,0 +1,266 @@
+// The cross-reference report: the identifiers in key order with the numbers of the lines
+// they occur on, the procedures and functions with the lines of their declarations, and the
+// totals, on pages of the listing's frame. The report takes the store apart as it goes.
+#include "lister/xref/report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "lister/console/keyboard.h"
+#include "lister/console/screen.h"
+#include "lister/engine/paging.h"
+#include "lister/lister.h"
+#include "lister/xref/identifier_table.h"
+#include "platform/pc.h"
+
+namespace {
+
+// The decimal form of value right-aligned in width columns; a wider number takes more.
+std::string_view NumberText(int32_t value, int width, char (&buffer)[16]) {
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    const bool negative = value < 0;
+    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = '-';
+    while (end - p < width) *--p = ' ';
+    return {p, static_cast<size_t>(end - p)};
+}
+
+// One report row at a time, handed to the output whole; each row ends counted on the page.
+class RowWriter {
+public:
+    explicit RowWriter(Lister& lister) : lister_(lister) {}
+    ~RowWriter() { Flush(); }
+
+    void Put(std::string_view text) {
+        if (used_ + text.size() > sizeof buffer_) Flush();
+        if (text.size() > sizeof buffer_) {
+            lister_.listingOutput.Write(text);
+            return;
+        }
+        std::memcpy(buffer_ + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    void Blanks(int count) {
+        static constexpr char blanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        while (count > 0) {
+            const int n = std::min(count, 32);
+            Put(std::string_view(blanks, static_cast<size_t>(n)));
+            count -= n;
+        }
+    }
+    void Number(int32_t value, int width) {
+        char buffer[16];
+        Put(NumberText(value, width, buffer));
+    }
+    void LineEnd() {
+        Flush();
+        lister_.listingOutput.WriteLineEnd();
+        ++lister_.listing.linesOnPage;
+    }
+    void Flush() {
+        if (used_ > 0) lister_.listingOutput.Write(std::string_view(buffer_, used_));
+        used_ = 0;
+    }
+
+private:
+    Lister& lister_;
+    char buffer_[1024];
+    size_t used_ = 0;
+};
+
+bool KeyLess(const IdentifierName& a, const IdentifierName& b) { return a.View() < b.View(); }
+
+// A blank, the name and the blanks that bring the first number under those of every entry.
+void PutName(RowWriter& row, const IdentifierName& name, int longest) {
+    row.Put(" ");
+    row.Put(name.View());
+    row.Blanks(longest - name.length);
+}
+
+void ShowDone(Lister& lister) {
+    CrossReferenceStore& store = lister.listing.xref;
+    ++store.doneCount;
+    ShowNumberAt(30, 16, store.doneCount);
+    lister.aborted = EscPressed();
+}
+
+} // namespace
+
+int32_t CompactTable(Lister& lister) {
+    CrossReferenceStore& store = lister.listing.xref;
+    int32_t count = 0;
+    for (int slot = 0; slot < IdentifierSlots; ++slot) {
+        if (store.slots[slot] == nullptr) continue;
+        store.slots[count] = store.slots[slot];
+        if (count != slot) store.slots[slot] = nullptr;
+        ++count;
+    }
+    return count;
+}
+
+void SortTable(Lister& lister, int first, int last) {
+    IdentifierEntry** slots = lister.listing.xref.slots;
+    // Quicksort on the middle slot; the smaller part is sorted by recursion, the larger one
+    // by the loop, so the depth stays below log2 of the count.
+    while (first < last) {
+        const IdentifierName pivot = slots[first + (last - first) / 2]->key;
+        int i = first;
+        int j = last;
+        while (i <= j) {
+            while (KeyLess(slots[i]->key, pivot)) ++i;
+            while (KeyLess(pivot, slots[j]->key)) --j;
+            if (i <= j) {
+                std::swap(slots[i], slots[j]);
+                ++i;
+                --j;
+            }
+        }
+        if (j - first < last - i) {
+            SortTable(lister, first, j);
+            first = i;
+        } else {
+            SortTable(lister, i, last);
+            last = j;
+        }
+    }
+}
+
+void NewReportPage(Lister& lister) {
+    EndPage(lister, lister.listing.linesOnPage);
+    StartPage(lister);
+    RowWriter row(lister);
+    row.LineEnd();
+}
+
+void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
+    ListingState& state = lister.listing;
+    CrossReferenceStore& store = state.xref;
+    OccurrencePool& pool = store.occurrencePool;
+    const int bodyLines = lister.printer.bodyLines;
+    const int longest = store.longestName;
+
+    if (state.linesOnPage > bodyLines) NewReportPage(lister);
+
+    // Oldest first, so the line numbers ascend.
+    uint32_t reversed = 0;
+    for (uint32_t o = entry.occurrences; o != 0;) {
+        const uint32_t older = pool[o].next;
+        pool[o].next = reversed;
+        reversed = o;
+        o = older;
+    }
+    entry.occurrences = reversed;
+
+    RowWriter row(lister);
+    PutName(row, entry.name, longest);
+    int32_t k = 0;
+    for (uint32_t o = entry.occurrences; o != 0; o = pool[o].next) {
+        if (k == store.perRow) {
+            row.LineEnd();
+            k = 0;
+            if (state.linesOnPage > bodyLines) {
+                NewReportPage(lister);
+                PutName(row, entry.name, longest);
+            } else {
+                row.Blanks(longest + 1);
+            }
+        }
+        ++k;
+        row.Number(pool[o].lineNumber, 5);
+    }
+    row.LineEnd();
+}
+
+void PrintProcedureList(Lister& lister) {
+    ListingState& state = lister.listing;
+    CrossReferenceStore& store = state.xref;
+    const int bodyLines = lister.printer.bodyLines;
+    RowWriter row(lister);
+
+    if (state.linesOnPage + store.procedureCount + 5 > bodyLines) NewReportPage(lister);
+    else row.LineEnd();
+    row.Put("Procedures and Functions:");
+    row.LineEnd();
+    row.LineEnd();
+
+    while (store.procedureList != nullptr && !lister.aborted) {
+        if (state.linesOnPage >= bodyLines) NewReportPage(lister);
+        const ProcedureEntry& entry = *store.procedureList;
+        PutName(row, entry.name, store.longestName);
+        row.Number(entry.lineNumber, 5);
+        row.LineEnd();
+        ShowDone(lister);
+        store.procedureList = entry.next; // the printed entry leaves the list
+    }
+}
+
+void CrossReferenceReport(Lister& lister) {
+    ListingState& state = lister.listing;
+    CrossReferenceStore& store = state.xref;
+    const ListOptions& options = lister.options;
+
+    int32_t width = state.lineWidth;
+    if (options.numberLines) width += options.markKeyWords ? 10 : 6;
+    // At least one number on every row, however narrow the page and long the names.
+    store.perRow = std::max<int32_t>(1, (width - store.longestName) / 5);
+    store.doneCount = 0;
+
+    const int32_t entries = CompactTable(lister);
+    SortTable(lister, 0, entries - 1);
+    OrderProcedureList(lister);
+
+    StartPage(lister);
+    {
+        RowWriter row(lister);
+        row.LineEnd();
+        row.Put("Crosslisting of Identifiers:");
+        row.LineEnd();
+        row.LineEnd();
+    }
+    ShowAt("X-Ref Lines:   ", 16, 15, lister.screen.messageAttr);
+
+    for (int32_t i = 0; i < entries && !lister.aborted; ++i) {
+        PrintIdentifierEntry(lister, *store.slots[i]);
+        ShowDone(lister);
+    }
+    if (store.procedureList != nullptr && !lister.aborted) PrintProcedureList(lister);
+
+    RowWriter row(lister);
+    row.LineEnd();
+    char buffer[16];
+    row.Put("Lines: ");
+    row.Put(NumberText(state.lineNumber - 1, 0, buffer));
+    row.Put("    Identifiers: ");
+    row.Put(NumberText(store.identifierCount, 0, buffer));
+    row.Put("    Occurrences: ");
+    row.Put(NumberText(store.occurrenceCount, 0, buffer));
+    if (store.procedureCount > 0) {
+        row.Put("    Procedures: ");
+        row.Put(NumberText(store.procedureCount, 0, buffer));
+    }
+    row.LineEnd();
+}
+
+void ShowReportTotals(Lister& lister) {
+    const CrossReferenceStore& store = lister.listing.xref;
+    const std::pair<const char*, int32_t> totals[3] = {
+        {"Identifiers: ", store.identifierCount},
+        {"Procedures:  ", store.procedureCount},
+        {"Occurrences: ", store.occurrenceCount},
+    };
+    for (int i = 0; i < 3; ++i) {
+        char buffer[16];
+        platform::GotoXY(49, 14 + i);
+        platform::ConsoleWrite(std::string_view(totals[i].first));
+        platform::ConsoleWrite(NumberText(totals[i].second, 5, buffer));
+    }
+}

@@ -1,0 +1,257 @@
+// The scanner on lines of Pascal: what reaches the word line, how key words are marked in
+// the printed line, the B/E count, and the procedure names it collects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lister/engine/source_scanner.h"
+#include "lister/lister.h"
+#include "lister/xref/identifier_table.h"
+
+namespace {
+
+const char* const kKeyWords[] = {"AND",     "ARRAY", "BEGIN", "CASE",      "CONST",          "DO",
+                                 "END",     "FOR",   "FUNCTION", "IF",     "IMPLEMENTATION", "INTERFACE",
+                                 "OF",      "PROCEDURE", "PROGRAM", "RECORD", "REPEAT",      "THEN",
+                                 "TO",      "TYPE",  "UNIT",  "UNTIL",     "USES",           "VAR",
+                                 "WHILE",   "FORWARD"};
+
+std::unique_ptr<Lister> NewLister(bool mark, bool xref, bool numbers, const char* start = "<",
+                                  const char* stop = ">") {
+    auto lister = std::make_unique<Lister>();
+    for (const char* word : kKeyWords) {
+        AddKeyWord(lister->keyWords, word);
+        lister->keyWords.longestKeyWord =
+            std::max<uint8_t>(lister->keyWords.longestKeyWord, static_cast<uint8_t>(std::string(word).size()));
+    }
+    lister->options.markKeyWords = mark;
+    lister->options.crossReference = xref;
+    lister->options.numberLines = numbers;
+    lister->markStart = start;
+    lister->markStop = stop;
+    lister->printer.noUnderline = lister->markStart.Empty() && lister->markStop.Empty();
+    return lister;
+}
+
+// Scans one source line as the listing hands it over: a padding blank at each end.
+void Scan(Lister& lister, const std::string& line) {
+    lister.listing.currentLine = " " + line + " ";
+    ScanLine(lister);
+    lister.listing.lineNumber++;
+}
+
+// The words left in the word line, in order, separated by one blank.
+std::string Words(const ShortString& wordLine) {
+    std::string words;
+    std::string text = wordLine.Std();
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        if (!words.empty()) words += ' ';
+        words += text.substr(i, end - i);
+        i = end;
+    }
+    return words;
+}
+
+// Every word of the word line stands, upper-cased, at the same place in the printed line.
+void ExpectAligned(const Lister& lister) {
+    const ShortString& w = lister.listing.wordLine;
+    const ShortString& s = lister.listing.currentLine;
+    ASSERT_EQ(w.Length(), s.Length());
+    for (int i = 1; i <= w.Length(); ++i) {
+        if (w[i] == ' ') continue;
+        char c = static_cast<char>(s[i]);
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        EXPECT_EQ(static_cast<char>(w[i]), c) << "position " << i << " of \"" << s.Std() << "\"";
+    }
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> lines; // scanned in order; the checks are on the last one
+    std::string words;              // identifiers left in its word line
+    std::string printed;            // its printed line, padding included, marks "<" and ">"
+    int beCount;                    // after all the lines
+};
+
+class ScanLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ScanLineTest, WordsMarksAndCount) {
+    const LineCase& c = GetParam();
+    auto lister = NewLister(true, true, true);
+    for (const std::string& line : c.lines) {
+        Scan(*lister, line);
+        ExpectAligned(*lister);
+    }
+    EXPECT_EQ(Words(lister->listing.wordLine), c.words);
+    EXPECT_EQ(lister->listing.currentLine.Std(), c.printed);
+    EXPECT_EQ(lister->listing.beCount, c.beCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScanLineTest,
+    ::testing::Values(
+        LineCase{"StringAndBraceHideKeyWords", {"s := 'begin'; { end } t"}, "S T", " s := 'begin'; { end } t ", 0},
+        LineCase{"ParenStarComment", {"(* begin *) x (*) y *) z"}, "X Y Z", " (* begin *) x (*) y *) z ", 0},
+        LineCase{"QuoteInsideBraceAndBraceInsideString",
+                 {"{ it's } a := '{'; b"},
+                 "A B",
+                 " { it's } a := '{'; b ",
+                 0},
+        LineCase{"DoubledQuoteIsTwoStrings", {"w := 'it''s'; v"}, "W V", " w := 'it''s'; v ", 0},
+        LineCase{"BraceCommentOverLines",
+                 {"{ opened", "begin end", "repeat", "closed } begin x"},
+                 "X",
+                 " closed } <begin> x ",
+                 1},
+        LineCase{"ParenStarCommentOverLines", {"a (* b", "c *) begin d"}, "D", " c *) <begin> d ", 1},
+        LineCase{"StringOverLines", {"s := 'no end", "begin' end"}, "", " begin' <end> ", -1},
+        LineCase{"HexConstantsAndDigits",
+                 {"x := $FF + a1 + 1b + _c + $1FG + b_2;"},
+                 "X A1 B C G B_2",
+                 " x := $FF + a1 + 1b + _c + $1FG + b_2; ",
+                 0},
+        LineCase{"MixedCaseKeyWordsMarkedAsWritten",
+                 {"BeGiN WHILE x Do y"},
+                 "X Y",
+                 " <BeGiN> <WHILE> x <Do> y ",
+                 1},
+        LineCase{"EndWithFullStop", {"begin", "end."}, "", " <end>. ", 1},
+        LineCase{"EndWithSemicolonOrAtLineEnd", {"begin begin begin", "end;", "end", "end x"}, "X", " <end> x ", 0},
+        LineCase{"EndWithoutBeginGoesNegative", {"end; end"}, "", " <end>; <end> ", -2},
+        LineCase{"RepeatUntilAndCase", {"repeat case k of", "until done"}, "DONE", " <until> done ", 1},
+        LineCase{"VariantRecordClosedByOneEnd",
+                 {"begin", "r = record", "  case tag: t of", "    1: (i: t);", "end;"},
+                 "",
+                 " <end>; ",
+                 1},
+        LineCase{"NestedRecords", {"a = record b: record c: t end; d: t end"}, "A B C T D T",
+                 " a = <record> b: <record> c: t <end>; d: t <end> ", 0},
+        LineCase{"KeyWordsAreWholeWords", {"beginning ending endx xend"}, "BEGINNING ENDING ENDX XEND",
+                 " beginning ending endx xend ", 0}));
+
+// Procedure names: counted and collected only while collecting is on, spelled as written,
+// each key once with the line of its first declaration.
+TEST(ScannerProcedures, UnitPartsForwardAndNameOnNextLine) {
+    auto lister = NewLister(false, true, false, "", "");
+    const std::vector<std::string> source = {
+        "unit Tools;",                 // 1
+        "interface",                   // 2
+        "procedure Hidden(x: t);",     // 3
+        "function AlsoHidden: t;",     // 4
+        "implementation",              // 5
+        "procedure Zeta; forward;",    // 6
+        "function",                    // 7
+        "  alpha_2(y: t): t;",         // 8
+        "procedure ZETA;",             // 9
+        "procedure Hidden(x: t);",     // 10
+    };
+    for (const std::string& line : source) Scan(*lister, line);
+    OrderProcedureList(*lister);
+
+    const CrossReferenceStore& store = lister->listing.xref;
+    EXPECT_EQ(store.procedureCount, 4);
+    std::vector<std::string> listed;
+    for (const ProcedureEntry* p = store.procedureList; p != nullptr; p = p->next)
+        listed.push_back(std::string(p->name.View()) + "@" + std::to_string(p->lineNumber));
+    EXPECT_EQ(listed, (std::vector<std::string>{"alpha_2@8", "Hidden@10", "Zeta@6"}));
+    EXPECT_FALSE(lister->listing.procedureNameNext);
+}
+
+TEST(ScannerProcedures, NotCollectedWithoutCrossReference) {
+    auto lister = NewLister(true, false, true);
+    Scan(*lister, "procedure P;");
+    OrderProcedureList(*lister);
+    EXPECT_EQ(lister->listing.xref.procedureCount, 0);
+    EXPECT_EQ(lister->listing.xref.procedureList, nullptr);
+    EXPECT_EQ(lister->listing.currentLine.Std(), " <procedure> P; ");
+}
+
+// Without underline codes: the overstrike line under the key words, unless M is off.
+TEST(ScannerMarking, OverstrikeLineWithoutUnderlineCodes) {
+    auto lister = NewLister(true, true, false, "", "");
+    Scan(*lister, "begin x end");
+    EXPECT_EQ(lister->listing.currentLine.Std(), " begin x end ");
+    EXPECT_EQ(lister->listing.overstrikeLine.Std(), " _____   ___");
+    EXPECT_EQ(Words(lister->listing.wordLine), "X");
+
+    Scan(*lister, "x := y");
+    EXPECT_TRUE(lister->listing.overstrikeLine.Empty()) << "rebuilt for every line";
+
+    auto plain = NewLister(false, true, false, "", "");
+    Scan(*plain, "begin x end");
+    EXPECT_TRUE(plain->listing.overstrikeLine.Empty());
+    EXPECT_EQ(plain->listing.currentLine.Std(), " begin x end ");
+}
+
+// Codes of several characters: the word line is widened with them and stays aligned.
+TEST(ScannerMarking, LongCodesKeepTheWordLineAligned) {
+    auto lister = NewLister(true, true, true, "\x1b-\x01", "\x1b-\x00");
+    lister->markStop = std::string_view("\x1b-\x00", 3);
+    Scan(*lister, "if a then b := c else begin d end;");
+    ExpectAligned(*lister);
+    EXPECT_EQ(Words(lister->listing.wordLine), "A B C ELSE D");
+    const std::string printed = lister->listing.currentLine.Std();
+    EXPECT_EQ(printed.substr(0, 11), std::string(" \x1b-\x01" "if" "\x1b-") + '\0' + " a");
+}
+
+// The B/E count only with line numbers; past 20 open records nothing outside the stack moves.
+TEST(ScannerCounting, OnlyWithLineNumbersAndRecordStackBounded) {
+    auto lister = NewLister(true, true, false);
+    Scan(*lister, "begin begin repeat");
+    EXPECT_EQ(lister->listing.beCount, 0);
+
+    auto deep = NewLister(true, true, true);
+    std::string records;
+    for (int i = 0; i < 25; ++i) records += "record ";
+    Scan(*deep, records);
+    EXPECT_EQ(deep->listing.recordDepth, RecordStackSize);
+    EXPECT_EQ(deep->listing.beCount, 25);
+    for (int i = 0; i < 20; ++i) Scan(*deep, "end;");
+    EXPECT_EQ(deep->listing.recordDepth, 0);
+    EXPECT_EQ(deep->listing.beCount, 0) << "the 20 stacked records restore the count before the first";
+}
+
+// Lines at the limits: 255 characters, an opening text in the last column, every byte value.
+TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
+    auto lister = NewLister(true, true, true, "\x1b\x2d\x01\x1b", "\x1b\x2d\x00\x1b");
+    lister->markStop = std::string_view("\x1b\x2d\x00\x1b", 4);
+
+    lister->listing.currentLine = std::string(255, 'q');
+    ScanLine(*lister);
+    EXPECT_EQ(Words(lister->listing.wordLine), std::string(255, 'Q'));
+
+    // A brace in the very last position opens a comment that runs on.
+    lister->listing.currentLine = std::string(254, ' ') + "{";
+    ScanLine(*lister);
+    EXPECT_EQ(lister->listing.openCommentOpen.Std(), "{");
+    lister->listing.currentLine = " begin } end ";
+    ScanLine(*lister);
+    EXPECT_EQ(lister->listing.currentLine[2], 'b') << "begin was inside the comment";
+    EXPECT_TRUE(lister->listing.openCommentOpen.Empty());
+
+    // Many key words: the codes push the line past 255; both lines are cut alike.
+    std::string ends;
+    while (ends.size() < 250) ends += "end ";
+    Scan(*lister, ends);
+    ExpectAligned(*lister);
+    EXPECT_EQ(lister->listing.currentLine.Length(), 255);
+
+    std::string bytes;
+    for (int c = 1; c < 256; ++c) bytes += static_cast<char>(c);
+    for (int shift = 0; shift < 5; ++shift) {
+        Scan(*lister, bytes.substr(static_cast<size_t>(shift * 50), 253));
+        ExpectAligned(*lister);
+    }
+}
+
+} // namespace
