@@ -1,0 +1,77 @@
+#include "platform/batch_front_end.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
+    const size_t before = machine.keyboard.size();
+    while (!machine.inputEnded && machine.keyboard.size() == before && !machine.breakPending) {
+        pollfd p{inputFd_, POLLIN, 0};
+        int ready = poll(&p, 1, wait ? -1 : 0);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                if (!wait) break;
+                continue; // a signal (Ctrl-Break is looked at by the loop)
+            }
+            machine.inputEnded = true;
+            break;
+        }
+        if (ready == 0) break; // only looking, and nothing is there
+        char buffer[4096];
+        ssize_t n = read(inputFd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (!wait) break;
+            continue;
+        }
+        if (n <= 0) {
+            machine.inputEnded = true; // end of input, or it cannot be read
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            const auto byte = static_cast<uint8_t>(buffer[i]);
+            if (byte == '\n' && afterCr_) {
+                afterCr_ = false;
+                continue;
+            }
+            afterCr_ = byte == '\r';
+            machine.keyboard.push_back(byte == '\n' ? 13 : byte);
+        }
+        if (!wait) break;
+    }
+    return machine.keyboard.size() > before || !machine.inputEnded;
+}
+
+std::string BatchFrontEnd::ScreenLog(const Machine& machine, bool utf8) {
+    std::string rows[25];
+    int used = 0;
+    for (int row = 1; row <= 25; ++row) {
+        std::string text = machine.RowText(row);
+        size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+        text.erase(end == std::string::npos ? 0 : end + 1);
+        rows[row - 1] = Cp437ToHost(text, utf8);
+        if (!text.empty()) used = row;
+    }
+    std::string log;
+    for (int row = 0; row < used; ++row) log += rows[row] + "\n";
+    return log;
+}
+
+void BatchFrontEnd::Finish(const Machine& machine) {
+    if (finished_) return;
+    finished_ = true;
+    const std::string log = ScreenLog(machine, utf8_);
+    size_t done = 0;
+    while (done < log.size()) {
+        ssize_t n = write(logFd_, log.data() + done, log.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // standard error is gone; nothing else to tell
+        done += static_cast<size_t>(n);
+    }
+}
+
+} // namespace platform
