@@ -8,8 +8,10 @@
 #include "common/text/short_string.h"
 
 // Looks for a file: the name as it stands, then every PATH directory, then the root of the
-// current drive. On success the name becomes the one that opened; on failure it is left as
-// the bare file name. The name keeps its own maximum (the installer searches with 79).
+// current drive (without a PATH variable: the bare name in the current directory). On success
+// the name becomes the one that opened; on failure it is left as the bare file name. The name
+// keeps its own maximum (the installer searches with 79): a directory whose full name would
+// not fit it is passed over. The whole PATH is walked, however long it is.
 bool FindOnPath(ShortString& name);
 // Opens the file as a text file for reading and closes it again; true when it opened.
 bool CanOpen(const ShortString& name);

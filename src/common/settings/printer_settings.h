@@ -24,7 +24,7 @@ struct PrinterSettings {
     uint8_t picaColumns = 79;
     uint8_t eliteColumns = 95;
 
-    // The six codes by index 0..5, in the order above.
+    // The six codes by index 0..5, in the order above (a larger index gives afterPrinting).
     PrinterCode& Code(int index);
     const PrinterCode& Code(int index) const;
 };
@@ -45,11 +45,18 @@ enum class PageControlPair : uint8_t { A, B };
 // The codes of a PrinterCode as text (only as many as the field holds).
 ShortString CodeText(const PrinterCode& code);
 
+// The readers use the plain file operations: a file that cannot be opened or read ends the
+// program with the standard input/output error report.
 SettingsFormat ClassifySettingsFile(const ShortString& name);
+// Reads the 51-byte record; a length byte above 7 is taken as 7, so every code in memory is
+// one that its field can hold.
 void ReadCurrentSettings(const ShortString& name, PrinterSettings& settings);
 // The record the installer starts from and old files are converted onto: empty codes (slots
 // filled with 255), page control 12, columns 79 and 95.
 PrinterSettings ConversionBase();
+// Reads an old file (FormatBefore200 or Format200To210; other formats change nothing) onto
+// settings, which the caller has set to ConversionBase(). A length byte above what the old
+// field holds (3 or 7) gives only the codes the field holds.
 void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
                         PrinterSettings& settings);
 
@@ -63,7 +70,7 @@ struct LoadedSettings {
 };
 
 // The lister's start-up step: search TAV.PRN on the path and read it in whatever layout it
-// has, or take the plain values. reservedLines is subtracted from the page length.
+// has, or take the plain values. bodyLines is PageLength less reservedLines, never below 0.
 void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines);
 // The page length a pageControl gives: 66 for a form feed (12), else the value (at least 5).
 uint8_t PageLength(uint8_t pageControl);
