@@ -126,11 +126,18 @@ void ExpandTabs(Lister& lister) {
             std::memset(text + i - 1, Fill, static_cast<size_t>(inserted));
             length += inserted - 1;
             if (!state.heldPending && length > lineWidth && inserted > 0) state.heldPending = true;
+            const int tabAt = i;
             i += inserted - 1;
             if (state.heldPending) {
                 int k = length - inserted;
                 while (k > 0 && text[k - 1] != ' ' && text[k - 1] != Fill) --k;
                 if (k == 0) k = length - inserted;
+                // Cut inside the fill of a tab in column 1, the remainder would start with
+                // fill that folds back into that tab, and the same line would come round for
+                // ever when a further tab follows: the whole fill stays on this line instead.
+                if (tabAt == 1 && k < inserted &&
+                    std::memchr(text + k, Tab, static_cast<size_t>(length - k)) != nullptr)
+                    k = inserted;
                 PrependHeld(state.heldText, text + k, length - k);
                 length = k;
             }

@@ -1,0 +1,163 @@
+// Line layout on a lister built by hand: cutting long lines, tab expansion, the indentation
+// of remainders and the width table.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine_support.h"
+#include "lister/engine/line_layout.h"
+
+namespace {
+
+using namespace engine_test;
+
+// Fill characters (0) are shown as "." in the tables.
+std::string Show(const ShortString& s) {
+    std::string out = s.Std();
+    for (char& c : out)
+        if (c == '\0') c = '.';
+    return out;
+}
+ShortString Raw(std::string text) {
+    for (char& c : text)
+        if (c == '.') c = '\0';
+    return ShortString(text);
+}
+
+struct SplitCase {
+    const char* line;
+    int width;
+    const char* held; // heldText before the cut
+    const char* current;
+    const char* remainder;
+};
+
+class SplitLineTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLineTest, CutsBeforeTheLastBlankOrHard) {
+    const SplitCase& c = GetParam();
+    auto l = std::make_unique<Lister>();
+    l->listing.currentLine = c.line;
+    l->listing.heldText = c.held;
+    SplitLine(*l, c.width);
+    EXPECT_EQ(l->listing.currentLine.Std(), c.current);
+    EXPECT_EQ(l->listing.heldText.Std(), c.remainder);
+    EXPECT_TRUE(l->listing.heldPending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitLineTest,
+    ::testing::Values(SplitCase{"abc def ghi", 8, "", "abc def", " ghi"},   // blank at the width
+                      SplitCase{"abc def ghi", 9, "", "abc def", " ghi"},   // last blank within it
+                      SplitCase{"abcdefghij", 5, "", "abcd", "efghij"},     // no blank: w - 1 kept
+                      SplitCase{"    abcdefgh", 6, "", "    a", "bcdefgh"}, // only indentation blanks
+                      SplitCase{"ab cd", 3, "Q", "ab", " cdQ"},             // older remainder stays behind
+                      SplitCase{"xyz", 0, "", "x", "yz"},                   // too narrow: first char kept
+                      SplitCase{"  xyz", 1, "", " ", " xyz"}));
+
+TEST(SplitLineTest, NarrowWidthNeverLeavesAnEmptyPiece) {
+    auto l = std::make_unique<Lister>();
+    l->listing.currentLine = "x";
+    SplitLine(*l, -5);
+    EXPECT_EQ(l->listing.currentLine.Std(), "x");
+    EXPECT_TRUE(l->listing.heldText.Empty());
+    EXPECT_FALSE(l->listing.heldPending);
+}
+
+struct TabCase {
+    const char* line; // "\t" tabs, "." fill
+    int tabSize;
+    int lineWidth;
+    const char* current;
+    const char* held;
+    bool pending;
+};
+
+class ExpandTabsTest : public ::testing::TestWithParam<TabCase> {};
+
+TEST_P(ExpandTabsTest, FillsToTheNextStop) {
+    const TabCase& c = GetParam();
+    auto l = std::make_unique<Lister>();
+    l->tabSize = static_cast<uint8_t>(c.tabSize);
+    l->listing.lineWidth = c.lineWidth;
+    l->listing.currentLine = Raw(c.line);
+    ExpandTabs(*l);
+    EXPECT_EQ(Show(l->listing.currentLine), c.current);
+    EXPECT_EQ(Show(l->listing.heldText), c.held);
+    EXPECT_EQ(l->listing.heldPending, c.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExpandTabsTest,
+    ::testing::Values(TabCase{"\tx", 8, 79, "........x", "", false},            // column 1 -> 9
+                      TabCase{"abcdefg\tx", 8, 79, "abcdefg.x", "", false},     // column 8 -> 9
+                      TabCase{"abcdefgh\tx", 8, 79, "abcdefgh........x", "", false}, // 9 -> 17
+                      TabCase{"\tx", 4, 79, "....x", "", false},
+                      TabCase{"\tx", 0, 79, ".x", "", false},                   // size 0 works as 1
+                      TabCase{"..\tx", 8, 79, "................x", "", false},  // fill folded into a tab
+                      TabCase{"ab\tcd efgh\tij", 8, 10, "ab......cd ", "efgh\tij", true},
+                      TabCase{"abcde\t", 4, 6, "abcde", "...", true},           // no break point
+                      TabCase{"\t\tX", 100, 10, "..........", "\tX", true})); // tab wider than the line
+
+struct IndentCase {
+    const char* current;
+    const char* held;
+    const char* result;
+};
+
+class IndentRemainderTest : public ::testing::TestWithParam<IndentCase> {};
+
+TEST_P(IndentRemainderTest, BlanksCopiedFillNot) {
+    const IndentCase& c = GetParam();
+    auto l = std::make_unique<Lister>();
+    l->listing.currentLine = Raw(c.current);
+    l->listing.heldText = Raw(c.held);
+    IndentRemainder(*l);
+    EXPECT_EQ(Show(l->listing.heldText), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IndentRemainderTest,
+                         ::testing::Values(IndentCase{"   abc", "  def", "   def"},
+                                           IndentCase{"  ab", "..  x", "  ..x"},
+                                           IndentCase{"...ab", "  x", "x"},  // tab indentation not copied
+                                           IndentCase{"   ", " x", "  x"})); // the last blank is not indentation
+
+TEST(IndentRemainderTest, NeverPushesSourceOffTheEnd) {
+    auto l = std::make_unique<Lister>();
+    l->listing.currentLine = "          x";
+    l->listing.heldText = std::string(254, 'y');
+    IndentRemainder(*l);
+    EXPECT_EQ(l->listing.heldText.Std(), " " + std::string(254, 'y'));
+}
+
+struct WidthCase {
+    bool loaded, numbers, marks;
+    int pica, elite;
+    int width;
+};
+
+class SetLineWidthTest : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(SetLineWidthTest, Table) {
+    const WidthCase& c = GetParam();
+    auto l = std::make_unique<Lister>();
+    l->printer.settingsLoaded = c.loaded;
+    l->printer.settings.picaColumns = static_cast<uint8_t>(c.pica);
+    l->printer.settings.eliteColumns = static_cast<uint8_t>(c.elite);
+    l->options.numberLines = c.numbers;
+    l->options.markKeyWords = c.marks;
+    SetLineWidth(*l);
+    EXPECT_EQ(l->listing.lineWidth, c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SetLineWidthTest,
+                         ::testing::Values(WidthCase{false, true, true, 50, 60, 68},
+                                           WidthCase{false, false, true, 50, 60, 79},
+                                           WidthCase{true, true, true, 80, 95, 83},
+                                           WidthCase{true, true, false, 80, 95, 87},
+                                           WidthCase{true, false, true, 80, 95, 79},
+                                           WidthCase{true, false, false, 0, 95, 253}, // 8-bit 255, room for padding
+                                           WidthCase{true, true, true, 80, 5, 1}));   // never below one column
+
+} // namespace

@@ -1,0 +1,106 @@
+// Header commands and the composition of header lines, on a lister built by hand.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+#include "lister/engine/page_headers.h"
+
+namespace {
+
+using namespace engine_test;
+
+std::unique_ptr<Lister> HeaderLister(int pica = 31) {
+    auto l = std::make_unique<Lister>();
+    PlainPrinter(*l);
+    l->printer.settings.picaColumns = static_cast<uint8_t>(pica);
+    SourceTexts(*l, "A.PAS");
+    l->texts.identification = "Ann";
+    return l;
+}
+
+struct CommandCase {
+    const char* name;
+    std::vector<const char*> lines; // given to HeaderCommands in order, on page pageNumber
+    int pageNumber;                 // when the commands are met
+    int printedPage;                // the page composed
+    int variant, line;
+    const char* expected;           // 30 columns
+    int lastUsed;                   // LastUsedHeaderLine of that variant
+};
+
+class HeaderCommandTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(HeaderCommandTest, ComposedLine) {
+    const CommandCase& c = GetParam();
+    auto l = HeaderLister();
+    l->listing.pageNumber = c.pageNumber;
+    for (const char* text : c.lines) HeaderCommands(*l, ShortString(text));
+    l->listing.pageNumber = c.printedPage;
+    EXPECT_EQ(ComposeHeaderLine(*l, c.variant, c.line).Std(), c.expected);
+    EXPECT_EQ(LastUsedHeaderLine(*l, c.variant), c.lastUsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderCommandTest,
+    ::testing::Values(
+        CommandCase{"LeftAndRight", {"{.H1L left}{.H1R Page #}"}, 1, 7, 1, 1, "left                    Page 7", 1},
+        CommandCase{"CentreOverParts", {"{.H1L abcdefghijklmno}", "{.H1C XY}"}, 1, 1, 0, 1,
+                    "abcdefghijklmnXY              ", 1},
+        CommandCase{"Macros", {"{.H1L .Fn .Fd}{.H2R .Pt .Id!}"}, 1, 1, 0, 2, "                  9:30 am Ann!", 2},
+        CommandCase{"MoreMacros", {"{.H1L .Ft/.Pd}"}, 1, 1, 0, 1, "2:05 pm/22 Dec 2026           ", 1},
+        CommandCase{"SecondDefinitionLaterOnly", {"{.H1L one}", "{.H1L two}"}, 1, 1, 0, 1,
+                    "one                           ", 1},
+        CommandCase{"SecondDefinitionOnLater", {"{.H1L one}", "{.H1L two}"}, 1, 2, 1, 1,
+                    "two                           ", 1},
+        CommandCase{"DuringListingLaterOnly", {"{.H2L new}"}, 2, 1, 0, 2, "                              ", 0},
+        CommandCase{"LineThreeAlone", {"{.H3C mid}"}, 1, 1, 0, 1, "                              ", 3},
+        CommandCase{"DigitAboveFiveIsFive", {"{.H7R end}"}, 1, 1, 0, 5, "                           end", 5},
+        CommandCase{"Ignored", {"{.H0L a}{.H1X b}{.h1L c}{.HZ}{.H1}"}, 1, 1, 0, 1, "                              ", 0},
+        CommandCase{"NoClosingBrace", {"{.H1L open to the end"}, 1, 1, 0, 1, "open to the end               ", 1},
+        CommandCase{"EmptyTextUnused", {"{.H1L x}{.H1L }"}, 1, 2, 1, 1, "                              ", 0},
+        CommandCase{"NoHeader", {"{.H1L x}{.HN}"}, 1, 1, 0, 1, "                              ", 0},
+        CommandCase{"LineNotUsed", {"{.H1L x}{.H2L y}{.H2N}"}, 1, 2, 1, 2, "                              ", 1},
+        CommandCase{"AlternateEvenPage", {"{.HA}{.H1L left}{.H1R right}"}, 1, 2, 1, 1,
+                    "right                     left", 1},
+        CommandCase{"AlternateOddPage", {"{.HA}{.H1L left}{.H1R right}"}, 1, 3, 1, 1,
+                    "left                     right", 1},
+        CommandCase{"RightTooLong", {"{.H1L LEFT}{.H1R 0123456789abcdefghijklmnopqrstuvwxyz}"}, 1, 1, 0, 1,
+                    "LEFTabcdefghijklmnopqrstuvwxyz", 1}),
+    [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+
+TEST(HeaderCommandTest, LeftCutFromItsEndWithoutRight) {
+    auto l = HeaderLister(11);
+    HeaderCommands(*l, "{.H1L 0123456789abc}{.H1C 0123456789abcdefgh}");
+    // The centre is wider than the line: only what falls on columns 1..10 is kept.
+    EXPECT_EQ(ComposeHeaderLine(*l, 0, 1).Std(), "456789abcd");
+}
+
+struct NumberCase {
+    const char* command;
+    int bodyLines, tabSize;
+};
+
+class PageSettingCommandTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(PageSettingCommandTest, PageLengthAndTabSize) {
+    const NumberCase& c = GetParam();
+    auto l = HeaderLister();
+    HeaderCommands(*l, ShortString(c.command));
+    EXPECT_EQ(l->printer.bodyLines, c.bodyLines);
+    EXPECT_EQ(l->tabSize, c.tabSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageSettingCommandTest,
+                         ::testing::Values(NumberCase{"{.HPL40}", 40, 8}, NumberCase{"{.HPL300}", 44, 8},
+                                           NumberCase{"{.HPL}", 62, 8}, NumberCase{"{.HPL0}", 62, 8},
+                                           NumberCase{"{.HPLx}", 62, 8}, NumberCase{"{.HP40}", 62, 8},
+                                           NumberCase{"{.HPL99999999999999999999999}", 62, 8},
+                                           NumberCase{"{.HT4}", 62, 4}, NumberCase{"{.HT}", 62, 8},
+                                           NumberCase{"{.HT256}", 62, 0},
+                                           NumberCase{"{.HT999999999999999999999999999}", 62, 8},
+                                           NumberCase{"{.HPL20}{.HT3}", 20, 3}));
+
+} // namespace
