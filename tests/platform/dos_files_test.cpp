@@ -1,0 +1,343 @@
+// Text and record files: line ends, Ctrl-Z, cut lines, buffered writing and its errors,
+// devices, stamps.
+#include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_files.h"
+#include "platform/pc.h"
+#include "platform/test_machine.h"
+
+namespace platform {
+namespace {
+
+using testing::TestMachine;
+
+std::vector<std::string> ReadAllLines(TestMachine& tm, const std::string& bytes, uint8_t maximum = 255) {
+    tm.WriteFile("in.txt", bytes);
+    std::vector<std::string> lines;
+    int code = tm.Run([&] {
+        TextFile in;
+        in.OpenRead("IN.TXT");
+        ShortString line;
+        while (!in.AtEnd()) {
+            in.ReadLine(line, maximum);
+            lines.push_back(line.Std());
+        }
+        in.Close();
+    });
+    EXPECT_EQ(code, 0);
+    return lines;
+}
+
+TEST(TextFiles, LineEndsCtrlZAndTheLastLine) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone CR", "a\rb\r", {"a", "b"}},
+        {"lone LF", "a\nb\n", {"a", "b"}},
+        {"mixed", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+        {"no final line end", "one\r\ntwo", {"one", "two"}},
+        {"empty file", "", {}},
+        {"only a line end", "\r\n", {""}},
+        {"empty lines", "\n\n", {"", ""}},
+        {"Ctrl-Z after a line", std::string("a\r\n\x1a" "junk\r\n"), {"a"}},
+        {"Ctrl-Z inside a line", std::string("ab\x1a" "cd"), {"ab"}},
+        {"Ctrl-Z first", std::string("\x1a" "a"), {}},
+        {"tabs and high bytes kept", "\tx\x82\xff\r\n", {"\tx\x82\xff"}},
+    };
+    for (const Case& c : cases) {
+        TestMachine tm;
+        EXPECT_EQ(ReadAllLines(tm, c.bytes), c.lines) << c.what;
+    }
+}
+
+TEST(TextFiles, ALongLineIsCutAndItsRestSkipped) {
+    TestMachine tm;
+    std::string longLine(300, 'x');
+    longLine[254] = 'y';
+    std::vector<std::string> lines = ReadAllLines(tm, longLine + "\r\nnext\r\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 255u);
+    EXPECT_EQ(lines[0].back(), 'y');
+    EXPECT_EQ(lines[1], "next");
+
+    EXPECT_EQ(ReadAllLines(tm, "abcdefgh\nij\n", 3), (std::vector<std::string>{"abc", "ij"}));
+
+    // The string's own maximum cuts too.
+    tm.WriteFile("in.txt", "abcdefgh\nij\n");
+    tm.Run([] {
+        TextFile in;
+        in.OpenRead("in.txt");
+        ShortString small(4);
+        in.ReadLine(small);
+        EXPECT_EQ(small, "abcd");
+        in.ReadLine(small);
+        EXPECT_EQ(small, "ij");
+        EXPECT_TRUE(in.AtEnd());
+    });
+}
+
+TEST(TextFiles, LinesAcrossTheReadBufferStayWhole) {
+    TestMachine tm;
+    // A huge first line whose CR is the last byte of the first buffer load and whose LF the
+    // first byte of the next: no empty line may appear between the two.
+    std::string bytes(256 * 1024 - 1, 'x');
+    bytes += "\r\nsecond\r\n";
+    for (int i = 0; i < 50000; ++i) bytes += "line " + std::to_string(i) + "\n";
+    std::vector<std::string> lines = ReadAllLines(tm, bytes);
+    ASSERT_EQ(lines.size(), 50002u);
+    EXPECT_EQ(lines[0], std::string(255, 'x'));
+    EXPECT_EQ(lines[1], "second");
+    for (int i : {0, 12345, 49999}) EXPECT_EQ(lines[static_cast<size_t>(i) + 2], "line " + std::to_string(i));
+}
+
+TEST(TextFiles, RewindStartsOver) {
+    TestMachine tm;
+    tm.WriteFile("in.txt", "first\nsecond\n");
+    tm.Run([] {
+        TextFile in;
+        in.OpenRead("IN.TXT");
+        ShortString line;
+        in.ReadLine(line);
+        in.ReadLine(line);
+        EXPECT_TRUE(in.AtEnd());
+        in.Rewind();
+        in.ReadLine(line);
+        EXPECT_EQ(line, "first");
+    });
+}
+
+TEST(TextFiles, WritingIsBufferedAndComesOutWhole) {
+    TestMachine tm;
+    std::string expected;
+    tm.Run([&] {
+        TextFile out;
+        out.Create("OUT.LST");
+        for (int i = 0; i < 20000; ++i) {
+            std::string piece = std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26));
+            out.Write(piece);
+            out.WriteLineEnd();
+            expected += piece + "\r\n";
+        }
+        out.Write(std::string(100000, 'z')); // larger than the buffer
+        expected += std::string(100000, 'z');
+        out.Check();
+        out.Close();
+    });
+    EXPECT_EQ(tm.ReadFile("out.lst"), expected);
+}
+
+TEST(TextFiles, CreateTruncatesTheExistingFileWhateverItsCase) {
+    TestMachine tm;
+    tm.WriteFile("Demo.Lst", "old contents");
+    tm.Run([] {
+        TextFile out;
+        out.Create("DEMO.LST");
+        out.Write("new");
+        out.Close();
+    });
+    EXPECT_EQ(tm.ReadFile("Demo.Lst"), "new");
+    EXPECT_FALSE(tm.FileExists("demo.lst"));
+}
+
+TEST(TextFiles, AWriteErrorIsKeptUntilTheStatusIsTested) {
+    TestMachine tm;
+    ASSERT_EQ(::symlink("/dev/full", (tm.Directory() + "/full.lst").c_str()), 0);
+    tm.Run([] {
+        TextFile out;
+        ASSERT_EQ(out.TryCreate("FULL.LST"), 0);
+        out.Write("line");
+        out.WriteLineEnd();
+        EXPECT_EQ(out.TryCheck(), kWriteError);
+        EXPECT_EQ(out.TryCheck(), 0); // reported once
+        out.Write("more");
+        EXPECT_EQ(out.TryClose(), kWriteError);
+        EXPECT_FALSE(out.IsOpen());
+    });
+
+    // The plain forms end the program with the standard report.
+    int code = tm.Run([] {
+        TextFile out;
+        out.Create("FULL.LST");
+        out.Write("x");
+        GotoXY(1, 3);
+        out.Check();
+        ADD_FAILURE() << "Check returned after a write error";
+    });
+    EXPECT_EQ(code, kWriteError);
+    EXPECT_EQ(tm.Row(3), "I/O error 101: write error");
+}
+
+TEST(TextFiles, APrinterThatIsNotThereIsOffLine) {
+    if (::access("/dev/lp0", W_OK) == 0 || ::access("/dev/lp1", W_OK) == 0) GTEST_SKIP() << "this host has a printer";
+    TestMachine tm;
+    tm.Run([] {
+        for (const char* name : {"PRN", "LPT2:"}) {
+            TextFile printer;
+            ASSERT_EQ(printer.TryCreate(name), 0) << name;
+            EXPECT_TRUE(printer.IsOpen());
+            printer.Write("page");
+            EXPECT_EQ(printer.TryCheck(), kDeviceWriteFault) << name;
+            printer.Write("again");
+            EXPECT_EQ(printer.TryCheck(), kDeviceWriteFault) << name;
+            EXPECT_EQ(printer.TryClose(), 0);
+            EXPECT_NE(printer.TryOpenRead(name), 0) << "a printer cannot be read";
+        }
+    });
+}
+
+TEST(TextFiles, NulSwallowsWritesAndReadsAsEmpty) {
+    TestMachine tm;
+    tm.Run([] {
+        TextFile sink;
+        ASSERT_EQ(sink.TryCreate("NUL"), 0);
+        sink.Write("gone");
+        EXPECT_EQ(sink.TryCheck(), 0);
+        EXPECT_EQ(sink.TryClose(), 0);
+        TextFile source;
+        ASSERT_EQ(source.TryOpenRead("nul.pas"), 0);
+        EXPECT_TRUE(source.AtEnd());
+    });
+}
+
+TEST(TextFiles, ConGoesToStandardOutput) {
+    TestMachine tm;
+    ::testing::internal::CaptureStdout();
+    tm.Run([] {
+        TextFile con;
+        ASSERT_EQ(con.TryCreate("CON"), 0);
+        con.Write("to the console");
+        con.WriteLineEnd();
+        EXPECT_EQ(con.TryClose(), 0);
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "to the console\r\n");
+}
+
+TEST(TextFiles, UsingAFileThatIsNotOpenEndsWithError103) {
+    TestMachine tm;
+    int code = tm.Run([] {
+        TextFile never;
+        EXPECT_EQ(never.TryClose(), kFileNotOpen);
+        EXPECT_EQ(never.TryCheck(), kFileNotOpen);
+        ShortString line;
+        never.ReadLine(line);
+    });
+    EXPECT_EQ(code, kFileNotOpen);
+}
+
+TEST(TextFiles, StampIsLocalTimeWithEvenSeconds) {
+    TestMachine tm;
+    tm.WriteFile("prog.pas", "begin end.\n");
+    struct Case {
+        int second, expected;
+    };
+    for (const Case& c : {Case{31, 30}, Case{30, 30}, Case{59, 58}, Case{0, 0}, Case{1, 0}}) {
+        std::tm local{};
+        local.tm_year = 2024 - 1900;
+        local.tm_mon = 2;
+        local.tm_mday = 5;
+        local.tm_hour = 10;
+        local.tm_min = 20;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        struct timeval times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+        ASSERT_EQ(::utimes((tm.Directory() + "/prog.pas").c_str(), times), 0);
+        FileStamp stamp{};
+        tm.Run([&] {
+            TextFile in;
+            in.OpenRead("PROG.PAS");
+            stamp = in.Stamp();
+        });
+        EXPECT_EQ(stamp.year, 2024);
+        EXPECT_EQ(stamp.month, 3);
+        EXPECT_EQ(stamp.day, 5);
+        EXPECT_EQ(stamp.hour, 10);
+        EXPECT_EQ(stamp.minute, 20);
+        EXPECT_EQ(stamp.second, c.expected) << c.second;
+    }
+}
+
+TEST(RecordFiles, CreateWriteReopenReadAndSize) {
+    TestMachine tm;
+    tm.Run([] {
+        RecordFile out;
+        ASSERT_EQ(out.TryCreate("TAV.PRN", 3), 0);
+        out.Write("abc");
+        out.Write("def");
+        EXPECT_EQ(out.Size(), 2);
+        out.Close();
+
+        RecordFile in;
+        ASSERT_EQ(in.TryOpen("tav.prn", 3), 0);
+        EXPECT_EQ(in.Size(), 2);
+        char record[3];
+        in.Read(record);
+        EXPECT_EQ(std::string(record, 3), "abc");
+        in.Read(record);
+        EXPECT_EQ(std::string(record, 3), "def");
+        EXPECT_EQ(in.TryRead(record), kReadError); // past the end
+        in.Close();
+
+        RecordFile bytes;
+        ASSERT_EQ(bytes.TryOpen("TAV.PRN", 1), 0);
+        EXPECT_EQ(bytes.Size(), 6);
+        EXPECT_EQ(bytes.TryClose(), 0);
+        EXPECT_EQ(bytes.TryClose(), kFileNotOpen);
+    });
+    EXPECT_EQ(tm.ReadFile("tav.prn"), "abcdef");
+}
+
+TEST(RecordFiles, AShortLastRecordDoesNotCount) {
+    TestMachine tm;
+    tm.WriteFile("tav.prn", std::string(51 + 20, 'x'));
+    tm.Run([] {
+        RecordFile in;
+        in.Open("TAV.PRN", 51);
+        EXPECT_EQ(in.Size(), 1);
+        char record[51];
+        EXPECT_EQ(in.TryRead(record), 0);
+        EXPECT_EQ(in.TryRead(record), kReadError);
+    });
+}
+
+TEST(IoErrorStop, ReportsTheNumberAndItsMeaningAndEndsWithIt) {
+    struct Case {
+        int error;
+        const char* line;
+    };
+    const Case cases[] = {
+        {2, "I/O error 2: file not found"},       {3, "I/O error 3: path not found"},
+        {4, "I/O error 4: too many open files"},  {5, "I/O error 5: access denied"},
+        {100, "I/O error 100: read error"},       {101, "I/O error 101: write error"},
+        {103, "I/O error 103: file not open"},    {152, "I/O error 152: drive not ready"},
+        {160, "I/O error 160: device write fault"}, {162, "I/O error 162: hardware failure"},
+        {42, "I/O error 42"},
+    };
+    for (const Case& c : cases) {
+        TestMachine tm;
+        int code = tm.Run([&] {
+            GotoXY(20, 10);
+            ConsoleWrite("busy");
+            IoErrorStop(c.error);
+        });
+        EXPECT_EQ(code, c.error);
+        EXPECT_EQ(tm.Row(11), c.line); // on a line of its own
+        EXPECT_EQ(tm.Last().cursorRow, 12);
+    }
+}
+
+} // namespace
+} // namespace platform

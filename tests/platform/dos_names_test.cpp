@@ -1,0 +1,192 @@
+// DOS names on the host: drive, case-insensitive matching, creation, devices, directories.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_files.h"
+#include "platform/test_machine.h"
+
+namespace platform {
+namespace {
+
+using testing::TestMachine;
+
+// Maps a name on the test machine; "" when it cannot be mapped, else the host path relative
+// to the temporary directory (a device gives "<device>").
+struct Mapped {
+    bool mapped = false;
+    std::string path;
+    bool exists = false;
+    DeviceKind device = DeviceKind::None;
+};
+
+Mapped Map(TestMachine& tm, std::string_view name, bool forCreate = false) {
+    Mapped result;
+    tm.Run([&] {
+        std::optional<HostName> host = MapDosName(name, forCreate);
+        if (!host) return;
+        result.mapped = true;
+        result.device = host->device;
+        result.exists = host->exists;
+        result.path = host->path;
+        const std::string& root = tm.Directory();
+        if (result.path.compare(0, root.size(), root) == 0) result.path = result.path.substr(root.size());
+    });
+    return result;
+}
+
+TEST(DosNames, ComponentsMatchWithoutRegardToCaseExactSpellingFirst) {
+    TestMachine tm;
+    tm.WriteFile("prog.pas", "");
+    tm.WriteFile("Both.pas", "");
+    tm.WriteFile("both.pas", "");
+    tm.WriteFile("Sub/Deep/unit.inc", "");
+    struct Case {
+        const char* dos;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"PROG.PAS", "/prog.pas"},
+        {"C:prog.Pas", "/prog.pas"},
+        {"c:\\PROG.PAS", "/prog.pas"},
+        {"both.pas", "/both.pas"},      // exact spelling
+        {"BOTH.PAS", "/Both.pas"},      // else the first in byte order
+        {"SUB\\DEEP\\UNIT.INC", "/Sub/Deep/unit.inc"},
+        {"sub/deep/Unit.inc", "/Sub/Deep/unit.inc"},
+        {"SUB\\\\DEEP\\UNIT.INC", "/Sub/Deep/unit.inc"}, // doubled separators
+        {"SUB\\.\\DEEP\\..\\..\\PROG.PAS", "/prog.pas"},
+        {"C:\\..\\..\\PROG.PAS", "/prog.pas"},          // never above C:\ .
+    };
+    for (const Case& c : cases) {
+        Mapped m = Map(tm, c.dos);
+        EXPECT_TRUE(m.mapped) << c.dos;
+        EXPECT_EQ(m.path, c.host) << c.dos;
+        EXPECT_TRUE(m.exists) << c.dos;
+    }
+}
+
+TEST(DosNames, NewFilesGetALowerCaseLastComponent) {
+    TestMachine tm;
+    tm.MakeDirectory("Out");
+    Mapped created = Map(tm, "OUT\\DEMO.LST", true);
+    EXPECT_EQ(created.path, "/Out/demo.lst");
+    EXPECT_FALSE(created.exists);
+    Mapped looked = Map(tm, "OUT\\DEMO.LST", false);
+    EXPECT_EQ(looked.path, "/Out/DEMO.LST");
+    EXPECT_FALSE(looked.exists);
+
+    tm.Run([] {
+        TextFile out;
+        ASSERT_EQ(out.TryCreate("OUT\\DEMO.LST"), 0);
+        out.Write("x");
+        EXPECT_EQ(out.TryClose(), 0);
+    });
+    EXPECT_EQ(tm.ReadFile("Out/demo.lst"), "x");
+}
+
+TEST(DosNames, NamesThatCannotBeMapped) {
+    TestMachine tm;
+    tm.WriteFile("file.txt", "");
+    for (const char* name : {"A:X.PAS", "D:\\X.PAS", "b:", "NOSUCH\\X.PAS", "FILE.TXT\\X", ""}) {
+        EXPECT_FALSE(Map(tm, name).mapped) << name;
+    }
+    EXPECT_FALSE(Map(tm, std::string_view("A\0B", 3)).mapped);
+}
+
+TEST(DosNames, RelativeNamesFollowTheCurrentDirectoryAbsoluteOnesTheRoot) {
+    TestMachine tm;
+    tm.MakeDirectory("work");
+    tm.setup.currentDirectory = tm.Directory() + "/work";
+    EXPECT_EQ(Map(tm, "X.PAS", true).path, "/work/x.pas");
+    EXPECT_EQ(Map(tm, "C:X.PAS", true).path, "/work/x.pas");
+    EXPECT_EQ(Map(tm, "C:\\X.PAS", true).path, "/x.pas");
+    EXPECT_EQ(Map(tm, "..\\X.PAS", true).path, "/x.pas");
+}
+
+TEST(DosNames, DevicesInAnyDirectoryWithAnyExtension) {
+    TestMachine tm;
+    tm.MakeDirectory("sub");
+    struct Case {
+        const char* name;
+        DeviceKind device;
+        const char* path; // for a device: its host file
+    };
+    const Case cases[] = {
+        {"NUL", DeviceKind::Null, "/dev/null"},
+        {"nul.pas", DeviceKind::Null, "/dev/null"},
+        {"C:\\SUB\\NUL", DeviceKind::Null, "/dev/null"},
+        {"CON", DeviceKind::Console, ""},
+        {"con:", DeviceKind::Console, ""},
+        {"PRN", DeviceKind::Printer, "/dev/lp0"},
+        {"PRN:", DeviceKind::Printer, "/dev/lp0"},
+        {"sub\\prn.lst", DeviceKind::Printer, "/dev/lp0"},
+        {"LPT1", DeviceKind::Printer, "/dev/lp0"},
+        {"Lpt2:", DeviceKind::Printer, "/dev/lp1"},
+        {"LPT3.TXT", DeviceKind::Printer, "/dev/lp2"},
+        {"AUX", DeviceKind::Serial, "/dev/ttyS0"},
+        {"COM1", DeviceKind::Serial, "/dev/ttyS0"},
+        {"COM4:", DeviceKind::Serial, "/dev/ttyS3"},
+        // Not devices: plain files.
+        {"NULL", DeviceKind::None, "/NULL"},
+        {"LPT4", DeviceKind::None, "/LPT4"},
+        {"COM5", DeviceKind::None, "/COM5"},
+        {"CONFIG.SYS", DeviceKind::None, "/CONFIG.SYS"},
+        {"PRNX", DeviceKind::None, "/PRNX"},
+    };
+    for (const Case& c : cases) {
+        Mapped m = Map(tm, c.name);
+        ASSERT_TRUE(m.mapped) << c.name;
+        EXPECT_EQ(m.device, c.device) << c.name;
+        EXPECT_EQ(m.path, c.path) << c.name;
+    }
+    // As on DOS, a device is only there in a directory that exists.
+    EXPECT_FALSE(Map(tm, "NOSUCH\\NUL").mapped);
+}
+
+TEST(DosNames, BytesOutsideAsciiAreMatchedByteForByte) {
+    TestMachine tm;
+    tm.WriteFile("caf\x82.pas", "");
+    Mapped same = Map(tm, "CAF\x82.PAS");
+    EXPECT_TRUE(same.exists);
+    EXPECT_EQ(same.path, "/caf\x82.pas");
+    Mapped other = Map(tm, "CAF\x90.PAS", true); // no case folding outside ASCII
+    EXPECT_FALSE(other.exists);
+    EXPECT_EQ(other.path, "/caf\x90.pas");
+    Mapped high = Map(tm, "\xff\xfe\x01.x", true);
+    EXPECT_TRUE(high.mapped);
+}
+
+TEST(DosNames, ADirectoryIsNeverOpenedAsAFile) {
+    TestMachine tm;
+    tm.MakeDirectory("Sub");
+    tm.Run([] {
+        TextFile text;
+        EXPECT_EQ(text.TryOpenRead("SUB"), kAccessDenied);
+        EXPECT_EQ(text.TryOpenRead("C:\\"), kAccessDenied);
+        EXPECT_EQ(text.TryCreate("sub\\"), kAccessDenied);
+        EXPECT_EQ(text.TryCreate("C:"), kAccessDenied);
+        EXPECT_FALSE(text.IsOpen());
+        RecordFile records;
+        EXPECT_EQ(records.TryOpen("Sub", 1), kAccessDenied);
+        EXPECT_EQ(records.TryCreate("SUB\\.", 1), kAccessDenied);
+    });
+    EXPECT_TRUE(tm.FileExists("Sub"));
+}
+
+TEST(DosNames, MissingFilesAndPathsGiveTheirErrors) {
+    TestMachine tm;
+    tm.Run([] {
+        TextFile text;
+        EXPECT_EQ(text.TryOpenRead("NOSUCH.PAS"), kFileNotFound);
+        EXPECT_EQ(text.TryOpenRead("NODIR\\X.PAS"), kPathNotFound);
+        EXPECT_EQ(text.TryCreate("NODIR\\X.PAS"), kPathNotFound);
+        EXPECT_EQ(text.TryOpenRead("D:X.PAS"), kPathNotFound);
+        RecordFile records;
+        EXPECT_EQ(records.TryOpen("TAV.PRN", 51), kFileNotFound);
+    });
+}
+
+} // namespace
+} // namespace platform
