@@ -1,0 +1,125 @@
+// The lister's main sequence as a whole program: the stop for missing printer settings
+// before any output exists, a numbered listing without settings, Esc typed ahead, the end
+// of the run with the printer's codes, and the exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lister/lister.h"
+#include "platform/machine.h"
+#include "platform/test_machine.h"
+
+namespace {
+
+using platform::testing::TestMachine;
+
+const char* const Source = "program Demo;\r\nbegin\r\n  writeln('hi')\r\nend.\r\n";
+
+// The text inside the banner's frame on a row, without the blanks around it.
+std::string Inside(const TestMachine& tm, int row) {
+    std::string text = tm.Row(row);
+    text = text.size() > 10 ? text.substr(10, 59) : "";
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A TAV.PRN of the current layout: six codes of a length and seven slots, then the page
+// control and the two column counts.
+std::string SettingsFile(const std::vector<std::string>& codes) {
+    std::string file;
+    for (const std::string& code : codes) {
+        file += static_cast<char>(code.size());
+        file += code;
+        file += std::string(7 - code.size(), '\0');
+    }
+    file += '\x0C';
+    file += static_cast<char>(79);
+    file += static_cast<char>(95);
+    return file;
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string keys;
+    bool withSettings;
+    int exitCode;
+    bool outputWritten;
+    std::vector<std::pair<int, std::string>> rows;
+};
+
+class MainSequenceTest : public ::testing::TestWithParam<RunCase> {};
+
+const std::pair<int, std::string> NoSettings1{10, "Can't continue"};
+const std::pair<int, std::string> NoSettings2{12, "Error reading TAV.PRN"};
+const std::pair<int, std::string> NoSettings3{13, "Can't find it on path"};
+const std::pair<int, std::string> Done{10, "Done.  DEMO.PAS sent to OUT.LST."};
+const std::pair<int, std::string> Stopped{18, "That's it, then."};
+const std::pair<int, std::string> SigningOff{19, "Signing Off."};
+
+TEST_P(MainSequenceTest, Run) {
+    const RunCase& c = GetParam();
+    TestMachine tm;
+    tm.setup.arguments = c.arguments;
+    tm.WriteFile("demo.pas", Source);
+    if (c.withSettings) tm.WriteFile("TAV.PRN", SettingsFile({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}));
+    tm.Type(c.keys);
+
+    int code = tm.Run(ListerMain);
+
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(tm.FileExists("out.lst"), c.outputWritten);
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(Inside(tm, row), text) << "row " << row;
+    EXPECT_FALSE(tm.Last().CursorHidden()) << "the screen is handed back";
+    EXPECT_EQ(tm.Row(25), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MainSequenceTest,
+    ::testing::Values(
+        // Marking and the cross-reference need TAV.PRN: the run stops before the output exists.
+        RunCase{"MarkWithoutSettingsBatch", {"demo", "M", "\"out.lst\"", "BAT"}, "", false, 1, false,
+                {NoSettings1, NoSettings2, NoSettings3}},
+        RunCase{"CrossReferenceWithoutSettingsBatch", {"demo", "X\"out.lst\"BAT"}, "", false, 1, false,
+                {NoSettings1, NoSettings2, NoSettings3}},
+        // One parameter leaves the options to the menu: the letters, then yes to the summary.
+        RunCase{"MarkWithoutSettings", {"demo\"out.lst\""}, "LM\rY", false, 0, false,
+                {NoSettings1, NoSettings2, NoSettings3}},
+        // Line numbers alone need no settings.
+        RunCase{"NumbersWithoutSettingsBatch", {"demo", "L", "\"out.lst\"", "BAT"}, "", false, 0, true,
+                {Done, SigningOff}},
+        RunCase{"NumbersWithoutSettings", {"demo\"out.lst\""}, "L\rY", false, 0, true, {Done, SigningOff}},
+        RunCase{"MarkWithSettingsBatch", {"demo", "MX", "\"out.lst\"", "BAT"}, "", true, 0, true,
+                {Done, SigningOff}},
+        // Esc waiting while the command line is read stops the run before anything is asked.
+        RunCase{"EscTypedAheadBatch", {"demo", "L", "\"out.lst\"", "BAT"}, "\x1B", false, 1, false,
+                {Stopped, SigningOff}},
+        RunCase{"EscTypedAhead", {"demo", "L", "\"out.lst\""}, "\x1B", false, 0, false, {Stopped, SigningOff}}),
+    [](const ::testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
+
+TEST(MainSequenceTest, ListingWithSettingsEndsWithTheEndOfRunCodes) {
+    TestMachine tm;
+    tm.setup.arguments = {"demo", "M", "\"out.lst\"", "BAT"};
+    tm.WriteFile("demo.pas", Source);
+    tm.WriteFile("TAV.PRN", SettingsFile({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}));
+    ASSERT_EQ(tm.Run(ListerMain), 0);
+    std::string output = tm.ReadFile("out.lst");
+    EXPECT_EQ(output.substr(0, 2), "\x1B@") << "the set-up codes open the output";
+    // The pica codes, then the codes after printing, close it.
+    ASSERT_GE(output.size(), 4u);
+    EXPECT_EQ(output.substr(output.size() - 4), "\x1BP\x1B" "E");
+}
+
+TEST(MainSequenceTest, NumbersAloneListWithoutAnyCodes) {
+    TestMachine tm;
+    tm.setup.arguments = {"demo", "L", "\"out.lst\"", "BAT"};
+    tm.WriteFile("demo.pas", Source);
+    ASSERT_EQ(tm.Run(ListerMain), 0);
+    std::string output = tm.ReadFile("out.lst");
+    EXPECT_NE(output.find("writeln('hi')"), std::string::npos);
+    EXPECT_EQ(output.find('\x1B'), std::string::npos);
+}
+
+} // namespace
