@@ -130,6 +130,12 @@ TEST(TextHelpersTest, NextPathDirectory) {
     ShortString leading(";C:\\BIN");
     EXPECT_EQ(NextPathDirectory(leading), "\\");
     EXPECT_EQ(leading, "C:\\BIN");
+    // An entry that fills the whole text still ends with "\" and is not taken for the root.
+    ShortString full(Repeated('A', 255));
+    ShortString directory = NextPathDirectory(full);
+    EXPECT_EQ(directory.Length(), 255);
+    EXPECT_EQ(directory.Last(), '\\');
+    EXPECT_TRUE(full.Empty());
 }
 
 TEST(FileNamesTest, NormaliseFileName) {

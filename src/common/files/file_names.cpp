@@ -53,11 +53,14 @@ ShortString TakePathDirectory(std::string_view& list) {
     size_t end = list.find(';');
     if (end == std::string_view::npos) end = list.size();
     ShortString directory(list.substr(0, end));
-    // A directory too long to hold its "\" would give a wrong name: keep it whole or not at all.
-    if (end >= ShortString::kLimit) directory.Clear();
     list.remove_prefix(end);
     while (!list.empty() && list.front() == ';') list.remove_prefix(1);
-    if (directory.Last() != '\\') directory.Append('\\');
+    if (directory.Last() != '\\') {
+        // An entry too long for a name keeps its "\" all the same, so it never passes for
+        // the end of the list; no file name fits after it.
+        if (directory.Length() == ShortString::kLimit) directory.SetLength(ShortString::kLimit - 1);
+        directory.Append('\\');
+    }
     return directory;
 }
 
