@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Batch runs without a terminal: nothing is asked, the exit code tells the outcome and the
+# last screen goes to standard error.
+# Usage: batch.sh <tav> <tavinst> <source dir>
+set -u
+tav=$1
+src=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Runs tav in the work directory with standard input from /dev/null; sets rc.
+run() {
+    (cd "$work" && TAV_DATA_DIR="$src/data" "$tav" "$@" </dev/null >"$work/stdout" 2>"$work/stderr")
+    rc=$?
+}
+
+printf 'program demo;\r\nvar count: integer;\r\nbegin\r\n  count := 1;\r\n  writeln(count)\r\nend.\r\n' >"$work/demo.pas"
+
+# A plain batch listing.
+run demo bat '"demo.lst"'
+[ "$rc" -eq 0 ] || fail "plain batch run returned $rc"
+grep -q "writeln(count)" "$work/demo.lst" 2>/dev/null || fail "plain batch run wrote no listing"
+grep -qF "Done.  DEMO.PAS sent to DEMO.LST." "$work/stderr" || fail "no closing screen on standard error"
+
+# Key words and a cross-reference need TAV.PRN: without it the run fails with exit code 1.
+run demo lmx bat '"marked.lst"'
+[ "$rc" -eq 1 ] || fail "LMX without TAV.PRN returned $rc"
+grep -qF "Error reading TAV.PRN" "$work/stderr" || fail "no TAV.PRN message"
+[ -e "$work/marked.lst" ] && fail "output opened although the run could not start"
+
+# With a TAV.PRN (no codes, 66 lines a page) the same run completes.
+{ head -c 48 /dev/zero; printf '\102\117\137'; } >"$work/TAV.PRN"
+run demo lmx bat '"marked.lst"'
+[ "$rc" -eq 0 ] || fail "LMX batch run returned $rc"
+grep -q "COUNT" "$work/marked.lst" 2>/dev/null || fail "no cross-reference in the listing"
+
+# A file that cannot be found ends the run with 1 and asks nothing.
+run nope bat '"nope.lst"'
+[ "$rc" -eq 1 ] || fail "missing file returned $rc"
+grep -qF "Can't find NOPE.PAS" "$work/stderr" || fail "no missing-file message"
+grep -qF "What File" "$work/stderr" && fail "a batch run asked for the file"
+
+[ "$failures" -eq 0 ] && echo "batch: all passed"
+exit $((failures > 0))

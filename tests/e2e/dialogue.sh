@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The dialogue in a real terminal: tmux at 80 x 25, keys typed with send-keys, the screen
+# read back with capture-pane.
+# Usage: dialogue.sh <tav> <tavinst> <source dir>
+set -u
+tav=$1
+src=$3
+work=$(mktemp -d)
+sock="tav-dialogue-$$-$RANDOM"
+cleanup() {
+    tmux -L "$sock" kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+
+# Waits until the screen shows the text; gives up after about 20 seconds.
+wait_for() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        if screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    fail "never saw: $1"
+    screen >&2
+    return 1
+}
+
+# Starts tav with the given arguments in a detached 80 x 25 session; the shell line after it
+# stands for the prompt that follows the program.
+start() {
+    tmux -L "$sock" kill-server >/dev/null 2>&1
+    tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -c "$work" \
+        "env TAV_DATA_DIR='$src/data' '$tav' $*; echo \"EXIT=\$?\"; exec sleep 120"
+}
+
+type_text() { tmux -L "$sock" send-keys -t e2e -l -- "$1"; }
+press() { tmux -L "$sock" send-keys -t e2e "$@"; }
+
+printf 'program demo;\r\nvar count: integer;\r\nbegin\r\n  count := 1;\r\n  writeln(count)\r\nend.\r\n' >"$work/demo.pas"
+
+# 1. Only the output named: the dialogue asks for the file, its confirmation, the options
+#    and the summary; the run ends with the names on row 10.
+start "'\"out.lst\"'"
+wait_for "What File do you want to list?" &&
+    { type_text demo; press Enter; } &&
+    wait_for "Listing: C:DEMO.PAS, OK?" &&
+    type_text y &&
+    wait_for "Options: L for Line Numbering" &&
+    { type_text l; press Enter; } &&
+    wait_for "Is that correct?" &&
+    type_text y &&
+    wait_for "EXIT=0"
+row10=$(screen | sed -n 10p)
+case $row10 in
+*"Done.  DEMO.PAS sent to OUT.LST."*) ;;
+*) fail "row 10 is: $row10" ;;
+esac
+[ -s "$work/out.lst" ] || fail "no listing written"
+grep -q "writeln(count)" "$work/out.lst" || fail "the listing lacks the source"
+
+# 2. No parameters, Esc at the file question: the run stops and the prompt follows.
+start ""
+wait_for "What File do you want to list?" && press Escape && wait_for "EXIT=0"
+shown=$(screen)
+stop_line=$(grep -nF "That's it, then." <<<"$shown" | cut -d: -f1)
+exit_line=$(grep -nF "EXIT=0" <<<"$shown" | cut -d: -f1)
+if [ -z "$stop_line" ] || [ -z "$exit_line" ] || [ "$exit_line" -le "$stop_line" ]; then
+    fail "no stop message above the prompt"
+    echo "$shown" >&2
+fi
+
+[ "$failures" -eq 0 ] && echo "dialogue: all passed"
+exit $((failures > 0))

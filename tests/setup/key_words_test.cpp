@@ -1,0 +1,205 @@
+// TAV.WDS, the key-word table built from it, and the codes the options take from TAV.PRN.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lister/setup/key_words.h"
+#include "setup_fixture.h"
+
+namespace {
+
+std::string ReadSource(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string kTestDir = std::filesystem::path(__FILE__).parent_path().string();
+const std::string kShippedList = kTestDir + "/../../data/TAV.WDS";
+
+// n distinct words that start with a letter: A00, A01, ...
+std::string NumberedWords(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "A" + std::to_string(100 + i).substr(1) + "\r\n";
+    return text;
+}
+
+int ChainLength(const KeyWordTable& table, char letter) {
+    int n = 0;
+    for (const KeyWordNode* node = table.heads[letter - 'A']; node != nullptr; node = node->next) ++n;
+    return n;
+}
+
+class KeyWords : public SetUpTest {
+protected:
+    // Builds the table from a TAV.WDS in the current directory.
+    void Build(const std::string& wordFile) {
+        tm.WriteFile("TAV.WDS", wordFile);
+        Run([](Lister& l) { BuildKeyWordTable(l); });
+        ASSERT_TRUE(reachedEnd);
+    }
+    bool Is(const char* word) const { return IsKeyWord(lister->keyWords, word); }
+};
+
+TEST_F(KeyWords, FortyFiveLinesMarkTheNewerDialect) {
+    Build(NumberedWords(44));
+    EXPECT_TRUE(lister->olderDialect);
+    Build(NumberedWords(45));
+    EXPECT_FALSE(lister->olderDialect);
+}
+
+TEST_F(KeyWords, EntriesAreUpperCasedCutAndCompareExactly) {
+    Build("begin\r\nEND \r\nabcdefghijklmnopqrstuvwxy\nWhile\r\n");
+    EXPECT_TRUE(Is("BEGIN"));
+    EXPECT_FALSE(Is("BEGI"));
+    EXPECT_FALSE(Is("BEGINS"));
+    EXPECT_FALSE(Is("END"));  // the stored word holds a blank
+    EXPECT_TRUE(Is("WHILE"));
+    EXPECT_TRUE(Is("ABCDEFGHIJKLMNOPQRST"));
+    EXPECT_FALSE(Is("ABCDEFGHIJKLMNOPQRSTUVWXY"));
+    EXPECT_EQ(lister->keyWords.longestKeyWord, 20);
+}
+
+TEST_F(KeyWords, EmptyFileGivesAnEmptyTable) {
+    Build("");
+    EXPECT_EQ(lister->keyWords.longestKeyWord, 0);
+    EXPECT_FALSE(Is("BEGIN"));
+    EXPECT_FALSE(Is("A"));
+    EXPECT_TRUE(lister->olderDialect);
+}
+
+TEST_F(KeyWords, DuplicateWordsStayInListOrder) {
+    Build("DO\r\nDOWNTO\r\nDO\r\n");
+    EXPECT_TRUE(Is("DO"));
+    EXPECT_TRUE(Is("DOWNTO"));
+    ASSERT_EQ(ChainLength(lister->keyWords, 'D'), 3);
+    const KeyWordNode* node = lister->keyWords.heads['D' - 'A'];
+    EXPECT_EQ(node->text.Std(), "DO");
+    EXPECT_EQ(node->next->text.Std(), "DOWNTO");
+}
+
+TEST_F(KeyWords, LinesPastTheHundredthAreIgnored) {
+    Build(NumberedWords(99) + "LAST\r\nPAST\r\n");
+    EXPECT_TRUE(Is("A98"));
+    EXPECT_TRUE(Is("LAST"));
+    EXPECT_FALSE(Is("PAST"));
+}
+
+// Entries that cannot start a word still count as lines, but no chain holds them.
+TEST_F(KeyWords, EntriesNotStartingWithALetterAreSkipped) {
+    std::string odd = "\r\n 123456789012345678\r\n1ABC\r\n_UNDER\r\n\r\n";
+    Build(odd + NumberedWords(40)); // 45 lines
+    EXPECT_FALSE(lister->olderDialect);
+    EXPECT_EQ(lister->keyWords.nodes.size(), 40u);
+    EXPECT_EQ(lister->keyWords.longestKeyWord, 3);
+    EXPECT_FALSE(Is("1ABC"));
+    EXPECT_FALSE(Is("_UNDER"));
+    EXPECT_FALSE(Is(""));
+}
+
+TEST_F(KeyWords, LongerThanTheLongestIsRefused) {
+    KeyWordTable table;
+    AddKeyWord(table, "PROCEDURE");
+    table.longestKeyWord = 4; // as if only short words were counted
+    EXPECT_FALSE(IsKeyWord(table, "PROCEDURE"));
+    table.longestKeyWord = 9;
+    EXPECT_TRUE(IsKeyWord(table, "PROCEDURE"));
+}
+
+TEST_F(KeyWords, OlderDialectList) {
+    Build(ReadSource(kTestDir + "/older.wds"));
+    EXPECT_TRUE(lister->olderDialect);
+    EXPECT_TRUE(Is("PROCEDURE"));
+    EXPECT_FALSE(Is("UNIT"));
+}
+
+// Our own list: the newer dialect, every line a word the scanner can find.
+TEST_F(KeyWords, ShippedListIsTheNewerDialect) {
+    std::string text = ReadSource(kShippedList);
+    ASSERT_FALSE(text.empty());
+    std::istringstream lines(text);
+    std::vector<std::string> words;
+    for (std::string line; std::getline(lines, line);) words.push_back(line);
+    EXPECT_GE(words.size(), 45u);
+    EXPECT_LT(words.size(), 100u);
+    Build(text);
+    EXPECT_FALSE(lister->olderDialect);
+    EXPECT_EQ(lister->keyWords.nodes.size(), words.size()); // no entry skipped
+    for (const std::string& word : words) {
+        EXPECT_TRUE(Is(word.c_str())) << word;
+        EXPECT_EQ(word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << word;
+    }
+    for (const char* word : {"BEGIN", "END", "UNIT", "IMPLEMENTATION", "XOR", "STRING"}) EXPECT_TRUE(Is(word));
+    for (const char* word : {"WRITELN", "INTEGER", "TRUE", "X"}) EXPECT_FALSE(Is(word));
+}
+
+TEST_F(KeyWords, FoundOnTheShippedDataDirectory) {
+    Run([](Lister& l) { BuildKeyWordTable(l); });
+    ASSERT_TRUE(reachedEnd);
+    EXPECT_TRUE(IsKeyWord(lister->keyWords, "BEGIN"));
+}
+
+struct MissingCase {
+    bool batch;
+    int exitCode;
+};
+
+class MissingWordFile : public KeyWords, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingWordFile, StopsTheRun) {
+    tm.MakeDirectory("nodata");
+    tm.setup.dataDirectory = tm.Directory() + "/nodata";
+    bool batch = GetParam().batch;
+    int code = Run([batch](Lister& l) {
+        l.options.batchRun = batch;
+        BuildKeyWordTable(l);
+    });
+    EXPECT_FALSE(reachedEnd);
+    EXPECT_EQ(code, GetParam().exitCode);
+    ExpectCentred(10, "Can't continue");
+    ExpectCentred(12, "Error reading TAV.WDS");
+    ExpectCentred(13, "Can't find it on path.");
+    EXPECT_EQ(ToneFrequencies(), (std::vector<uint16_t>{456, 362}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MissingWordFile, ::testing::Values(MissingCase{false, 0}, MissingCase{true, 1}));
+
+struct ApplyCase {
+    uint8_t pageControl;
+    bool markKeyWords;
+    bool feedBlankPage;
+    const char* markStart;
+    const char* markStop;
+    bool feedAfter;
+};
+
+class ApplyOptions : public SetUpTest, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(ApplyOptions, TakesTheCodesTheOptionsCallFor) {
+    const ApplyCase& c = GetParam();
+    Run([&](Lister& l) {
+        PrinterSettings& s = l.printer.settings;
+        s.pageControl = c.pageControl;
+        s.underlineStart = PrinterCode{2, {27, 45, 0, 0, 0, 0, 0}};
+        s.underlineStop = PrinterCode{3, {27, 45, 1, 0, 0, 0, 0}};
+        s.afterPrinting = PrinterCode{1, {18, 0, 0, 0, 0, 0, 0}};
+        l.options.markKeyWords = c.markKeyWords;
+        l.options.feedBlankPage = c.feedBlankPage;
+        ApplyListOptions(l);
+    });
+    ASSERT_TRUE(reachedEnd);
+    EXPECT_EQ(lister->markStart.Std(), c.markStart);
+    EXPECT_EQ(lister->markStop.Std(), c.markStop);
+    EXPECT_EQ(lister->endOfRunCodes.Std(), "\x12");
+    EXPECT_EQ(lister->options.feedBlankPage, c.feedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ApplyOptions,
+                         ::testing::Values(ApplyCase{12, true, true, "\x1b-", "\x1b-\x01", true},
+                                           ApplyCase{66, false, true, "", "", false},
+                                           ApplyCase{12, false, false, "", "", false}));
+
+} // namespace
