@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"RubbingOutToTheLimitAgain", {'a', 'b', 8, 'c', 'd', 'e'}, 3, "acd", "acd", 0, 1}),
     [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
-TEST(KeyboardTest, EditLineShowsTheCursorWhileWaiting) {
+TEST(KeyboardTest, CtrlBreakWhileTheEditorWaits) {
     TestMachine tm;
     tm.Type("x\r");
     auto lister = std::make_unique<Lister>();
@@ -107,9 +107,14 @@ TEST(KeyboardTest, EditLineShowsTheCursorWhileWaiting) {
         platform::GotoXY(30, 10);
         EditLine(*lister, text, 5);
     });
+    // The break ends the run at once: a caret and C at the cursor, no closing screen.
     EXPECT_EQ(code, 255);
-    EXPECT_FALSE(tm.Last().CursorHidden());
+    const std::string& log = tm.Last().consoleLog;
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log.substr(log.size() - 4), "^C\r\n");
+    EXPECT_FALSE(tm.Last().CursorHidden()) << "the editor had shown the cursor";
     EXPECT_EQ(tm.Last().cursorStart, 7);
+    EXPECT_EQ(tm.Row(19).substr(30, 20), "To stop, press <Esc>");
 }
 
 TEST(KeyboardTest, EditLineNeverKeepsMoreThanItsTextHolds) {
