@@ -121,6 +121,8 @@ void ListNextLine(Lister& lister) {
     const ListOptions& options = lister.options;
     ShortString& line = state.currentLine;
     bool newPageWanted = false;
+    // A paging command only breaks a page that was started before this line.
+    const bool pageStarted = state.linesOnPage != -1;
 
     if (state.heldPending) {
         line = state.heldText;
@@ -163,7 +165,7 @@ void ListNextLine(Lister& lister) {
     line.SetLength(length + 2);
 
     if (!options.crossReferenceOnly &&
-        (state.linesOnPage >= lister.printer.bodyLines || (newPageWanted && state.linesOnPage != -1))) {
+        (state.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) {
         EndPage(lister, state.linesOnPage);
         StartPage(lister);
     }

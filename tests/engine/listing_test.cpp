@@ -1,0 +1,223 @@
+// Whole listings on the test machine: RunListing and FinishRun on a lister set up by hand as
+// the run set-up leaves it. Fixtures under fixtures/<case>/ hold the source files and the
+// hand-checked listing (expected.lst) byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+#include "lister/engine/paging.h"
+
+namespace {
+
+using namespace engine_test;
+namespace fs = std::filesystem;
+
+std::string FixtureDirectory() { return (fs::path(__FILE__).parent_path() / "fixtures").string(); }
+
+std::string ReadHostFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t Count(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+struct FixtureCase {
+    const char* name;
+    const char* source;
+    void (*configure)(Lister&);
+};
+
+class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+// Set TAV_UPDATE_FIXTURES=1 to write expected.lst from the listing, then check it by hand.
+TEST_P(FixtureTest, ListingMatchesByteForByte) {
+    const FixtureCase& c = GetParam();
+    const fs::path dir = fs::path(FixtureDirectory()) / c.name;
+    TestMachine tm;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "expected.lst") continue;
+        tm.WriteFile(fs::relative(entry.path(), dir).string(), ReadHostFile(entry.path()));
+    }
+    auto l = std::make_unique<Lister>();
+    EXPECT_EQ(RunEngine(tm, *l, [&](Lister& lister) {
+                  SourceTexts(lister, c.source);
+                  c.configure(lister);
+              }),
+              0);
+    const std::string listing = tm.ReadFile("out.lst");
+    if (std::getenv("TAV_UPDATE_FIXTURES")) {
+        std::ofstream(dir / "expected.lst", std::ios::binary) << listing;
+        GTEST_SKIP() << "wrote " << (dir / "expected.lst");
+    }
+    EXPECT_EQ(listing, ReadHostFile(dir / "expected.lst"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FixtureTest,
+    ::testing::Values(
+        // Numbered, 14-line pages ended by line ends, 32 columns of text: long lines cut at a
+        // blank and carried over indented, tabs, an empty line, a header command in line 1.
+        FixtureCase{"numbered", "NUMBERED.PAS",
+                    [](Lister& l) {
+                        TaggedPrinter(l, 14, 41, 40);
+                        l.options.numberLines = true;
+                    }},
+        // Plain text, form feeds, TAV.HDR with field macros on two lines and alternate sides,
+        // PL in the source, "{.PA}" twice running and "{.CP n}".
+        FixtureCase{"paging", "PAGING.PAS",
+                    [](Lister& l) {
+                        TaggedPrinter(l, 12, 51, 60);
+                        l.texts.identification = "Team";
+                        l.options.feedBlankPage = true;
+                    }},
+        // Include files two deep, one missing, an empty one; notes, marks, numbers running on.
+        FixtureCase{"includes", "MAIN.PAS",
+                    [](Lister& l) {
+                        PlainPrinter(l);
+                        l.options.numberLines = true;
+                    }},
+        // No TAV.PRN, no number columns: the default header and 66-line pages.
+        FixtureCase{"plain", "PLAIN.PAS", [](Lister& l) { PlainPrinter(l); }}),
+    [](const ::testing::TestParamInfo<FixtureCase>& p) { return std::string(p.param.name); });
+
+TEST(ListingTest, EmptySourceGivesOneEmptyPage) {
+    TestMachine tm;
+    tm.WriteFile("EMPTY.PAS", "");
+    auto l = std::make_unique<Lister>();
+    RunEngine(tm, *l, [](Lister& lister) {
+        SourceTexts(lister, "EMPTY.PAS");
+        TaggedPrinter(lister, 12, 80, 96);
+    });
+    // Set-up codes, the form feed of the final page end, then pica and the reset.
+    EXPECT_EQ(tm.ReadFile("out.lst"), "<I>\f<P><R>");
+}
+
+TEST(ListingTest, LongLinesAreCutAt255) {
+    TestMachine tm;
+    std::string longLine(300, 'a');
+    tm.WriteFile("LONG.PAS", longLine + "\r\nnext\r\n");
+    tm.WriteFile("TAV.HDR", "");
+    auto l = std::make_unique<Lister>();
+    RunEngine(tm, *l, [](Lister& lister) {
+        SourceTexts(lister, "LONG.PAS");
+        PlainPrinter(lister);
+    });
+    const std::string out = tm.ReadFile("out.lst");
+    // 79 columns: pieces of 78, 78, 78 and 21 characters (cut hard, w - 1 kept), then "next".
+    EXPECT_EQ(Count(out, std::string(78, 'a') + "\r\n"), 3u);
+    EXPECT_NE(out.find("\r\n" + std::string(21, 'a') + "\r\nnext\r\n"), std::string::npos);
+    EXPECT_EQ(Count(out, "a"), 255u);
+}
+
+TEST(ListingTest, OutputNamingTheSourceIsRefused) {
+    struct Case {
+        const char* output;
+        bool link;
+    };
+    for (Case c : {Case{"DEMO.PAS", false}, Case{"c:\\demo.pas", false}, Case{"OTHER.LST", true}}) {
+        TestMachine tm;
+        tm.WriteFile("DEMO.PAS", "program demo;\r\n");
+        if (c.link) fs::create_symlink(fs::path(tm.Directory()) / "DEMO.PAS", fs::path(tm.Directory()) / "other.lst");
+        auto l = std::make_unique<Lister>();
+        int code = RunEngine(tm, *l, [&](Lister& lister) {
+            SourceTexts(lister, "C:\\DEMO.PAS", c.output);
+            PlainPrinter(lister);
+        });
+        EXPECT_EQ(code, 0) << c.output;
+        EXPECT_EQ(tm.ReadFile("DEMO.PAS"), "program demo;\r\n") << c.output;
+        EXPECT_NE(tm.Last().ScreenText().find("Output would overwrite DEMO.PAS"), std::string::npos) << c.output;
+    }
+}
+
+TEST(ListingTest, EscBeforeTheRunOpensNothing) {
+    TestMachine tm;
+    tm.WriteFile("DEMO.PAS", "program demo;\r\n");
+    tm.Type("\x1b");
+    auto l = std::make_unique<Lister>();
+    RunEngine(tm, *l, [](Lister& lister) {
+        SourceTexts(lister, "DEMO.PAS");
+        PlainPrinter(lister);
+    });
+    EXPECT_TRUE(l->aborted);
+    EXPECT_FALSE(tm.FileExists("out.lst"));
+}
+
+struct PagingCase {
+    const char* line;
+    int linesOnPage, bodyLines;
+    bool newPage;
+};
+
+class PagingCommandsTest : public ::testing::TestWithParam<PagingCase> {};
+
+TEST_P(PagingCommandsTest, NewPageWanted) {
+    const PagingCase& c = GetParam();
+    auto l = std::make_unique<Lister>();
+    l->listing.linesOnPage = c.linesOnPage;
+    l->printer.bodyLines = static_cast<uint8_t>(c.bodyLines);
+    EXPECT_EQ(PagingCommands(*l, ShortString(c.line)), c.newPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PagingCommandsTest,
+                         ::testing::Values(PagingCase{"x {.PA} y", 3, 62, true},
+                                           PagingCase{"{.CP5}", 58, 62, true},   // 4 lines left
+                                           PagingCase{"{.CP5}", 57, 62, false},  // 5 left
+                                           PagingCase{"{.CP 5}", 60, 62, false}, // blank: no digits
+                                           PagingCase{"{.CPx}", 61, 62, false},
+                                           PagingCase{"{.CP99999999}", 3, 62, false}, // not a 16-bit number
+                                           PagingCase{"{.CP000000012}", 61, 62, false}, // 8 digits used
+                                           PagingCase{"{.cp5}{.pa}", 61, 62, false},
+                                           PagingCase{"{.CP1}{.PA}", 3, 62, true}));
+
+struct EndPageCase {
+    int pageControl;
+    int linesWritten;
+    const char* bytes;
+};
+
+TEST(PagingTest, EndPageFillsThePage) {
+    for (EndPageCase c : {EndPageCase{12, 30, "\f"}, EndPageCase{10, 7, "\r\n\r\n\r\n"}, EndPageCase{10, 0, nullptr},
+                          EndPageCase{10, 15, "\r\n"}, EndPageCase{3, 1, "\r\n\r\n\r\n\r\n"}}) {
+        TestMachine tm;
+        auto l = std::make_unique<Lister>();
+        tm.Run([&] {
+            l->printer.settings.pageControl = static_cast<uint8_t>(c.pageControl);
+            l->listingOutput.Create("PAGE.OUT");
+            EndPage(*l, c.linesWritten);
+            l->listingOutput.Close();
+        });
+        std::string expected = c.bytes ? c.bytes : "";
+        if (!c.bytes)
+            for (int i = 0; i < 10; ++i) expected += "\r\n";
+        EXPECT_EQ(tm.ReadFile("page.out"), expected) << c.pageControl << " " << c.linesWritten;
+    }
+}
+
+TEST(PagingTest, PrinterOutStopsTheRunAtThePageStart) {
+    TestMachine tm;
+    tm.WriteFile("DEMO.PAS", "program demo;\r\n");
+    auto l = std::make_unique<Lister>();
+    int code = RunEngine(tm, *l, [](Lister& lister) {
+        SourceTexts(lister, "DEMO.PAS", "PRN");
+        PlainPrinter(lister);
+        lister.options.batchRun = true;
+    });
+    // The test machine has no printer: PRN opens, and every write fails.
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(tm.Last().ScreenText().find("Printer's out"), std::string::npos);
+}
+
+} // namespace
