@@ -1,0 +1,170 @@
+// The identifier table: probe slots and steps, keys without regard to case and cut at 20,
+// occurrences with repeats, the table filling up, and the key-word search over a word line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lister/lister.h"
+#include "lister/xref/identifier_table.h"
+#include "xref/xref_support.h"
+
+namespace {
+
+using xref_test::Line;
+using xref_test::NthIdentifier;
+using xref_test::XrefTest;
+
+// The line numbers of an entry, newest first as the table keeps them.
+std::vector<int32_t> Lines(const Lister& lister, const IdentifierEntry& entry) {
+    std::vector<int32_t> lines;
+    for (uint32_t o = entry.occurrences; o != 0; o = lister.listing.xref.occurrencePool[o].next)
+        lines.push_back(lister.listing.xref.occurrencePool[o].lineNumber);
+    return lines;
+}
+
+const IdentifierEntry* Find(const Lister& lister, std::string_view key) {
+    for (const IdentifierEntry* e : lister.listing.xref.slots)
+        if (e != nullptr && e->key.View() == key) return e;
+    return nullptr;
+}
+
+struct ProbeCase {
+    const char* key;
+    int start;
+    int step;
+};
+
+class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbeTest, StartAndStepFromLengthFirstAndLastCharacter) {
+    EXPECT_EQ(StartSlot(GetParam().key), GetParam().start);
+    EXPECT_EQ(ProbeStep(GetParam().key), GetParam().step);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ProbeTest,
+                         ::testing::Values(ProbeCase{"COUNT", 2031, 84}, ProbeCase{"I", 1042, 73},
+                                           ProbeCase{"AB", (2 + 256 * 65) % 2521, 66},
+                                           ProbeCase{"ZZZZZZZZZZZZZZZZZZZZ", (20 + 256 * 90) % 2521, 90}));
+
+TEST_F(XrefTest, KeysShareAStartSlotAndStepOn) {
+    Run([](Lister& l) {
+        Line(l, "Count ab AC", 7);
+        const CrossReferenceStore& x = l.listing.xref;
+        ASSERT_NE(x.slots[2031], nullptr);
+        EXPECT_EQ(x.slots[2031]->key.View(), "COUNT");
+        const int start = StartSlot("AB");
+        ASSERT_NE(x.slots[start], nullptr);
+        EXPECT_EQ(x.slots[start]->name.View(), "ab");
+        ASSERT_NE(x.slots[start + 'C'], nullptr) << "AC steps on by the code of C";
+        EXPECT_EQ(x.slots[start + 'C']->name.View(), "AC");
+    });
+}
+
+TEST_F(XrefTest, CaseRepeatsAndTwentyCharacters) {
+    Run([](Lister& l) {
+        Line(l, "Count COUNT", 12);
+        Line(l, "count x x x", 40);
+        Line(l, "abcdefghijklmnopqrstuvwxy ABCDEFGHIJKLMNOPQRSTzz", 41);
+        // A 25-letter word at the end of a line of 255 counts with its first 20.
+        Line(l, std::string(228, ' ') + "LongNameAtTheEndOfTheLine", 42);
+        const CrossReferenceStore& x = l.listing.xref;
+
+        const IdentifierEntry* count = Find(l, "COUNT");
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->name.View(), "Count") << "the name as at its first occurrence";
+        EXPECT_EQ(Lines(l, *count), (std::vector<int32_t>{40, 12, 12}));
+        const IdentifierEntry* x3 = Find(l, "X");
+        ASSERT_NE(x3, nullptr);
+        EXPECT_EQ(Lines(l, *x3), (std::vector<int32_t>{40, 40, 40}));
+
+        const IdentifierEntry* cut = Find(l, "ABCDEFGHIJKLMNOPQRST");
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->name.View(), "abcdefghijklmnopqrst");
+        EXPECT_EQ(Lines(l, *cut), (std::vector<int32_t>{41, 41}));
+        const IdentifierEntry* late = Find(l, "LONGNAMEATTHEENDOFTH");
+        ASSERT_NE(late, nullptr);
+        EXPECT_EQ(late->name.View(), "LongNameAtTheEndOfTh");
+
+        EXPECT_EQ(x.identifierCount, 4);
+        EXPECT_EQ(x.occurrenceCount, 9);
+        EXPECT_EQ(x.longestName, 20);
+    });
+    // The running line counter beside "Program lines:".
+    EXPECT_EQ(At(14, 30, 5), "   42");
+}
+
+TEST_F(XrefTest, FullTableTakes2521AndStopsAtTheNext) {
+    const int code = Run([](Lister& l) {
+        l.setupSent = true;
+        l.endOfRunCodes = "<END>";
+        l.listingOutput.Write("listed so far");
+        for (int i = 0; i < IdentifierSlots; ++i) AddOccurrence(l, ShortString(NthIdentifier(i)), ShortString(NthIdentifier(i)), i + 1);
+        EXPECT_EQ(l.listing.xref.identifierCount, IdentifierSlots);
+        AddOccurrence(l, ShortString(NthIdentifier(5)), "again", 9999); // known: still fits
+        EXPECT_EQ(l.listing.xref.identifierCount, IdentifierSlots);
+        l.options.batchRun = true;
+        AddOccurrence(l, "ONE_TOO_MANY", "One_Too_Many", 10000);
+        ADD_FAILURE() << "the 2522nd identifier must end the run";
+    });
+    EXPECT_EQ(code, 0) << "also in a batch run";
+    EXPECT_EQ(Output(), "listed so far<END>");
+    EXPECT_EQ(At(11, 37, 8), "CALAMITY");
+    EXPECT_EQ(At(13, 25, 28), "Too many @$#%\xED@! identifiers");
+    EXPECT_EQ(At(14, 25, 24), "    I can't handle that.");
+    EXPECT_EQ(At(4, 32, 18), " TAV 2.14a Tavlist") << "the banner is shown again";
+    EXPECT_EQ(tm.Last().AttrAt(11, 37), lister->screen.messageAttr);
+}
+
+// NextKeyWord over a word line: skips words without a chain, stops at the first key word,
+// takes the word after PROCEDURE as the name while collecting.
+TEST_F(XrefTest, NextKeyWordStopsAtKeyWordsAndTakesProcedureNames) {
+    Run([](Lister& l) {
+        for (const char* w : {"BEGIN", "END", "PROCEDURE"}) AddKeyWord(l.keyWords, w);
+        l.keyWords.longestKeyWord = 9;
+        const ShortString source(" xyz Beginning bEgin q END ");
+        ShortString words(source);
+        for (int i = 1; i <= words.Length(); ++i)
+            if (words[i] >= 'a' && words[i] <= 'z') words.Set(i, static_cast<uint8_t>(words[i] - 32));
+
+        int position = 1;
+        int start = 0;
+        EXPECT_EQ(NextKeyWord(l, words, source, position, start).Std(), "BEGIN");
+        EXPECT_EQ(start, 16);
+        position = start + 5;
+        EXPECT_EQ(NextKeyWord(l, words, source, position, start).Std(), "END");
+        EXPECT_EQ(start, 24);
+        position = start + 3;
+        EXPECT_TRUE(NextKeyWord(l, words, source, position, start).Empty());
+
+        l.listing.procedureNameNext = true;
+        l.listing.lineNumber = 77;
+        position = 1;
+        EXPECT_EQ(NextKeyWord(l, words, source, position, start).Std(), "BEGIN") << "xyz is the name";
+        EXPECT_FALSE(l.listing.procedureNameNext);
+        OrderProcedureList(l);
+        ASSERT_NE(l.listing.xref.procedureList, nullptr);
+        EXPECT_EQ(l.listing.xref.procedureList->name.View(), "xyz");
+        EXPECT_EQ(l.listing.xref.procedureList->lineNumber, 77);
+    });
+}
+
+TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
+    Run([](Lister& l) {
+        const char* names[] = {"Zeta", "alpha", "ZETA", "Beta_1", "BETA", "a", "AlphaBetaGammaDeltaEpsilon"};
+        for (int i = 0; i < 7; ++i) {
+            l.listing.lineNumber = 10 * (i + 1);
+            AddProcedure(l, names[i]);
+        }
+        OrderProcedureList(l);
+        std::vector<std::string> listed;
+        for (const ProcedureEntry* p = l.listing.xref.procedureList; p != nullptr; p = p->next)
+            listed.push_back(std::string(p->key.View()) + "/" + std::string(p->name.View()) + "@" +
+                             std::to_string(p->lineNumber));
+        EXPECT_EQ(listed, (std::vector<std::string>{"A/a@60", "ALPHA/alpha@20",
+                                                    "ALPHABETAGAMMADELTAE/AlphaBetaGammaDeltaE@70", "BETA/BETA@50",
+                                                    "BETA_1/Beta_1@40", "ZETA/Zeta@10"}));
+    });
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The cross-reference report: rows and continuation rows, page breaks inside an entry, the
+// procedure list, the totals, key order, narrow pages, Esc, and the counters on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lister/lister.h"
+#include "lister/xref/identifier_table.h"
+#include "lister/xref/report.h"
+#include "xref/xref_support.h"
+
+namespace {
+
+using xref_test::Line;
+using xref_test::XrefTest;
+
+// A page start without header lines: the top blank line and the line under the header.
+const std::string kPageStart = "\r\n\r\n";
+const std::string kTitle = "\r\nCrosslisting of Identifiers:\r\n\r\n";
+
+TEST_F(XrefTest, RowsContinuationRowsAndTotals) {
+    Run([](Lister& l) {
+        l.listing.lineWidth = 24; // (24 - 9) div 5 = 3 numbers per row
+        Line(l, "Something", 1);
+        Line(l, "Count", 4);
+        Line(l, "Count count", 17);
+        Line(l, "COUNT", 30);
+        Line(l, "count", 112);
+        l.listing.lineNumber = 113;
+        CrossReferenceReport(l);
+        EXPECT_EQ(l.listing.linesOnPage, 2 + 3 + 3 + 2);
+    });
+    EXPECT_EQ(Output(), kPageStart + kTitle +
+                            " Count        4   17   17\r\n"
+                            "             30  112\r\n"
+                            " Something    1\r\n"
+                            "\r\nLines: 112    Identifiers: 2    Occurrences: 6\r\n");
+    EXPECT_EQ(At(16, 15, 20), std::string("X-Ref Lines:   ") + "    2");
+}
+
+struct WidthCase {
+    int lineWidth;
+    bool numberLines;
+    bool markKeyWords;
+    int perRow;
+};
+
+class ReportWidthTest : public XrefTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(ReportWidthTest, NumbersPerRowFromTheListingWidth) {
+    const WidthCase c = GetParam();
+    Run([&](Lister& l) {
+        l.listing.lineWidth = c.lineWidth;
+        l.options.numberLines = c.numberLines;
+        l.options.markKeyWords = c.markKeyWords;
+        Line(l, "Something", 1);
+        CrossReferenceReport(l);
+        EXPECT_EQ(l.listing.xref.perRow, c.perRow);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ReportWidthTest,
+                         ::testing::Values(WidthCase{24, false, false, 3}, WidthCase{24, false, true, 3},
+                                           WidthCase{18, true, false, 3}, WidthCase{14, true, true, 3},
+                                           WidthCase{13, true, true, 2}, WidthCase{79, false, false, 14},
+                                           WidthCase{10, false, false, 1}, WidthCase{2, false, false, 1}));
+
+TEST_F(XrefTest, PageBreakInsideAnEntryRepeatsTheName) {
+    Run([](Lister& l) {
+        l.listing.lineWidth = 20; // longest name 5: 3 numbers per row
+        l.printer.bodyLines = 7;
+        for (int n = 1; n <= 12; ++n) Line(l, "Count", n);
+        Line(l, "Zed", 13);
+        l.listing.lineNumber = 14;
+        CrossReferenceReport(l);
+    });
+    const std::string newPage = "\f" + kPageStart + "\r\n";
+    EXPECT_EQ(Output(), kPageStart + kTitle +
+                            " Count    1    2    3\r\n"
+                            "          4    5    6\r\n"
+                            "          7    8    9\r\n" +
+                            newPage + " Count   10   11   12\r\n" + " Zed     13\r\n" +
+                            "\r\nLines: 13    Identifiers: 2    Occurrences: 13\r\n");
+}
+
+TEST_F(XrefTest, EntryStartingPastTheBodyStartsANewPage) {
+    Run([](Lister& l) {
+        l.printer.bodyLines = 6;
+        Line(l, "a", 1);
+        Line(l, "b", 2);
+        Line(l, "c", 3);
+        CrossReferenceReport(l);
+    });
+    // 5 lines before the first entry; A makes 6, B 7 (not above 6 when it started), C breaks.
+    EXPECT_EQ(Output(), kPageStart + kTitle + " a    1\r\n b    2\r\n" + "\f" + kPageStart + "\r\n" +
+                            " c    3\r\n\r\nLines: 0    Identifiers: 3    Occurrences: 3\r\n");
+}
+
+struct ProcedureCase {
+    int bodyLines;
+    std::string beforeSection; // a blank line, or a new page when the section would not fit
+};
+
+class ProcedureSectionTest : public XrefTest, public ::testing::WithParamInterface<ProcedureCase> {};
+
+TEST_P(ProcedureSectionTest, ProceduresUnderTheFirstNumbers) {
+    const ProcedureCase c = GetParam();
+    Run([&](Lister& l) {
+        l.printer.bodyLines = static_cast<uint8_t>(c.bodyLines);
+        Line(l, "Alpha", 3);
+        Line(l, "Go", 5);
+        l.listing.lineNumber = 5;
+        AddProcedure(l, "Go");
+        l.listing.lineNumber = 3;
+        AddProcedure(l, "alpha");
+        l.listing.xref.procedureCount = 3; // a forward declaration counted twice
+        l.listing.lineNumber = 10;
+        CrossReferenceReport(l);
+        ShowReportTotals(l);
+        EXPECT_EQ(l.listing.xref.procedureList, nullptr) << "the printed entries left the list";
+    });
+    EXPECT_EQ(Output(), kPageStart + kTitle + " Alpha    3\r\n Go       5\r\n" + c.beforeSection +
+                            "Procedures and Functions:\r\n\r\n"
+                            " alpha    3\r\n"
+                            " Go       5\r\n"
+                            "\r\nLines: 9    Identifiers: 2    Occurrences: 2    Procedures: 3\r\n");
+    EXPECT_EQ(At(16, 30, 5), "    4") << "identifiers and procedures done";
+    EXPECT_EQ(At(14, 49, 18), "Identifiers:     2");
+    EXPECT_EQ(At(15, 49, 18), "Procedures:      3");
+    EXPECT_EQ(At(16, 49, 18), "Occurrences:     2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fit, ProcedureSectionTest,
+                         ::testing::Values(ProcedureCase{62, "\r\n"}, ProcedureCase{15, "\r\n"},
+                                           ProcedureCase{14, "\f" + kPageStart + "\r\n"}));
+
+TEST_F(XrefTest, ProgramWithoutIdentifiers) {
+    Run([](Lister& l) {
+        l.listing.lineNumber = 4;
+        CrossReferenceReport(l);
+        ShowReportTotals(l);
+    });
+    EXPECT_EQ(Output(), kPageStart + kTitle + "\r\nLines: 3    Identifiers: 0    Occurrences: 0\r\n");
+    EXPECT_EQ(At(15, 49, 18), "Procedures:      0");
+}
+
+TEST_F(XrefTest, KeysInCharacterCodeOrder) {
+    std::vector<std::string> keys = {"ABC_D", "A_B", "ABC", "AB", "A1", "Z9", "A", "AB1"};
+    // And many more, to take the sort through deep partitions.
+    uint32_t seed = 12345;
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    while (keys.size() < 2000) {
+        std::string key(1, static_cast<char>('A' + (seed >> 16) % 26));
+        const int length = 1 + static_cast<int>((seed >> 8) % 12);
+        for (int i = 1; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            key += alphabet[(seed >> 16) % 37];
+        }
+        seed = seed * 1103515245u + 12345u;
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    Run([&](Lister& l) {
+        l.listing.lineWidth = 200;
+        for (size_t i = 0; i < keys.size(); ++i) Line(l, keys[i], static_cast<int32_t>(i + 1));
+        CrossReferenceReport(l);
+    });
+    // Every row that starts with a blank and a name is an entry; page breaks come between.
+    std::vector<std::string> printed;
+    const std::string out = Output();
+    for (size_t at = 0; at < out.size();) {
+        size_t end = out.find("\r\n", at);
+        if (end == std::string::npos) end = out.size();
+        if (end - at > 1 && out[at] == ' ' && out[at + 1] != ' ')
+            printed.push_back(out.substr(at + 1, out.find(' ', at + 1) - at - 1));
+        at = end + 2;
+    }
+    std::vector<std::string> expected = keys;
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(printed.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(printed[i], expected[i]) << "entry " << i;
+    std::vector<std::string> fixed;
+    for (const std::string& key : printed)
+        if (std::find(keys.begin(), keys.begin() + 8, key) != keys.begin() + 8) fixed.push_back(key);
+    EXPECT_EQ(fixed, (std::vector<std::string>{"A", "A1", "AB", "AB1", "ABC", "ABC_D", "A_B", "Z9"}));
+}
+
+TEST_F(XrefTest, NarrowPageStillOneNumberPerRowAndWideNumbers) {
+    Run([](Lister& l) {
+        l.listing.lineWidth = 10;
+        Line(l, "abcdefghijklmnopqrst", 1);
+        Line(l, "abcdefghijklmnopqrst", 2);
+        Line(l, "abcdefghijklmnopqrst", 123456);
+        CrossReferenceReport(l);
+    });
+    const std::string indent(21, ' ');
+    EXPECT_EQ(Output(), kPageStart + kTitle + " abcdefghijklmnopqrst    1\r\n" + indent + "    2\r\n" + indent +
+                            "123456\r\n" + "\r\nLines: 0    Identifiers: 1    Occurrences: 3\r\n");
+}
+
+TEST_F(XrefTest, EscStopsTheEntriesButNotTheTotals) {
+    tm.Type("\x1b");
+    Run([](Lister& l) {
+        Line(l, "a b", 1);
+        AddProcedure(l, "a");
+        l.listing.xref.procedureCount = 1;
+        l.listing.lineNumber = 2;
+        CrossReferenceReport(l);
+        EXPECT_TRUE(l.aborted);
+    });
+    EXPECT_EQ(Output(), kPageStart + kTitle + " a    1\r\n\r\nLines: 1    Identifiers: 2    Occurrences: 2    Procedures: 1\r\n");
+}
+
+} // namespace
