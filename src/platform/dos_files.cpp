@@ -57,6 +57,7 @@ struct OpenResult {
     int fd = -1;
     bool ownsFd = true;
     bool offlinePrinter = false;
+    bool printer = false;
     int error = 0;
 };
 
@@ -85,6 +86,7 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
             result.error = kAccessDenied;
             return result;
         }
+        result.printer = true;
         if (::access(name->path.c_str(), W_OK) == 0) result.fd = ::open(name->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         // No printer on this host (or none we may use): it is off line, as on a PC without one.
         if (result.fd < 0) result.offlinePrinter = true;
@@ -160,7 +162,8 @@ bool IsHostDirectory(const std::string& hostPath) {
 class HostFile {
 public:
     HostFile(const OpenResult& opened, bool forRead, bool forWrite)
-        : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), reading(forRead), writing(forWrite) {
+        : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), printer(opened.printer),
+          reading(forRead), writing(forWrite) {
         if (reading) readBuffer.reset(new char[kReadBufferSize]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
     }
@@ -266,6 +269,8 @@ public:
             return;
         }
         pendingError = WriteAll(fd, data, size);
+        // A printer that fails on the way (paper out, off line) is a device fault, as on a PC.
+        if (pendingError && printer) pendingError = kDeviceWriteFault;
     }
     int TakeError() {
         int error = pendingError;
@@ -276,6 +281,7 @@ public:
     int fd;
     bool ownsFd;
     bool offlinePrinter;
+    bool printer;
     bool reading, writing;
     std::unique_ptr<char[]> readBuffer, writeBuffer;
     size_t pos = 0, length = 0;
@@ -451,7 +457,8 @@ void RecordFile::Read(void* record) {
 int RecordFile::TryWrite(const void* record) {
     if (!file_) return kFileNotOpen;
     if (file_->offlinePrinter) return kDeviceWriteFault;
-    return WriteAll(file_->fd, static_cast<const char*>(record), recordSize_);
+    int error = WriteAll(file_->fd, static_cast<const char*>(record), recordSize_);
+    return error && file_->printer ? kDeviceWriteFault : error;
 }
 
 void RecordFile::Write(const void* record) {

@@ -60,8 +60,12 @@ int RunProgram(Machine& machine, const std::function<void()>& body) {
         exitCode = end.exitCode;
     } catch (const std::bad_alloc&) {
         // Last resort: the programs handle a full heap themselves where they can.
-        if (machine.cursorColumn != 1) internal::RawConsoleWrite(machine, "\r\n");
-        internal::RawConsoleWrite(machine, "Out of memory\r\n");
+        try {
+            if (machine.cursorColumn != 1) internal::RawConsoleWrite(machine, "\r\n");
+            internal::RawConsoleWrite(machine, "Out of memory\r\n");
+        } catch (const std::bad_alloc&) {
+            // Not even room for the message: the exit code still tells.
+        }
         exitCode = 203;
     }
     internal::StopTone(machine);
