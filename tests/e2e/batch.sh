@@ -3,8 +3,8 @@
 # last screen goes to standard error.
 # Usage: batch.sh <tav> <tavinst> <source dir>
 set -u
-tav=$1
-src=$3
+tav=$(realpath "$1")
+src=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -38,7 +38,7 @@ grep -qF "Error reading TAV.PRN" "$work/stderr" || fail "no TAV.PRN message"
 { head -c 48 /dev/zero; printf '\102\117\137'; } >"$work/TAV.PRN"
 run demo lmx bat '"marked.lst"'
 [ "$rc" -eq 0 ] || fail "LMX batch run returned $rc"
-grep -q "COUNT" "$work/marked.lst" 2>/dev/null || fail "no cross-reference in the listing"
+grep -qiE "count +2 +4 +5" "$work/marked.lst" 2>/dev/null || fail "no cross-reference (count on lines 2, 4, 5) in the listing"
 
 # A file that cannot be found ends the run with 1 and asks nothing.
 run nope bat '"nope.lst"'

@@ -3,12 +3,16 @@
 # read back with capture-pane.
 # Usage: dialogue.sh <tav> <tavinst> <source dir>
 set -u
-tav=$1
-src=$3
+tav=$(realpath "$1")
+src=$(realpath "$3")
 work=$(mktemp -d)
-sock="tav-dialogue-$$-$RANDOM"
+# One tmux server per case, on sockets of our own, so no case waits for another's end.
+base="tav-dialogue-$$-$RANDOM"
+sock=""
+cases=0
 cleanup() {
-    tmux -L "$sock" kill-server >/dev/null 2>&1
+    local i
+    for ((i = 1; i <= cases; i++)); do tmux -L "$base-$i" kill-server >/dev/null 2>&1; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -19,7 +23,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
 
 # Waits until the screen shows the text; gives up after about 20 seconds.
 wait_for() {
@@ -36,7 +40,8 @@ wait_for() {
 # Starts tav with the given arguments in a detached 80 x 25 session; the shell line after it
 # stands for the prompt that follows the program.
 start() {
-    tmux -L "$sock" kill-server >/dev/null 2>&1
+    cases=$((cases + 1))
+    sock="$base-$cases"
     tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -c "$work" \
         "env TAV_DATA_DIR='$src/data' '$tav' $*; echo \"EXIT=\$?\"; exec sleep 120"
 }
