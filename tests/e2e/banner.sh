@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# tav in a real terminal (tmux at 80 x 25): the banner in its colours, Esc ends the run,
+# the last screen stays with the shell prompt below it, and the terminal modes are back.
+# Run as: bash banner.sh <tav> <tavinst> <source dir>
+set -u
+tav=$1
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "skipped: no tmux"
+    exit 0
+fi
+
+export LC_ALL=C.UTF-8
+unset NO_COLOR # the colours are what this test looks at
+socket="tav-e2e-banner-$$-$RANDOM"
+work=$(mktemp -d)
+cleanup() {
+    tmux -L "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+capture() { tmux -L "$socket" capture-pane -p "$@" -t e2e; }
+
+# Waits (at most about 10 s) until the pane shows the text.
+wait_for() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        capture | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The cells of a capture with -e, one line per cell: row, column, foreground, background,
+# character, separated by tabs. tmux writes a colour only where it changes, also across lines, so the state
+# is carried along. Bytes are counted, so a UTF-8 character's tail joins its cell.
+cells() {
+    LC_ALL=C awk '
+        BEGIN { for (i = 128; i < 256; i++) code[sprintf("%c", i)] = i; fg = 39; bg = 49; OFS = "\t" }
+        function sgr(params,   n, p, k) {
+            n = split(params, p, ";")
+            if (n == 0) { fg = 39; bg = 49; return }
+            for (k = 1; k <= n; k++) {
+                v = p[k] + 0
+                if (v == 0) { fg = 39; bg = 49 }
+                else if ((v >= 30 && v <= 37) || v == 39 || (v >= 90 && v <= 97)) fg = v
+                else if ((v >= 40 && v <= 47) || v == 49 || (v >= 100 && v <= 107)) bg = v
+                else if (v == 38 || v == 48) k += 2   # 256-colour forms: not ours
+            }
+        }
+        {
+            line = $0; n = length(line); column = 0; i = 1
+            while (i <= n) {
+                c = substr(line, i, 1)
+                if (c == "\033" && substr(line, i + 1, 1) == "[") {
+                    j = i + 2
+                    while (j <= n && substr(line, j, 1) !~ /[@-~]/) j++
+                    if (substr(line, j, 1) == "m") sgr(substr(line, i + 2, j - i - 2))
+                    i = j + 1
+                    continue
+                }
+                if ((c in code) && code[c] < 192) { text[NR, column] = text[NR, column] c; i++; continue }
+                column++
+                text[NR, column] = c; fgs[NR, column] = fg; bgs[NR, column] = bg
+                i++
+            }
+            width[NR] = column
+        }
+        END {
+            for (r = 1; r <= NR; r++)
+                for (k = 1; k <= width[r]; k++) print r, k, fgs[r, k], bgs[r, k], text[r, k]
+        }'
+}
+
+# expect_cell <cells file> <row> <column> <fg> <bg> <character>
+expect_cell() {
+    local got
+    got=$(awk -F '\t' -v r="$2" -v c="$3" '$1 == r && $2 == c { print $3 " " $4 " " $5; exit }' "$1")
+    [ "$got" = "$4 $5 $6" ] || fail "row $2 column $3: want '$4 $5 $6', got '$got'"
+}
+
+# expect_text <row> <column> <text>: the plain text of the pane at that place.
+expect_text() {
+    local line
+    line=$(capture | sed -n "${1}p")
+    local at=$(($2 - 1))
+    [ "${line:$at:${#3}}" = "$3" ] || fail "row $1 column $2: want '$3', got '${line:$at:${#3}}'"
+}
+
+tmux -L "$socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work" \
+    "env PS1='e2e\$ ' LC_ALL=C.UTF-8 bash --norc --noprofile" || { echo "FAIL: tmux did not start"; exit 1; }
+tmux -L "$socket" set-option -t e2e status off >/dev/null
+wait_for 'e2e$' || { echo "FAIL: no shell prompt"; capture; exit 1; }
+tmux -L "$socket" send-keys -t e2e "$(printf '%q' "$tav")" Enter
+
+if ! wait_for "To stop, press <Esc>"; then
+    echo "FAIL: no banner"
+    capture
+    exit 1
+fi
+sleep 0.2 # let the first frame settle
+
+capture -e >"$work/screen.ansi"
+cells <"$work/screen.ansi" >"$work/cells"
+
+# The frame, the title band and the hint, in brown (33) or yellow (93) and light grey (37)
+# on blue (44).
+expect_text 4 32 " TAV 2.14a Tavlist"
+expect_text 5 10 "╔"
+expect_text 5 70 "╗"
+expect_text 21 10 "╚"
+expect_text 19 31 "To stop, press <Esc>"
+title_fg=$(awk -F '\t' '$1 == 4 && $2 == 33 { print $3 }' "$work/cells")
+case "$title_fg" in
+33 | 93) ;;
+*) fail "title colour: want 33 or 93, got '$title_fg'" ;;
+esac
+expect_cell "$work/cells" 4 33 "$title_fg" 44 T
+expect_cell "$work/cells" 4 12 "$title_fg" 44 " "
+expect_cell "$work/cells" 5 10 "$title_fg" 44 "╔"
+expect_cell "$work/cells" 5 40 "$title_fg" 44 "═"
+expect_cell "$work/cells" 19 31 37 44 T
+expect_cell "$work/cells" 12 40 37 44 " "
+
+# Esc ends the run; the screen stays and the prompt comes on the line after it.
+tmux -L "$socket" send-keys -t e2e Escape
+wait_for "Signing Off." || fail "no closing message after Esc"
+for ((i = 0; i < 100; i++)); do
+    capture | tail -n 3 | grep -q '^e2e\$' && break
+    sleep 0.1
+done
+screen=$(capture)
+prompt_row=$(printf '%s\n' "$screen" | grep -n '^e2e\$' | tail -n 1 | cut -d: -f1)
+if [ -z "$prompt_row" ]; then
+    fail "no shell prompt after the run"
+elif [ "$prompt_row" -le 21 ]; then
+    fail "the prompt is on row $prompt_row, inside the kept screen"
+fi
+expect_text 5 10 "╔"
+expect_text 21 10 "╚"
+
+# The terminal modes are the normal ones again.
+tmux -L "$socket" send-keys -t e2e "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig|opost|icrnl)' | tr '\\n' ' '; echo MODES" Enter
+wait_for "MODES" || fail "stty did not answer"
+sleep 0.2
+modes=$(capture | grep -E '(icanon|echo).*MODES$' | tail -n 1)
+for mode in icanon echo isig opost icrnl; do
+    printf '%s\n' "$modes" | grep -Eq "(^| )$mode( |MODES)" || fail "mode $mode is not on: '$modes'"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- the pane:"
+    capture
+    exit 1
+fi
+echo "banner: ok"
