@@ -228,6 +228,14 @@ TEST_F(Dialogue, BatchRunWithAMissingFileEndsWithoutTheQuestion) {
     ExpectBlank(10);
 }
 
+TEST_F(Dialogue, LongFileParameterIsClippedOnTheScreen) {
+    std::string name = "SUB\\" + std::string(230, 'q') + ".PAS"; // the tail holds 255 at most
+    EXPECT_EQ(RunSetUpWith({name, "BAT"}, ""), 1);
+    EXPECT_FALSE(reachedEnd);
+    EXPECT_EQ(lister->texts.fileToList.Std(), std::string(230, 'Q') + ".PAS"); // the bare name
+    ExpectAt(11, 1, "Can't find QQQ");
+}
+
 struct AbortCase {
     const char* where;
     std::vector<std::string> arguments;
