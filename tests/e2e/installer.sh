@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# tavinst in a real terminal (tmux at 80 x 25): the underline codes and the page control are
+# typed into the form, the settings saved, and the bytes of TAV.PRN compared.
+# Usage: installer.sh <tav> <tavinst> <source dir>
+set -u
+tavinst=$(realpath "$2")
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "skipped: no tmux"
+    exit 0
+fi
+
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+base="tavinst-e2e-$$-$RANDOM"
+sock=""
+cases=0
+cleanup() {
+    local i
+    for ((i = 1; i <= cases; i++)); do tmux -L "$base-$i" kill-server >/dev/null 2>&1; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
+
+# Waits until the screen shows the text; gives up after about 20 seconds.
+wait_for() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        if screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    fail "never saw: $1"
+    screen >&2
+    return 1
+}
+
+# Starts tavinst in a directory of its own, with a PATH on which no TAV.PRN lies.
+start() {
+    cases=$((cases + 1))
+    sock="$base-$cases"
+    mkdir -p "$work/$1"
+    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work/$1" \
+        "env PATH=/usr/bin:/bin '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
+    tmux -L "$sock" set-option -t e2e status off >/dev/null
+}
+
+type_text() { tmux -L "$sock" send-keys -t e2e -l -- "$1"; }
+press() { tmux -L "$sock" send-keys -t e2e "$@"; }
+
+# The bytes of one printer code: its length, the codes, the free slots filled with 255.
+code() {
+    local count=$# slot
+    printf "\\$(printf '%03o' "$count")"
+    for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
+    for ((slot = count; slot < 7; slot++)); do printf '\377'; done
+}
+byte() { printf "\\$(printf '%03o' "$1")"; }
+
+# compare <expected file> <actual file> <case>
+compare() {
+    if [ ! -f "$2" ]; then
+        fail "$3: no TAV.PRN written"
+    elif ! cmp -s "$1" "$2"; then
+        fail "$3: TAV.PRN differs"
+        echo "--- expected:" >&2
+        od -An -tu1 "$1" >&2
+        echo "--- written:" >&2
+        od -An -tu1 "$2" >&2
+    fi
+    local size
+    size=$(wc -c <"$2" 2>/dev/null || echo 0)
+    [ "$size" -eq 51 ] || fail "$3: TAV.PRN holds $size bytes, not 51"
+}
+
+# 1. No TAV.PRN: underlining and 72-line pages typed in, the new file created.
+start new
+if wait_for "Present Data:" && wait_for "─── No File ───"; then
+    type_text "27,45,1"
+    press Enter
+    type_text "27/45/0"
+    press Enter
+    press NPage DC DC # to Page Control, and its "12" taken away
+    type_text "72"
+    press Enter
+    wait_for "Cols/Ln in Pica:"
+    press Escape
+    wait_for "Do you want this data saved in TAV.PRN?" && type_text y
+    wait_for "Okay, new TAV.PRN file created & data stored in it"
+    wait_for "EXIT=0"
+    { code 27 45 1; code 27 45 0; code; code; code; code; byte 72; byte 79; byte 95; } >"$work/expected-new"
+    compare "$work/expected-new" "$work/new/tav.prn" "new file"
+fi
+
+# 2. A current file: the underline stop changed, form feeds chosen, the file updated in place.
+mkdir -p "$work/update"
+{ code 27 45 1; code 27 45 0; code 18; code 15; code 27 64; code 12; byte 66; byte 80; byte 136; } >"$work/update/TAV.PRN"
+start update
+if wait_for "In TAV.PRN:"; then
+    press Down End BSpace BSpace BSpace # the "  0" of the stop code taken away
+    type_text "48"
+    press Enter
+    press NPage DC DC
+    type_text "12"
+    press Enter
+    press Escape
+    wait_for "Do you want TAV.PRN updated with this new data?" && type_text Y
+    wait_for "Okay, data in TAV.PRN updated"
+    wait_for "EXIT=0"
+    { code 27 45 1; code 27 45 48; code 18; code 15; code 27 64; code 12; byte 12; byte 80; byte 136; } >"$work/expected-update"
+    compare "$work/expected-update" "$work/update/TAV.PRN" "update"
+    [ -z "$(find "$work/update" -name '.tavinst-*')" ] || fail "update: a temporary file was left behind"
+fi
+
+# 3. Nothing confirmed: nothing written.
+start untouched
+if wait_for "Present Data:"; then
+    type_text "99"
+    press Escape
+    wait_for "Nothing changed; nothing saved."
+    wait_for "EXIT=0"
+    [ ! -e "$work/untouched/tav.prn" ] || fail "untouched: a TAV.PRN was written"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    exit 1
+fi
+echo "installer: ok"
