@@ -10,7 +10,10 @@ namespace platform {
 
 bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
     const size_t before = machine.keyboard.size();
-    while (!machine.inputEnded && machine.keyboard.size() == before && !machine.breakPending) {
+    // A Ctrl-Break (SIGINT) that arrives while waiting ends the wait; one already pending
+    // does not, or a program with the break check off would spin here.
+    const bool breakBefore = machine.breakPending;
+    while (!machine.inputEnded && machine.keyboard.size() == before && (breakBefore || !machine.breakPending)) {
         pollfd p{inputFd_, POLLIN, 0};
         int ready = poll(&p, 1, wait ? -1 : 0);
         if (ready < 0) {

@@ -381,6 +381,9 @@ bool TerminalFrontEnd::FetchKeys(Machine& machine, bool wait) {
     }
     if (!earlyKeys_.keys.empty() || earlyKeys_.ctrlBreak) TakeKeys(machine, earlyKeys_);
     const size_t before = machine.keyboard.size();
+    // A Ctrl-Break that arrives now wakes the wait; one already pending does not (with the
+    // break check off it stays pending, and a wait must still wait).
+    const bool breakBefore = machine.breakPending;
     auto escPauseLeft = [&]() -> int {
         const int64_t left = KeyDecoder::kEscPauseMs - (NowMs() - lastByteMs_);
         return left > 0 ? static_cast<int>(left) : 0;
@@ -397,7 +400,7 @@ bool TerminalFrontEnd::FetchKeys(Machine& machine, bool wait) {
             decoder_.Timeout(decoded);
             TakeKeys(machine, decoded);
         }
-        if (machine.keyboard.size() > before || machine.breakPending) return true;
+        if (machine.keyboard.size() > before || (machine.breakPending && !breakBefore)) return true;
         if (!wait) {
             // A look only: whatever is there now; an Esc not yet known to be alone waits
             // for a later look.

@@ -112,9 +112,7 @@ private:
     DecodedKeys earlyKeys_;          // typed before the program asked
     BellLimiter bell_;
     int64_t lastDrawMs_ = 0;
-    uint64_t drawnChanges_ = ~uint64_t{0};
     int64_t lastByteMs_ = 0;
-    int64_t lastPollMs_ = 0;
 };
 
 // Async-signal-safe: puts the terminal back into the modes it had before the front end

@@ -62,6 +62,18 @@ TEST(BatchFrontEnd, LookingNeverWaitsAndCrLfSplitAcrossReadsIsOneEnter) {
     EXPECT_EQ(Keys(m), (std::vector<uint8_t>{'x', 13, 'y'}));
 }
 
+TEST(BatchFrontEnd, APendingBreakDoesNotCutAWaitShort) {
+    // With the break check off a Ctrl-Break stays pending; waiting for a key must still wait
+    // for one instead of coming back empty at once (the caller would spin).
+    Pipe input;
+    BatchFrontEnd front(input.fds[0], -1);
+    Machine m;
+    m.breakPending = true;
+    input.Send("k");
+    EXPECT_TRUE(front.FetchKeys(m, true));
+    EXPECT_EQ(Keys(m), std::vector<uint8_t>{'k'});
+}
+
 TEST(BatchFrontEnd, FinishWritesTheLastScreenAsText) {
     for (bool utf8 : {true, false}) {
         Pipe log;
