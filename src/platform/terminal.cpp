@@ -200,6 +200,13 @@ TerminalFrontEnd::TerminalFrontEnd() {
         if (count > 0) colours = count;
         keypadOn_ = TermString("smkx");
         keypadOff_ = TermString("rmkx");
+        if (TermString("cup").empty()) {
+            // A terminal that cannot place its cursor (TERM=dumb, an editor's shell buffer)
+            // cannot show the screen: the batch front end serves it instead.
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
     }
     const bool utf8 = LocaleIsUtf8();
     renderer_ = ScreenRenderer(utf8, colours >= 16);
