@@ -12,6 +12,7 @@ fi
 
 export LC_ALL=C.UTF-8
 unset NO_COLOR # the colours are what this test looks at
+unset TMUX     # a tmux of our own, also when the tests run inside one
 socket="tav-e2e-banner-$$-$RANDOM"
 work=$(mktemp -d)
 cleanup() {
