@@ -14,6 +14,8 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 
+namespace installer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,6 +91,8 @@ int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size) {
     struct stat old {};
     bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return platform::kAccessDenied; // a directory or device
+    // A write-protected file stays protected, as it would when written in place.
+    if (exists && ::access(target.c_str(), W_OK) != 0) return platform::kAccessDenied;
     fs::path directory = target.parent_path();
     if (directory.empty()) directory = ".";
 
@@ -109,3 +113,5 @@ int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size) {
     SyncDirectory(directory);
     return 0;
 }
+
+} // namespace installer

@@ -1,5 +1,6 @@
 // Replacing a file through a temporary one: the result, and that a failure changes nothing.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -65,4 +66,13 @@ TEST_F(FileReplaceTest, FailuresLeaveEverythingAsItWas) {
     EXPECT_EQ(tm.ReadFile("TAV.PRN/inside"), "kept");
     EXPECT_EQ(tm.ReadFile("plain"), "a file");
     EXPECT_EQ(Entries(""), (std::vector<std::string>{"TAV.PRN", "plain"}));
+}
+
+TEST_F(FileReplaceTest, WriteProtectedFileIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    tm.WriteFile("TAV.PRN", "old");
+    ::chmod((tm.Directory() + "/TAV.PRN").c_str(), 0444);
+    EXPECT_EQ(Replace("TAV.PRN", "new"), platform::kAccessDenied);
+    EXPECT_EQ(tm.ReadFile("TAV.PRN"), "old");
+    EXPECT_EQ(Entries(""), std::vector<std::string>{"TAV.PRN"});
 }
