@@ -35,6 +35,27 @@ void EndingSignal(int signalNumber) {
     raise(signalNumber);
 }
 
+void StopSignal(int);
+
+// Stopped from outside (the terminal's own Ctrl-Z is a key in raw mode): the shell gets its
+// terminal modes back while the program is stopped, and the program its own when it goes on.
+void StopSignal(int signalNumber) {
+    SuspendTerminal();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signalNumber, &fallback, nullptr);
+    raise(signalNumber); // stops here until SIGCONT
+    struct sigaction again {};
+    again.sa_handler = StopSignal;
+    sigemptyset(&again.sa_mask);
+    again.sa_flags = SA_NODEFER;
+    sigaction(signalNumber, &again, nullptr);
+    ResumeTerminal();
+}
+
+void ContinueSignal(int) { ResumeTerminal(); }
+
 struct SavedAction {
     int signalNumber;
     struct sigaction action;
@@ -50,6 +71,8 @@ public:
         Install(SIGHUP, EndingSignal, SA_RESETHAND | SA_NODEFER, true);
         for (int fault : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
             Install(fault, EndingSignal, SA_RESETHAND | SA_NODEFER, false);
+        Install(SIGTSTP, StopSignal, SA_NODEFER, true);
+        Install(SIGCONT, ContinueSignal, 0, false);
         Install(SIGWINCH, ResizeSignal, 0, false);
         Install(SIGPIPE, SIG_IGN, 0, false);
     }

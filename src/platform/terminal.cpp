@@ -22,8 +22,11 @@ struct EmergencyState {
     volatile sig_atomic_t active = 0;
     int fd = -1;
     termios saved{};
+    termios raw{};
     char reset[160]{};
     size_t length = 0;
+    char resume[96]{};
+    size_t resumeLength = 0;
 };
 EmergencyState emergency;
 volatile sig_atomic_t resized = 0;
@@ -233,6 +236,7 @@ TerminalFrontEnd::TerminalFrontEnd() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    raw_ = raw;
     if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
         close(fd_);
         fd_ = -1;
@@ -332,8 +336,14 @@ void TerminalFrontEnd::PrepareEmergencyReset() {
     if (reset.size() > sizeof emergency.reset) reset.resize(sizeof emergency.reset);
     std::memcpy(emergency.reset, reset.data(), reset.size());
     emergency.length = reset.size();
+    const std::string resume = keypadOn_ + "\x1b[?25l";
+    if (resume.size() <= sizeof emergency.resume) {
+        std::memcpy(emergency.resume, resume.data(), resume.size());
+        emergency.resumeLength = resume.size();
+    }
     emergency.fd = fd_;
     emergency.saved = saved_;
+    emergency.raw = raw_;
     emergency.active = 1;
 }
 
@@ -444,6 +454,21 @@ void EmergencyTerminalRestore() noexcept {
     ssize_t ignored = write(emergency.fd, emergency.reset, emergency.length);
     (void)ignored;
     tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
+}
+
+void SuspendTerminal() noexcept {
+    if (!emergency.active) return;
+    ssize_t ignored = write(emergency.fd, emergency.reset, emergency.length);
+    (void)ignored;
+    tcsetattr(emergency.fd, TCSANOW, &emergency.saved);
+}
+
+void ResumeTerminal() noexcept {
+    if (!emergency.active) return;
+    tcsetattr(emergency.fd, TCSANOW, &emergency.raw);
+    ssize_t ignored = write(emergency.fd, emergency.resume, emergency.resumeLength);
+    (void)ignored;
+    resized = 1; // the shell drew over the screen meanwhile: draw it all again
 }
 
 void NoteTerminalResized() noexcept { resized = 1; }

@@ -106,6 +106,7 @@ private:
     bool dead_ = false;              // the terminal went away (hang-up): no more output
     bool finished_ = false;
     termios saved_{};
+    termios raw_{};
     std::string keypadOn_, keypadOff_;
     ScreenRenderer renderer_{true, false};
     KeyDecoder decoder_;
@@ -119,6 +120,11 @@ private:
 // started (saved modes, default colours, cursor shown, keypad transmit off). Does nothing
 // when no terminal front end is active.
 void EmergencyTerminalRestore() noexcept;
+
+// Async-signal-safe: the process is being stopped (job control): the terminal gets the
+// user's modes back; ResumeTerminal, once it goes on, raw mode again and a full redraw.
+void SuspendTerminal() noexcept;
+void ResumeTerminal() noexcept;
 
 // Async-signal-safe: the terminal changed its size; the next refresh redraws everything.
 void NoteTerminalResized() noexcept;
