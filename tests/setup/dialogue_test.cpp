@@ -114,7 +114,7 @@ TEST_F(Dialogue, FifthLetterEndsTheMenuAnswer) {
 TEST_F(Dialogue, MenuWaitsAfterTheAnswer) {
     RunSetUpWith({"PROG"}, "L\rY");
     ASSERT_TRUE(reachedEnd);
-    EXPECT_GE(tm.Last().clockMs, 200u);
+    EXPECT_EQ(tm.Last().clockMs, 200u); // on the virtual clock: nothing else waits on this path
 }
 
 // One line of the summary: row, column and text.

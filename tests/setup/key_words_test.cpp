@@ -100,7 +100,7 @@ TEST_F(KeyWords, EntriesNotStartingWithALetterAreSkipped) {
     EXPECT_FALSE(Is(""));
 }
 
-TEST_F(KeyWords, LongerThanTheLongestIsRefused) {
+TEST(KeyWordTable, LongerThanTheLongestIsRefused) {
     KeyWordTable table;
     AddKeyWord(table, "PROCEDURE");
     table.longestKeyWord = 4; // as if only short words were counted
