@@ -6,35 +6,22 @@
 #include "installer/installer.h"
 #include "platform/pc.h"
 
+namespace installer {
+
 namespace {
 
 constexpr int PageControlField = 6;
 constexpr int PicaColumnsField = 7;
 constexpr int CodeCapacity = 7;
 
-uint8_t& NumberField(PrinterSettings& settings, int field) {
+template <typename Settings>
+auto& NumberField(Settings& settings, int field) {
     if (field == PageControlField) return settings.pageControl;
     if (field == PicaColumnsField) return settings.picaColumns;
     return settings.eliteColumns;
 }
 
-uint8_t NumberField(const PrinterSettings& settings, int field) {
-    return NumberField(const_cast<PrinterSettings&>(settings), field);
-}
-
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-void Highlighted(const char* text) {
-    platform::SetTextAttr(HighlightColours);
-    WriteText(text);
-    platform::SetTextAttr(NormalColours);
-}
-
-void Highlighted(const ShortString& text) {
-    platform::SetTextAttr(HighlightColours);
-    WriteText(text);
-    platform::SetTextAttr(NormalColours);
-}
 
 } // namespace
 
@@ -104,7 +91,7 @@ void ShowInstructions(Installer& inst, int field) {
     if (field < PageControlField) {
         if (inst.showFullInstructions) {
             WriteAt(5, 19, "     Enter the ASCII numbers (");
-            Highlighted("numbers");
+            WriteHighlighted("numbers");
             WriteText(" not characters) of the print     ");
         }
         static const char* const leads[PageControlField] = {"        ", "        ", " ",
@@ -121,13 +108,13 @@ void ShowInstructions(Installer& inst, int field) {
         WriteText(field >= 4 ? "control symbols to " : "control symbols your printer needs to ");
         if (field == 2) WriteText("stop elite and ");
         if (field == 3) WriteText("stop pica and ");
-        Highlighted(endings[field]);
+        WriteHighlighted(endings[field]);
         if (inst.showFullInstructions) {
             CentreLine(ShortString("    Enter up to ") + DecimalText(CodeCapacity, 1) +
                            " numbers, separated by comma," + " space, or slash (/).      ",
                        22);
             WriteAt(17, 23, "Then press <CR> (");
-            Highlighted(inst.enterKeySign);
+            WriteHighlighted(inst.enterKeySign);
             WriteText(") to enter them as data.");
             inst.showFullInstructions = false;
         }
@@ -136,20 +123,22 @@ void ShowInstructions(Installer& inst, int field) {
     if (field == PageControlField) {
         WriteAt(5, 19, " If Character #12 makes your printer feed out ");
         WriteText("a fresh page, enter");
-        Highlighted(" 12 ");
+        WriteHighlighted(" 12 ");
         WriteAt(5, 20, "Otherwise, enter the ");
-        Highlighted("number of lines you get on a page,");
+        WriteHighlighted("number of lines you get on a page,");
         WriteText(" (66 is common)");
     } else {
         WriteAt(5, 19, "    Enter the number of ");
-        Highlighted("columns ");
+        WriteHighlighted("columns ");
         WriteText("your printer puts on a line in ");
-        Highlighted(field == PicaColumnsField ? "Pica                " : "Elite               ");
+        WriteHighlighted(field == PicaColumnsField ? "Pica                " : "Elite               ");
         BlankRows(20, 23);
     }
     WriteAt(5, 22, "      Type a number.  Then press <CR> (");
-    Highlighted(inst.enterKeySign);
+    WriteHighlighted(inst.enterKeySign);
     WriteText(") to enter it as data.   ");
     BlankRows(23, 23);
     inst.showFullInstructions = true;
 }
+
+} // namespace installer

@@ -7,6 +7,12 @@
 #include "common/settings/printer_settings.h"
 #include "common/text/short_string.h"
 
+void InstallerMain();
+
+// The installer's own code lives apart from the lister's, which has operations of the same
+// names (ErrorBeep) in the same test programs.
+namespace installer {
+
 // Colour roles of the installer's screen (text colour on background colour).
 constexpr uint8_t NormalColours = 0x17;    // light grey on blue
 constexpr uint8_t HighlightColours = 0x1E; // yellow on blue
@@ -42,8 +48,6 @@ struct Installer {
     EditorState editor;
 };
 
-void InstallerMain();
-
 // --- Program flow (installer_flow.cpp)
 void InitInstaller(Installer& inst);
 void FindSettingsFile(Installer& inst); // may end the program (Esc at the warning, unreadable file)
@@ -61,6 +65,7 @@ void WriteText(const ShortString& text);         // at the cursor, clipped at th
 void WriteText(const char* text);
 void WriteAt(int column, int row, const ShortString& text);
 void WriteAt(int column, int row, const char* text);
+void WriteHighlighted(const ShortString& text); // in HighlightColours, then NormalColours again
 void BlankRows(int firstRow, int lastRow);
 void CentreLine(const ShortString& text, int row);
 void ErrorBeep();
@@ -94,3 +99,5 @@ void ShowInstructions(Installer& inst, int field);
 int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size);
 // Whether the DOS name is an existing directory.
 bool IsDirectoryName(const ShortString& dosName);
+
+} // namespace installer

@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 
+namespace installer {
+
 namespace {
 
 constexpr int WarningWidth = 54; // the explanatory lines stand as one block from column 14
@@ -55,16 +57,6 @@ const char* SaveFailureReason(int dosError) {
 }
 
 } // namespace
-
-void InstallerMain() {
-    Installer inst;
-    InitInstaller(inst);
-    FindSettingsFile(inst);
-    EditSettings(inst);
-    if (inst.dataChanged) AskToSave(inst);
-    else ReportNothingChanged();
-    RestoreScreenAndEnd(inst);
-}
 
 void InitInstaller(Installer& inst) {
     uint8_t character = 0;
@@ -137,9 +129,7 @@ bool ShowWarning(Installer& inst) {
     CentreBlockLine("                MOVE it to a directory OFF the path.", 17 - shift);
     CentreBlockLine("To CONVERT this file: Just continue with this program.", 19 - shift);
     WriteAt(25, 21 - shift, "To exit now, press <");
-    platform::SetTextAttr(HighlightColours);
-    WriteText("Esc");
-    platform::SetTextAttr(NormalColours);
+    WriteHighlighted("Esc");
     WriteText(">");
     WriteAt(25, 22 - shift, "To continue, press any other key. ");
 
@@ -188,13 +178,9 @@ void AskToSave(Installer& inst) {
         BlankRows(25, 25);
         ErrorBeep();
         WriteAt(28, 25, "You must answer ");
-        platform::SetTextAttr(HighlightColours);
-        WriteText("Y");
-        platform::SetTextAttr(NormalColours);
+        WriteHighlighted("Y");
         WriteText(" or ");
-        platform::SetTextAttr(HighlightColours);
-        WriteText("N");
-        platform::SetTextAttr(NormalColours);
+        WriteHighlighted("N");
         WriteText(":");
     }
 }
@@ -237,4 +223,17 @@ void RestoreScreenAndEnd(const Installer& inst) {
     platform::GotoXY(1, 25);
     platform::ConsoleWrite(std::string_view("\r\n"));
     platform::EndProgram(0);
+}
+
+} // namespace installer
+
+void InstallerMain() {
+    using namespace installer;
+    Installer inst;
+    InitInstaller(inst);
+    FindSettingsFile(inst);
+    EditSettings(inst);
+    if (inst.dataChanged) AskToSave(inst);
+    else ReportNothingChanged();
+    RestoreScreenAndEnd(inst);
 }

@@ -5,6 +5,8 @@
 #include "installer/installer.h"
 #include "platform/pc.h"
 
+namespace installer {
+
 void ClearScreen() {
     // Video memory directly: a cursor write into the last cell would scroll the screen.
     uint8_t* cells = platform::VideoMemory(platform::BiosVideoMode() == 7 ? 0xB000 : 0xB800);
@@ -32,6 +34,12 @@ void WriteAt(int column, int row, const ShortString& text) {
 }
 
 void WriteAt(int column, int row, const char* text) { WriteAt(column, row, ShortString(text)); }
+
+void WriteHighlighted(const ShortString& text) {
+    platform::SetTextAttr(HighlightColours);
+    WriteText(text);
+    platform::SetTextAttr(NormalColours);
+}
 
 void BlankRows(int firstRow, int lastRow) {
     ShortString blanks = Repeated(' ', 79);
@@ -72,3 +80,5 @@ ShortString DecimalText(uint32_t value, int width) {
     while (count > 0) text.Append(digits[--count]);
     return text;
 }
+
+} // namespace installer

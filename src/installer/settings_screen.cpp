@@ -5,6 +5,8 @@
 #include "installer/installer.h"
 #include "platform/pc.h"
 
+namespace installer {
+
 const uint8_t FieldRows[FieldCount] = {5, 6, 8, 9, 11, 12, 14, 15, 16};
 const char* const FieldLabels[FieldCount] = {
     "Underlined: start:", "            stop:", "Start using Pica:", "Start using Elite:",
@@ -32,12 +34,6 @@ enum Key : uint8_t {
     ScanIns = 82,
     ScanDel = 83,
 };
-
-void Highlighted(const char* text) {
-    platform::SetTextAttr(HighlightColours);
-    WriteText(text);
-    platform::SetTextAttr(NormalColours);
-}
 
 bool Typeable(uint8_t c) { return c == ' ' || c == ',' || c == '/' || c == ';' || (c >= '0' && c <= '9'); }
 
@@ -185,7 +181,7 @@ void DrawEditorScreen(Installer& inst) {
     platform::SetTextAttr(NormalColours);
     CentreLine("TAVINST (Set printer for TAV 2.11+)", 1);
     WriteAt(1, 1, "<");
-    Highlighted("Esc");
+    WriteHighlighted("Esc");
     WriteText("> to quit");
     WriteAt(63, 1, "Ins/Ovr: ");
 
@@ -222,22 +218,20 @@ void DrawEditorScreen(Installer& inst) {
     static const char arrows[] = {27, 26, 24, 25};
     WriteAt(8, 25, "Use ");
     for (char arrow : arrows) {
-        platform::SetTextAttr(HighlightColours);
-        WriteText(ShortString(std::string_view(&arrow, 1)));
-        platform::SetTextAttr(NormalColours);
+        WriteHighlighted(ShortString(std::string_view(&arrow, 1)));
         WriteText(", ");
     }
-    Highlighted("Home");
+    WriteHighlighted("Home");
     WriteText(", ");
-    Highlighted("End");
+    WriteHighlighted("End");
     WriteText(", ");
-    Highlighted("PgUp");
+    WriteHighlighted("PgUp");
     WriteText(", & ");
-    Highlighted("PgDn");
+    WriteHighlighted("PgDn");
     WriteText(" to move, ");
-    Highlighted("Ins");
+    WriteHighlighted("Ins");
     WriteText(" & ");
-    Highlighted("Del");
+    WriteHighlighted("Del");
     WriteText(" to edit.");
 }
 
@@ -261,3 +255,5 @@ void EditSettings(Installer& inst) {
         editor.currentField = static_cast<uint8_t>((editor.currentField + 1) % FieldCount);
     }
 }
+
+} // namespace installer
