@@ -220,6 +220,16 @@ TEST_F(InstallerTest, StartColoursAreHandedBackToDos) {
     EXPECT_EQ(tm.Attr(25, 1), 0x07);
 }
 
+TEST_F(InstallerTest, WholeScreenIsClearedInTheNormalColoursOnEveryAdapter) {
+    for (platform::Adapter adapter : {platform::Adapter::Mono, platform::Adapter::Cga, platform::Adapter::EgaOrBetter}) {
+        tm.setup.adapter = adapter;
+        tm.Type("\x1b");
+        EXPECT_EQ(Run(), 0);
+        // A cell that nothing but the clearing writes.
+        EXPECT_EQ(DrawnAttr(10, 80), NormalColours) << static_cast<int>(adapter);
+    }
+}
+
 TEST_F(InstallerTest, DirectoryNamedTavPrnIsNotReplaced) {
     tm.MakeDirectory("TAV.PRN");
     tm.WriteFile("TAV.PRN/keep.txt", "kept");
