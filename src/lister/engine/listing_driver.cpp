@@ -46,6 +46,17 @@ void LeaveEmptyInclude(Lister& lister) {
     for (int level = 2; level <= state.includeLevel; ++level) state.depthMarks += '*';
 }
 
+// Closes the include file whose last line was just read and goes back to the file that
+// included it. The line carries the "Finished" note, unless an include directive in it left
+// a note of its own.
+void FinishInclude(Lister& lister, bool directiveNote) {
+    ListingState& state = lister.listing;
+    state.sourceFiles[state.includeLevel].TryClose();
+    --state.includeLevel;
+    if (!directiveNote) state.includeState = 3;
+    IncludeNote(lister);
+}
+
 } // namespace
 
 void RunListing(Lister& lister) {
@@ -130,18 +141,26 @@ void ListNextLine(Lister& lister) {
     } else {
         platform::TextFile& file = state.sourceFiles[state.includeLevel];
         file.ReadLine(line, 255);
-        if (state.includeLevel > 1 && file.AtEnd()) {
-            file.TryClose();
-            --state.includeLevel;
-            state.includeState = 3;
-            IncludeNote(lister);
-        }
+        const bool directive =
+            !options.plainText && line.Length() >= 3 && line[1] == '{' && line[2] == '$' && line[3] == 'I';
+        const bool lastOfInclude = state.includeLevel > 1 && file.AtEnd();
+        // The last line of an include file normally closes it before the line is looked at.
+        // When that line is itself an include directive, the file is closed only after the
+        // directive: otherwise two files that include each other in their last lines would
+        // never get deeper than one level, and the listing would never end.
+        if (lastOfInclude && !directive) FinishInclude(lister, false);
         if (!options.plainText && Contains(line, '{')) {
             if (Contains(line, "{.")) {
                 if (Contains(line, state.headerKey.View())) HeaderCommands(lister, line);
                 if (Contains(line, "{.C") || Contains(line, "{.P")) newPageWanted = PagingCommands(lister, line);
             }
-            if (line.Length() >= 3 && line[1] == '{' && line[2] == '$' && line[3] == 'I') IncludeDirective(lister);
+        }
+        if (directive) {
+            const uint8_t levelBefore = state.includeLevel;
+            if (lastOfInclude) state.includeState = 4;
+            IncludeDirective(lister);
+            // Opened: the finished file is left when the new one is done (the line loop).
+            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(lister, state.includeState != 4);
         }
         if (state.linesOnPage == -1) StartPage(lister);
     }
