@@ -221,6 +221,22 @@ TEST(ScannerCounting, OnlyWithLineNumbersAndRecordStackBounded) {
     EXPECT_EQ(deep->listing.beCount, 0) << "the 20 stacked records restore the count before the first";
 }
 
+// Every byte between two letters: identifier characters join them (letters upper-cased),
+// anything else separates them. Long enough that the eight-at-a-time paths are taken.
+TEST(ScannerClasses, EveryByteBetweenTwoLetters) {
+    auto lister = NewLister(false, true, false, "", "");
+    for (int c = 1; c < 256; ++c) {
+        if (c == ' ' || c == '(' || c == '{' || c == '\'' || c == '$') continue;
+        const char b = static_cast<char>(c);
+        Scan(*lister, std::string("abcdefghij") + b + "klmnopqrst" + b + "uvwxyz");
+        const bool joins = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : b;
+        const std::string expected = joins ? std::string("ABCDEFGHIJ") + upper + "KLMNOPQRST" + upper + "UVWXYZ"
+                                           : "ABCDEFGHIJ KLMNOPQRST UVWXYZ";
+        EXPECT_EQ(Words(lister->listing.wordLine), expected) << "byte " << c;
+    }
+}
+
 // Lines at the limits: 255 characters, an opening text in the last column, every byte value.
 TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
     auto lister = NewLister(true, true, true, "\x1b\x2d\x01\x1b", "\x1b\x2d\x00\x1b");

@@ -15,11 +15,13 @@ using xref_test::Line;
 using xref_test::NthIdentifier;
 using xref_test::XrefTest;
 
-// The line numbers of an entry, newest first as the table keeps them.
+// The line numbers of an entry, newest first.
 std::vector<int32_t> Lines(const Lister& lister, const IdentifierEntry& entry) {
     std::vector<int32_t> lines;
-    for (uint32_t o = entry.occurrences; o != 0; o = lister.listing.xref.occurrencePool[o].next)
-        lines.push_back(lister.listing.xref.occurrencePool[o].lineNumber);
+    for (uint32_t b = entry.occurrences; b != 0; b = lister.listing.xref.occurrencePool[b].next) {
+        const OccurrenceBlock& block = lister.listing.xref.occurrencePool[b];
+        for (uint32_t i = block.count; i-- > 0;) lines.push_back(block.lineNumbers[i]);
+    }
     return lines;
 }
 
@@ -88,10 +90,20 @@ TEST_F(XrefTest, CaseRepeatsAndTwentyCharacters) {
 
         EXPECT_EQ(x.identifierCount, 4);
         EXPECT_EQ(x.occurrenceCount, 9);
+
+        // Past the first block of line numbers.
+        std::vector<int32_t> expected;
+        for (int32_t n = 100; n < 131; ++n) {
+            Line(l, "many", n);
+            expected.insert(expected.begin(), n);
+        }
+        const IdentifierEntry* many = Find(l, "MANY");
+        ASSERT_NE(many, nullptr);
+        EXPECT_EQ(Lines(l, *many), expected);
         EXPECT_EQ(x.longestName, 20);
     });
     // The running line counter beside "Program lines:".
-    EXPECT_EQ(At(14, 30, 5), "   42");
+    EXPECT_EQ(At(14, 30, 5), "  130");
 }
 
 TEST_F(XrefTest, FullTableTakes2521AndStopsAtTheNext) {

@@ -72,7 +72,7 @@ TEST_F(XrefTest, PageBreakInsideAnEntryRepeatsTheName) {
     Run([](Lister& l) {
         l.listing.lineWidth = 20; // longest name 5: 3 numbers per row
         l.printer.bodyLines = 7;
-        for (int n = 1; n <= 12; ++n) Line(l, "Count", n);
+        for (int n = 1; n <= 17; ++n) Line(l, "Count", n);
         Line(l, "Zed", 13);
         l.listing.lineNumber = 14;
         CrossReferenceReport(l);
@@ -82,8 +82,9 @@ TEST_F(XrefTest, PageBreakInsideAnEntryRepeatsTheName) {
                             " Count    1    2    3\r\n"
                             "          4    5    6\r\n"
                             "          7    8    9\r\n" +
-                            newPage + " Count   10   11   12\r\n" + " Zed     13\r\n" +
-                            "\r\nLines: 13    Identifiers: 2    Occurrences: 13\r\n");
+                            newPage + " Count   10   11   12\r\n" + "         13   14   15\r\n" +
+                            "         16   17\r\n" + " Zed     13\r\n" +
+                            "\r\nLines: 13    Identifiers: 2    Occurrences: 18\r\n");
 }
 
 TEST_F(XrefTest, EntryStartingPastTheBodyStartsANewPage) {

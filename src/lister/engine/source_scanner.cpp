@@ -39,20 +39,83 @@ int FindClose(const char* text, int length, int from, char first, char second) {
     return 0;
 }
 
+// Eight bytes at a time: the upper-case form (a..z only; other bytes unchanged), and whether
+// any byte can open a comment or string.
+constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
+inline uint64_t UpperCased8(uint64_t x) {
+    const uint64_t seven = x & EachByte(0x7F);
+    const uint64_t atLeastA = seven + EachByte(0x80 - 'a');
+    const uint64_t aboveZ = seven + EachByte(0x80 - 'z' - 1);
+    const uint64_t lower = atLeastA & ~aboveZ & ~x & EachByte(0x80);
+    return x ^ (lower >> 2);
+}
+inline uint64_t HasByte(uint64_t x, uint8_t b) {
+    const uint64_t y = x ^ EachByte(b);
+    return (y - EachByte(0x01)) & ~y & EachByte(0x80);
+}
+inline bool MayOpen8(const char* at) {
+    uint64_t x;
+    std::memcpy(&x, at, 8);
+    return (HasByte(x, '(') | HasByte(x, '{') | HasByte(x, '\'')) != 0;
+}
+
 void Blank(char* text, int first, int last) {
     if (last >= first) std::memset(text + first - 1, ' ', static_cast<size_t>(last - first + 1));
+}
+
+// Opens room of width characters at position at (1-based) of line, moving the rest right;
+// what passes 255 is cut. Returns a pointer to the room (only the part that fits is usable).
+char* OpenRoom(ShortString& line, int at, int width) {
+    const int length = line.Length();
+    const int newLength = std::min(length + width, 255);
+    char* text = line.MutableData();
+    const int moved = newLength - (at - 1) - width; // characters from at on that survive
+    if (moved > 0) std::memmove(text + at - 1 + width, text + at - 1, static_cast<size_t>(moved));
+    line.SetLength(newLength);
+    return text + at - 1;
+}
+
+// Puts bytes at position at of line, as far as the line reaches.
+void PutAt(ShortString& line, int at, const ShortString& bytes) {
+    const int room = line.Length() - (at - 1);
+    if (room > 0) std::memcpy(line.MutableData() + at - 1, bytes.Data(), static_cast<size_t>(std::min<int>(room, bytes.Length())));
+}
+
+// The codes around the key word of n characters at mark: markStart before it, markStop after.
+void InsertCodes(ShortString& line, int mark, int n, const ShortString& start, const ShortString& stop) {
+    const int codes = start.Length() + stop.Length();
+    if (codes == 0 || mark > line.Length() + 1) return;
+    // The word moves right by the start codes, the rest by both.
+    const int length = line.Length();
+    const int newLength = std::min(length + codes, 255);
+    char* text = line.MutableData();
+    const int tail = mark + n; // first character after the word
+    const int tailKept = newLength - (tail - 1) - codes;
+    if (tailKept > 0) std::memmove(text + tail - 1 + codes, text + tail - 1, static_cast<size_t>(tailKept));
+    const int wordKept = std::min(n, newLength - (mark - 1) - start.Length());
+    if (wordKept > 0) std::memmove(text + mark - 1 + start.Length(), text + mark - 1, static_cast<size_t>(wordKept));
+    line.SetLength(newLength);
+    PutAt(line, mark, start);
+    PutAt(line, mark + start.Length() + n, stop);
 }
 
 } // namespace
 
 void ScanLine(Lister& lister) {
     ListingState& state = lister.listing;
-    state.wordLine = state.currentLine;
     state.overstrikeLine.Clear();
+    const int length = state.currentLine.Length();
+    state.wordLine.SetLength(length);
+    const char* s = state.currentLine.Data();
     char* w = state.wordLine.MutableData();
-    const int length = state.wordLine.Length();
-    for (int i = 0; i < length; ++i)
-        if (w[i] >= 'a' && w[i] <= 'z') w[i] = static_cast<char>(w[i] - ('a' - 'A'));
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, s + i, 8);
+        x = UpperCased8(x);
+        std::memcpy(w + i, &x, 8);
+    }
+    for (; i < length; ++i) w[i] = (s[i] >= 'a' && s[i] <= 'z') ? static_cast<char>(s[i] - ('a' - 'A')) : s[i];
     BlankComments(lister);
     KeepIdentifiers(lister);
     MarkKeyWords(lister);
@@ -86,6 +149,9 @@ void BlankComments(Lister& lister) {
         int start = 0;
         int entry = -1;
         for (int i = from; i <= length && entry < 0; ++i) {
+            // Stretches of eight without an opening character are passed at once.
+            while (i + 7 <= length && !MayOpen8(w + i - 1)) i += 8;
+            if (i > length) break;
             const char c = w[i - 1];
             if (c == '(' && i < length && w[i] == '*') entry = 0;
             else if (c == '{') entry = 1;
@@ -174,7 +240,6 @@ void MarkKeyWords(Lister& lister) {
     const ListOptions& options = lister.options;
     const bool noUnderline = lister.printer.noUnderline;
     const int codes = lister.markStart.Length() + lister.markStop.Length();
-    static constexpr char Blanks[14] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
     int mark = 1;
     for (;;) {
@@ -186,8 +251,7 @@ void MarkKeyWords(Lister& lister) {
         const int n = word.Length();
 
         if (!noUnderline) {
-            Insert(lister.markStop, state.currentLine, mark + n);
-            Insert(lister.markStart, state.currentLine, mark);
+            InsertCodes(state.currentLine, mark, n, lister.markStart, lister.markStop);
         } else if (options.markKeyWords) {
             while (state.overstrikeLine.Length() < std::min(mark - 1, 255)) state.overstrikeLine.Append(' ');
             for (int i = 0; i < n; ++i) state.overstrikeLine.Append('_');
@@ -210,7 +274,10 @@ void MarkKeyWords(Lister& lister) {
         }
 
         // The word line stays aligned with the printed line and its codes.
-        if (codes > 0) Insert(std::string_view(Blanks, static_cast<size_t>(codes)), state.wordLine, mark);
+        if (codes > 0 && mark <= state.wordLine.Length()) {
+            const int room = std::min(codes, 255 - (mark - 1));
+            std::memset(OpenRoom(state.wordLine, mark, codes), ' ', static_cast<size_t>(room));
+        }
         mark += n + codes;
 
         if (options.numberLines) CountBlocks(state, word, mark);

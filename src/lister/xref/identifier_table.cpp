@@ -12,14 +12,15 @@
 #include "platform/pc.h"
 
 void OccurrencePool::NewBlock() {
-    // 2^18 blocks of 2^14 would use up the 32-bit index.
+    // The last pool block the 32-bit index can name.
     if (blocks_.size() == (size_t{1} << (32 - BlockShift))) throw std::bad_alloc();
-    blocks_.push_back(std::make_unique_for_overwrite<Occurrence[]>(size_t{1} << BlockShift));
+    blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }
 
 void ClearCrossReference(CrossReferenceStore& store) {
     std::fill(std::begin(store.slots), std::end(store.slots), nullptr);
+    std::fill(std::begin(store.knownKeys), std::end(store.knownKeys), nullptr);
     store.identifierCount = 0;
     store.occurrenceCount = 0;
     store.longestName = 0;
@@ -31,41 +32,54 @@ void ClearCrossReference(CrossReferenceStore& store) {
 
 namespace {
 
-bool SameKey(const IdentifierName& a, const char* key, int length) {
-    return a.length == length && std::memcmp(a.text, key, static_cast<size_t>(length)) == 0;
+int KnownKeyStart(const IdentifierName& key) {
+    uint64_t w[3];
+    key.Words(w);
+    const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^ (w[2] * 0x165667B19E3779F9ull);
+    return static_cast<int>((h ^ (h >> 29)) >> (64 - KnownKeyBits));
+}
+
+// A new key: its slot by the start and step rules, and its place in the index.
+IdentifierEntry* NewEntry(Lister& lister, const IdentifierName& key, const char* name, int known) {
+    CrossReferenceStore& store = lister.listing.xref;
+    const int first = StartSlot(key.View());
+    const int step = ProbeStep(key.View());
+    int slot = first;
+    while (store.slots[slot] != nullptr) {
+        // 2521 is prime and the step is never 0, so the probe meets every slot once.
+        slot += step;
+        if (slot >= IdentifierSlots) slot -= IdentifierSlots;
+        if (slot == first) IdentifierTableFull(lister);
+    }
+    IdentifierEntry* entry = store.entryPool.Make();
+    entry->key = key;
+    entry->name.Assign(std::string_view(name, key.length));
+    entry->occurrences = 0;
+    store.slots[slot] = entry;
+    store.knownKeys[known] = entry;
+    ++store.identifierCount;
+    if (key.length > store.longestName) store.longestName = key.length;
+    return entry;
 }
 
 // One occurrence of the key (1..20 characters, upper case) with its name as written.
 void RecordOccurrence(Lister& lister, const char* key, const char* name, int length, int32_t lineNumber) {
     CrossReferenceStore& store = lister.listing.xref;
     ++store.occurrenceCount;
-    const std::string_view keyText(key, static_cast<size_t>(length));
-    const int first = StartSlot(keyText);
-    const int step = ProbeStep(keyText);
-    uint32_t occurrence = store.occurrencePool.Make(lineNumber, 0);
-    int slot = first;
-    for (;;) {
-        IdentifierEntry* entry = store.slots[slot];
-        if (entry == nullptr) {
-            entry = store.entryPool.Make();
-            entry->key.Assign(keyText);
-            entry->name.Assign(std::string_view(name, static_cast<size_t>(length)));
-            entry->occurrences = occurrence;
-            store.slots[slot] = entry;
-            ++store.identifierCount;
-            if (length > store.longestName) store.longestName = length;
-            return;
-        }
-        if (SameKey(entry->key, key, length)) {
-            store.occurrencePool[occurrence].next = entry->occurrences;
-            entry->occurrences = occurrence;
-            return;
-        }
-        // 2521 is prime and the step is never 0, so the probe meets every slot once.
-        slot += step;
-        if (slot >= IdentifierSlots) slot -= IdentifierSlots;
-        if (slot == first) IdentifierTableFull(lister);
-    }
+    IdentifierName probe;
+    probe.Assign(std::string_view(key, static_cast<size_t>(length)));
+
+    int known = KnownKeyStart(probe);
+    IdentifierEntry* entry;
+    while ((entry = store.knownKeys[known]) != nullptr && !(entry->key == probe))
+        known = (known + 1) & (KnownKeySlots - 1);
+    if (entry == nullptr) entry = NewEntry(lister, probe, name, known);
+
+    OccurrencePool& pool = store.occurrencePool;
+    if (entry->occurrences == 0 || pool[entry->occurrences].count == LinesPerBlock)
+        entry->occurrences = pool.Make(entry->occurrences);
+    OccurrenceBlock& block = pool[entry->occurrences];
+    block.lineNumbers[block.count++] = lineNumber;
 }
 
 uint32_t KeyHash(const IdentifierName& key) {
@@ -80,7 +94,7 @@ bool KeyLess(const IdentifierName& a, const IdentifierName& b) { return a.View()
 ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const IdentifierName& key) {
     const size_t mask = keys.size() - 1;
     size_t i = KeyHash(key) & mask;
-    while (keys[i] != nullptr && keys[i]->key.View() != key.View()) i = (i + 1) & mask;
+    while (keys[i] != nullptr && !(keys[i]->key == key)) i = (i + 1) & mask;
     return keys[i];
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ struct Lister;
 constexpr int IdentifierSlots = 2521;
 constexpr int NameLength = 20; // only the first 20 characters of a name count
 
-// A name of at most 20 characters kept in place (an entry stays small).
+// A name of at most 20 characters kept in place (an entry stays small); the unused
+// characters are always 0, so two names compare equal exactly when all 21 bytes do.
 struct IdentifierName {
     uint8_t length = 0;
     char text[NameLength] = {};
@@ -25,21 +27,41 @@ struct IdentifierName {
     std::string_view View() const { return {text, length}; }
     void Assign(std::string_view from) {
         length = static_cast<uint8_t>(from.size() < NameLength ? from.size() : NameLength);
-        for (int i = 0; i < length; ++i) text[i] = from[static_cast<size_t>(i)];
+        std::memcpy(text, from.data(), length);
+        std::memset(text + length, 0, NameLength - length);
+    }
+    // The 21 bytes as three overlapping words: the length byte first.
+    void Words(uint64_t (&w)[3]) const {
+        const char* bytes = reinterpret_cast<const char*>(this);
+        std::memcpy(&w[0], bytes, 8);
+        std::memcpy(&w[1], bytes + 8, 8);
+        std::memcpy(&w[2], bytes + 13, 8);
+    }
+    bool operator==(const IdentifierName& other) const {
+        uint64_t a[3], b[3];
+        Words(a);
+        other.Words(b);
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
     }
 };
+static_assert(sizeof(IdentifierName) == 1 + NameLength);
 
-// One appearance of an identifier. Occurrences are named by their 32-bit index in the
-// occurrence pool (0 = none), so one takes 8 bytes.
-struct Occurrence {
-    int32_t lineNumber;
-    uint32_t next; // the older occurrence, 0 = none
+// The occurrences of one identifier: a chain of blocks of 14 line numbers, the newest block
+// first, the numbers inside a block in the order they came. An occurrence so takes a little
+// over 4 bytes, and the report reads them a cache line at a time. Blocks are named by their
+// 32-bit index in the pool (0 = none).
+constexpr int LinesPerBlock = 14;
+struct OccurrenceBlock {
+    uint32_t next;  // the older block, 0 = none
+    uint32_t count; // line numbers held, 1..14
+    int32_t lineNumbers[LinesPerBlock];
 };
+static_assert(sizeof(OccurrenceBlock) == 64);
 
 struct IdentifierEntry {
     IdentifierName key;       // upper case
     IdentifierName name;      // as written at the first occurrence
-    uint32_t occurrences = 0; // newest first; the report reverses the list once
+    uint32_t occurrences = 0; // newest block first; the report reverses the chain once
 };
 
 struct ProcedureEntry {
@@ -67,31 +89,39 @@ private:
     size_t used_ = 0;
 };
 
-// The occurrences of a run in blocks of 16384, addressed by index; index 0 is never handed out.
+// The occurrence blocks of a run, 4096 to a pool block, addressed by index; index 0 is
+// never handed out.
 class OccurrencePool {
 public:
-    static constexpr uint32_t BlockShift = 14;
+    static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
-    uint32_t Make(int32_t lineNumber, uint32_t next) {
+    uint32_t Make(uint32_t next) {
         if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock();
-        Occurrence& o = blocks_[next_ >> BlockShift][next_ & BlockMask];
-        o.lineNumber = lineNumber;
-        o.next = next;
+        OccurrenceBlock& b = (*this)[next_];
+        b.next = next;
+        b.count = 0;
         return next_++;
     }
-    Occurrence& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
-    const Occurrence& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
+    OccurrenceBlock& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
+    const OccurrenceBlock& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
     size_t Blocks() const { return blocks_.size(); }
 
 private:
     void NewBlock();
-    std::vector<std::unique_ptr<Occurrence[]>> blocks_;
+    std::vector<std::unique_ptr<OccurrenceBlock[]>> blocks_;
     uint32_t next_ = 0;
 };
 
+// A second index of the entries by a well-mixed hash of the key. The slots follow the start
+// and step rules, under which keys of one length and first letter share their probe chain;
+// the index finds a known key without walking that chain, so only a new key probes.
+constexpr int KnownKeyBits = 12;
+constexpr int KnownKeySlots = 1 << KnownKeyBits; // more than 2521, so never full
+
 struct CrossReferenceStore {
     IdentifierEntry* slots[IdentifierSlots] = {};
+    IdentifierEntry* knownKeys[KnownKeySlots] = {};
     int32_t identifierCount = 0;
     int32_t occurrenceCount = 0;
     int32_t longestName = 0;

@@ -150,32 +150,35 @@ void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
 
     if (state.linesOnPage > bodyLines) NewReportPage(lister);
 
-    // Oldest first, so the line numbers ascend.
+    // Oldest block first, so the line numbers ascend.
     uint32_t reversed = 0;
-    for (uint32_t o = entry.occurrences; o != 0;) {
-        const uint32_t older = pool[o].next;
-        pool[o].next = reversed;
-        reversed = o;
-        o = older;
+    for (uint32_t b = entry.occurrences; b != 0;) {
+        const uint32_t older = pool[b].next;
+        pool[b].next = reversed;
+        reversed = b;
+        b = older;
     }
     entry.occurrences = reversed;
 
     RowWriter row(lister);
     PutName(row, entry.name, longest);
     int32_t k = 0;
-    for (uint32_t o = entry.occurrences; o != 0; o = pool[o].next) {
-        if (k == store.perRow) {
-            row.LineEnd();
-            k = 0;
-            if (state.linesOnPage > bodyLines) {
-                NewReportPage(lister);
-                PutName(row, entry.name, longest);
-            } else {
-                row.Blanks(longest + 1);
+    for (uint32_t b = entry.occurrences; b != 0; b = pool[b].next) {
+        const OccurrenceBlock& block = pool[b];
+        for (uint32_t i = 0; i < block.count; ++i) {
+            if (k == store.perRow) {
+                row.LineEnd();
+                k = 0;
+                if (state.linesOnPage > bodyLines) {
+                    NewReportPage(lister);
+                    PutName(row, entry.name, longest);
+                } else {
+                    row.Blanks(longest + 1);
+                }
             }
+            ++k;
+            row.Number(block.lineNumbers[i], 5);
         }
-        ++k;
-        row.Number(pool[o].lineNumber, 5);
     }
     row.LineEnd();
 }
