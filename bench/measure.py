@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Runs one command and prints its wall time in seconds and its peak memory in KiB.
+Usage: measure.py [--pty] output-file -- command...
+Standard input is /dev/null; standard output goes to output-file (or /dev/null). With --pty
+the command runs on a pseudo-terminal of 80 x 25 instead, whose output is read and dropped."""
+import fcntl, os, resource, struct, subprocess, sys, termios, threading, time
+
+args = sys.argv[1:]
+use_pty = args[0] == "--pty"
+if use_pty:
+    args = args[1:]
+output, command = args[0], args[args.index("--") + 1:]
+
+start = time.perf_counter()
+if use_pty:
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    def drain():
+        while True:
+            try:
+                if not os.read(master, 65536):
+                    break
+            except OSError:
+                break
+    reader = threading.Thread(target=drain, daemon=True)
+    reader.start()
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+                               preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    os.close(slave)
+    process.wait()
+    os.close(master)
+else:
+    with open(output, "wb") as out, open(os.devnull, "rb") as devnull, open(os.devnull, "wb") as err:
+        process = subprocess.Popen(command, stdin=devnull, stdout=out, stderr=err)
+        process.wait()
+elapsed = time.perf_counter() - start
+# A forked child starts as a copy of this interpreter, so its peak is only the command's own
+# when the command needs more than that; /usr/bin/time -v (run.sh prefers it) is exact.
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+print(f"{elapsed:.4f} {peak} {process.returncode}")

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Listing speed: cat and pr -n against tav, to a file in batch mode, with and without a
+# pseudo-terminal. Prints lines per second, the ratio to cat and the peak memory of each.
+# Usage: bench/run.sh [path to tav] [lines]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+tav="${1:-$here/../build/tav}"
+lines_wanted="${2:-200000}"
+[ -x "$tav" ] || { echo "tav not found at $tav (build it, or pass its path)" >&2; exit 1; }
+tav="$(cd "$(dirname "$tav")" && pwd)/$(basename "$tav")"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+lines="$(python3 "$here/make_corpus.py" corpus.pas "$lines_wanted")"
+echo "corpus: $lines lines, $(wc -c < corpus.pas) bytes, in $work"
+
+# Each case: a label, --pty or nothing, the file its standard output goes to, the command.
+# tav writes its listing to the file named in quotes; its screen goes to the terminal or,
+# without one, to standard error (dropped).
+cases=(
+  "cat||cat.out|cat corpus.pas"
+  "pr -n||pr.out|pr -n corpus.pas"
+  "tav L, batch||/dev/null|$tav corpus.pas l '\"L.LST\"' bat"
+  "tav, batch||/dev/null|$tav corpus.pas '\"PLAIN.LST\"' bat"
+  "tav L, pty|--pty|/dev/null|$tav corpus.pas l '\"LPTY.LST\"' bat"
+  "tav, pty|--pty|/dev/null|$tav corpus.pas '\"PLPTY.LST\"' bat"
+)
+# The cross-reference cases (tav LMX, tav X) go here once the report is in; they need a
+# TAV.PRN in the working directory.
+
+printf '%-16s %10s %14s %9s %12s\n' "case" "seconds" "lines/second" "vs cat" "peak KiB"
+cat_rate=""
+for entry in "${cases[@]}"; do
+  IFS='|' read -r label pty out command <<< "$entry"
+  best=""
+  for run in 1 2 3; do
+    # shellcheck disable=SC2086
+    read -r seconds peak code < <(python3 "$here/measure.py" $pty "$out" -- bash -c "$command")
+    if [ "$code" != 0 ]; then echo "$label: exit code $code" >&2; fi
+    if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if $seconds < $best else 1)"; then
+      best="$seconds"; best_peak="$peak"
+    fi
+  done
+  rate="$(python3 -c "print(int($lines / $best))")"
+  [ -n "$cat_rate" ] || cat_rate="$rate"
+  ratio="$(python3 -c "print(f'{$rate / $cat_rate:.3f}')")"
+  printf '%-16s %10s %14s %9s %12s\n' "$label" "$best" "$rate" "$ratio" "$best_peak"
+done
+for listing in L.LST PLAIN.LST; do
+  [ -s "$work/$(echo "$listing" | tr 'A-Z' 'a-z')" ] || echo "warning: $listing is empty" >&2
+done
