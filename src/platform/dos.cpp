@@ -157,6 +157,11 @@ std::string DataDirectoryOf(const Machine& m) {
 }
 
 std::string DosPath(const Machine& m, std::string_view hostPath, const std::string& dataDirectory) {
+    // What the DOS side can hold is 255 characters. The shipped data directory comes last and
+    // must survive the cut (without it the key-word list is never found), so the user's
+    // entries that do not fit before it are dropped whole, in order from the end.
+    const std::string data = DosFormOf(m, dataDirectory);
+    const size_t room = data.size() < kDosTextLimit ? kDosTextLimit - data.size() : 0;
     std::string dos;
     size_t start = 0;
     while (start <= hostPath.size()) {
@@ -164,14 +169,14 @@ std::string DosPath(const Machine& m, std::string_view hostPath, const std::stri
         if (end == std::string_view::npos) end = hostPath.size();
         std::string entry(hostPath.substr(start, end - start));
         if (!entry.empty()) { // an empty entry means nothing on DOS
-            if (!dos.empty()) dos += ';';
-            dos += DosFormOf(m, Trimmed(entry));
+            std::string dosEntry = DosFormOf(m, Trimmed(entry));
+            if (dos.size() + dosEntry.size() + 1 > room) break;
+            dos += dosEntry;
+            dos += ';';
         }
         start = end + 1;
     }
-    if (!dos.empty()) dos += ';';
-    dos += DosFormOf(m, dataDirectory);
-    // What the DOS side can hold; the end is cut, the order kept.
+    dos += data;
     if (dos.size() > kDosTextLimit) dos.resize(kDosTextLimit);
     return dos;
 }

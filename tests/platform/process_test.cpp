@@ -98,14 +98,26 @@ TEST(Environment, PathIsGivenInDosFormFollowedByTheDataDirectory) {
     }
 }
 
-TEST(Environment, ALongPathIsCutAt255KeepingItsOrder) {
+TEST(Environment, ALongPathIsCutAt255KeepingItsOrderAndTheDataDirectory) {
     TestMachine tm;
     std::string path = "PATH=";
     for (int i = 0; i < 40; ++i) path += (i ? ":/opt/tool" : "/opt/tool") + std::to_string(i) + "/bin";
     std::vector<std::string> entries = Environment(tm, {path});
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].size(), 5u + 255u);
-    EXPECT_EQ(entries[0].compare(0, 22, "PATH=C:\\opt\\tool0\\bin;"), 0);
+    const std::string& value = entries[0];
+    EXPECT_LE(value.size(), 5u + 255u);
+    EXPECT_EQ(value.compare(0, 22, "PATH=C:\\opt\\tool0\\bin;"), 0);
+    // Entries are dropped whole from the end, and the data directory is still the last one.
+    std::vector<std::string> dirs;
+    for (size_t at = 5, next; at <= value.size(); at = next + 1) {
+        next = value.find(';', at);
+        if (next == std::string::npos) next = value.size();
+        dirs.push_back(value.substr(at, next - at));
+    }
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_LT(dirs.size(), 41u);
+    EXPECT_EQ(dirs.back(), "C:\\share\\tav");
+    for (size_t i = 0; i + 1 < dirs.size(); ++i) EXPECT_EQ(dirs[i], "C:\\opt\\tool" + std::to_string(i) + "\\bin");
 }
 
 TEST(Environment, TheShippedDataFilesAreFoundThroughThePath) {
