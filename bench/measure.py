@@ -11,6 +11,13 @@ if use_pty:
     args = args[1:]
 output, command = args[0], args[args.index("--") + 1:]
 
+# /usr/bin/time gives the command's own peak; without it the rusage of the children is used.
+peak_file = None
+if os.access("/usr/bin/time", os.X_OK):
+    import tempfile
+    peak_file = tempfile.NamedTemporaryFile(delete=False).name
+    command = ["/usr/bin/time", "-f", "%M", "-o", peak_file] + command
+
 start = time.perf_counter()
 if use_pty:
     master, slave = os.openpty()
@@ -37,4 +44,10 @@ elapsed = time.perf_counter() - start
 # A forked child starts as a copy of this interpreter, so its peak is only the command's own
 # when the command needs more than that; /usr/bin/time -v (run.sh prefers it) is exact.
 peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+if peak_file:
+    with open(peak_file) as f:
+        text = f.read().split()
+    os.unlink(peak_file)
+    if text:
+        peak = int(text[-1])
 print(f"{elapsed:.4f} {peak} {process.returncode}")

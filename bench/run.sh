@@ -37,7 +37,7 @@ for entry in "${cases[@]}"; do
   best=""
   for run in 1 2 3; do
     # shellcheck disable=SC2086
-    read -r seconds peak code < <(python3 "$here/measure.py" $pty "$out" -- bash -c "$command")
+    read -r seconds peak code < <(python3 "$here/measure.py" $pty "$out" -- bash -c "exec $command")
     if [ "$code" != 0 ]; then echo "$label: exit code $code" >&2; fi
     if [ -z "$best" ] || python3 -c "import sys; sys.exit(0 if $seconds < $best else 1)"; then
       best="$seconds"; best_peak="$peak"
