@@ -142,4 +142,31 @@ INSTANTIATE_TEST_SUITE_P(
         RoughCase{"BinaryInput", BinaryBytes(), "Lines: "}),
     [](const ::testing::TestParamInfo<RoughCase>& p) { return std::string(p.param.name); });
 
+// The 2522nd distinct identifier: the listing so far is finished with the end-of-run codes,
+// the CALAMITY screen is shown, and even a batch run ends with 0.
+TEST(IdentifierTableFullRun, OutputFinishedAndCalamityScreen) {
+    std::string source;
+    for (int n = 0; n < 2522; ++n) {
+        std::string id = "Q";
+        for (int m = n; ; m /= 26) {
+            id += static_cast<char>('A' + m % 26);
+            if (m < 26) break;
+        }
+        source += id + (n % 10 == 9 ? ";\r\n" : " ");
+    }
+    TestMachine tm;
+    tm.WriteFile("many.pas", source);
+    tm.WriteFile("TAV.PRN", SettingsFile(kTaggedCodes, 12, 79, 80));
+    tm.setup.arguments = {"many", "LMX", "\"out.lst\"", "BAT"};
+    EXPECT_EQ(tm.Run(ListerMain), 0);
+    const std::string listing = tm.ReadFile("out.lst");
+    EXPECT_EQ(listing.substr(0, 3), "<I>");
+    EXPECT_NE(listing.find("\r\n  252  0    "), std::string::npos) << "the lines before are listed";
+    EXPECT_EQ(listing.find("\r\n  253  0    "), std::string::npos) << "the line that held the 2522nd was not printed";
+    EXPECT_EQ(listing.find("Crosslisting"), std::string::npos);
+    EXPECT_EQ(listing.substr(listing.size() - 6), "<P><R>");
+    EXPECT_EQ(tm.Row(11).substr(36, 8), "CALAMITY");
+    EXPECT_EQ(tm.Row(14).substr(24, 24), "    I can't handle that.");
+}
+
 } // namespace
