@@ -27,8 +27,13 @@ cases=(
   "tav L, pty|--pty|/dev/null|$tav corpus.pas l '\"LPTY.LST\"' bat"
   "tav, pty|--pty|/dev/null|$tav corpus.pas '\"PLPTY.LST\"' bat"
 )
-# The cross-reference cases (tav LMX, tav X) go here once the report is in; they need a
-# TAV.PRN in the working directory.
+# The cross-reference: numbered, marked and cross-referenced, and the report alone. They need
+# a TAV.PRN (underline codes, form feed, 80 and 96 columns) in the working directory.
+printf '\003\033-1\0\0\0\0\003\033-0\0\0\0\0\002\033P\0\0\0\0\0\002\033M\0\0\0\0\0\002\033@\0\0\0\0\0\002\033@\0\0\0\0\0\014\120\140' > TAV.PRN
+cases+=(
+  "tav LMX, batch||/dev/null|$tav corpus.pas lmx '\"LMX.LST\"' bat"
+  "tav X, batch||/dev/null|$tav corpus.pas x '\"X.LST\"' bat"
+)
 
 printf '%-16s %10s %14s %9s %12s\n' "case" "seconds" "lines/second" "vs cat" "peak KiB"
 cat_rate=""
@@ -50,4 +55,7 @@ for entry in "${cases[@]}"; do
 done
 for listing in L.LST PLAIN.LST; do
   [ -s "$work/$(echo "$listing" | tr 'A-Z' 'a-z')" ] || echo "warning: $listing is empty" >&2
+done
+for listing in LMX.LST X.LST; do
+  grep -q "Identifiers: " "$work/$(echo "$listing" | tr 'A-Z' 'a-z')" || echo "warning: $listing has no cross-reference" >&2
 done
