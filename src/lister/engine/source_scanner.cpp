@@ -182,6 +182,7 @@ void KeepIdentifiers(Lister& lister) {
     bool inHex = false;
     for (int i = 0; i < length; ++i) {
         const uint8_t c = static_cast<uint8_t>(w[i]);
+        if (inWord && IsIdentifierChar(c)) continue; // the common case: inside a word
         if (c == ' ') {
             inWord = false;
             inHex = false;

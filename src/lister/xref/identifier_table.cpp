@@ -3,6 +3,7 @@
 #include "lister/xref/identifier_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -18,32 +19,52 @@ void OccurrencePool::NewBlock() {
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }
 
-void ClearCrossReference(CrossReferenceStore& store) {
-    std::fill(std::begin(store.slots), std::end(store.slots), nullptr);
-    std::fill(std::begin(store.knownKeys), std::end(store.knownKeys), nullptr);
-    store.identifierCount = 0;
-    store.occurrenceCount = 0;
-    store.longestName = 0;
-    store.procedureCount = 0;
-    store.procedureList = nullptr;
-    store.procedureOrder.clear();
-    store.procedureKeys.clear();
-}
-
 namespace {
 
-int KnownKeyStart(const IdentifierName& key) {
+// A key as the three words IdentifierName::Words gives, built in registers from the key's
+// characters: 20 bytes must be readable at key (only the first length are used).
+static_assert(std::endian::native == std::endian::little);
+struct KeyWords {
     uint64_t w[3];
-    key.Words(w);
-    const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^ (w[2] * 0x165667B19E3779F9ull);
+};
+inline uint64_t Lowest(uint64_t bytes, int keep) {
+    return keep >= 8 ? bytes : keep <= 0 ? 0 : bytes & ((uint64_t{1} << (8 * keep)) - 1);
+}
+KeyWords MakeKeyWords(const char* key, int length) {
+    uint64_t c0, c1, c2; // characters 0-7, 8-15 and 12-19
+    std::memcpy(&c0, key, 8);
+    std::memcpy(&c1, key + 8, 8);
+    std::memcpy(&c2, key + 12, 8);
+    c0 = Lowest(c0, length);
+    c1 = Lowest(c1, length - 8);
+    c2 = Lowest(c2, length - 12);
+    return {{static_cast<uint64_t>(length) | (c0 << 8), (c0 >> 56) | (c1 << 8), c2}};
+}
+bool SameKey(const IdentifierName& name, const KeyWords& key) {
+    uint64_t w[3];
+    name.Words(w);
+    return ((w[0] ^ key.w[0]) | (w[1] ^ key.w[1]) | (w[2] ^ key.w[2])) == 0;
+}
+void StoreKey(IdentifierName& name, const KeyWords& key) {
+    char* bytes = reinterpret_cast<char*>(&name);
+    std::memcpy(bytes, &key.w[0], 8);
+    std::memcpy(bytes + 8, &key.w[1], 8);
+    std::memcpy(bytes + 13, &key.w[2], 8);
+}
+
+int KnownKeyStart(const KeyWords& key) {
+    const uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                       (key.w[2] * 0x165667B19E3779F9ull);
     return static_cast<int>((h ^ (h >> 29)) >> (64 - KnownKeyBits));
 }
 
 // A new key: its slot by the start and step rules, and its place in the index.
-IdentifierEntry* NewEntry(Lister& lister, const IdentifierName& key, const char* name, int known) {
+IdentifierEntry* NewEntry(Lister& lister, const KeyWords& key, const char* name, int known) {
     CrossReferenceStore& store = lister.listing.xref;
-    const int first = StartSlot(key.View());
-    const int step = ProbeStep(key.View());
+    IdentifierEntry* entry = store.entryPool.Make();
+    StoreKey(entry->key, key);
+    const int first = StartSlot(entry->key.View());
+    const int step = ProbeStep(entry->key.View());
     int slot = first;
     while (store.slots[slot] != nullptr) {
         // 2521 is prime and the step is never 0, so the probe meets every slot once.
@@ -51,27 +72,25 @@ IdentifierEntry* NewEntry(Lister& lister, const IdentifierName& key, const char*
         if (slot >= IdentifierSlots) slot -= IdentifierSlots;
         if (slot == first) IdentifierTableFull(lister);
     }
-    IdentifierEntry* entry = store.entryPool.Make();
-    entry->key = key;
-    entry->name.Assign(std::string_view(name, key.length));
+    entry->name.Assign(std::string_view(name, entry->key.length));
     entry->occurrences = 0;
     store.slots[slot] = entry;
     store.knownKeys[known] = entry;
     ++store.identifierCount;
-    if (key.length > store.longestName) store.longestName = key.length;
+    if (entry->key.length > store.longestName) store.longestName = entry->key.length;
     return entry;
 }
 
-// One occurrence of the key (1..20 characters, upper case) with its name as written.
+// One occurrence of the key (1..20 characters, upper case, 20 bytes readable) with its name
+// as written.
 void RecordOccurrence(Lister& lister, const char* key, const char* name, int length, int32_t lineNumber) {
     CrossReferenceStore& store = lister.listing.xref;
     ++store.occurrenceCount;
-    IdentifierName probe;
-    probe.Assign(std::string_view(key, static_cast<size_t>(length)));
+    const KeyWords probe = MakeKeyWords(key, length);
 
     int known = KnownKeyStart(probe);
     IdentifierEntry* entry;
-    while ((entry = store.knownKeys[known]) != nullptr && !(entry->key == probe))
+    while ((entry = store.knownKeys[known]) != nullptr && !SameKey(entry->key, probe))
         known = (known + 1) & (KnownKeySlots - 1);
     if (entry == nullptr) entry = NewEntry(lister, probe, name, known);
 
@@ -124,22 +143,30 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
         const int start = i;
         while (i < length && w[i] != ' ') ++i;
         const int taken = i - start < NameLength ? i - start : NameLength;
-        if (start + taken <= sourceLength) {
-            RecordOccurrence(lister, w + start, s + start, taken, lineNumber);
-        } else {
-            // The two lines are kept aligned; should the source line be shorter, the name
-            // is made up from the key rather than read past its end.
-            RecordOccurrence(lister, w + start, w + start, taken, lineNumber);
+        // The key is read 20 bytes at a time; near the end of the line from a copy.
+        char near[NameLength];
+        const char* key = w + start;
+        if (start + NameLength > ShortString::kLimit) {
+            std::memcpy(near, key, static_cast<size_t>(taken));
+            key = near;
         }
+        // The two lines are kept aligned; should the source line be shorter, the name is
+        // made up from the key rather than read past its end.
+        const char* name = start + taken <= sourceLength ? s + start : key;
+        RecordOccurrence(lister, key, name, taken, lineNumber);
     }
 }
 
 void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber) {
     if (key.Empty()) return; // a word line never holds an empty word
     const int length = key.Length() < NameLength ? key.Length() : NameLength;
+    char keyText[NameLength] = {};
     char written[NameLength];
-    for (int i = 0; i < length; ++i) written[i] = i < name.Length() ? name.Data()[i] : key.Data()[i];
-    RecordOccurrence(lister, key.Data(), written, length, lineNumber);
+    for (int i = 0; i < length; ++i) {
+        keyText[i] = key.Data()[i];
+        written[i] = i < name.Length() ? name.Data()[i] : key.Data()[i];
+    }
+    RecordOccurrence(lister, keyText, written, length, lineNumber);
 }
 
 void AddProcedure(Lister& lister, const ShortString& name) {
@@ -208,7 +235,8 @@ ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const Short
             const int n = p - begin;
             // A word longer than every key word is none, whatever its first 20 characters.
             if (n <= table.longestKeyWord && n <= NameLength) {
-                word.Assign(std::string_view(w + begin, static_cast<size_t>(n)));
+                for (int i = 0; i < n; ++i) word.MutableData()[i] = w[begin + i];
+                word.SetLength(n);
                 found = IsKeyWord(table, word);
             }
         }

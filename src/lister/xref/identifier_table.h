@@ -1,6 +1,6 @@
 // The identifier table of the cross-reference: 2521 slots of open addressing, each entry with
 // its occurrences from the newest line back, and the procedure list in key order. Entries,
-// occurrences and procedure entries come from pooled blocks: nothing is allocated per
+// occurrence blocks and procedure entries come from pooled blocks: nothing is allocated per
 // occurrence, and nothing is freed before the run ends. A pool that cannot get another block
 // throws std::bad_alloc, which ListerMain turns into the end of a run that cannot go on.
 #pragma once
@@ -82,7 +82,6 @@ public:
         }
         return &blocks_.back()[used_++];
     }
-    size_t Blocks() const { return blocks_.size(); }
 
 private:
     std::vector<std::unique_ptr<T[]>> blocks_;
@@ -105,7 +104,6 @@ public:
     }
     OccurrenceBlock& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
     const OccurrenceBlock& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
-    size_t Blocks() const { return blocks_.size(); }
 
 private:
     void NewBlock();
@@ -139,9 +137,6 @@ struct CrossReferenceStore {
     OccurrencePool occurrencePool;
     Pool<ProcedureEntry, 256> procedurePool;
 };
-
-// The store as OpenListing leaves it: empty slots, counts 0, no procedures.
-void ClearCrossReference(CrossReferenceStore& store);
 
 void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber);
