@@ -107,6 +107,7 @@ MachineSetup HostSetup(int argc, char** argv) {
     setup.adapter = noColour != nullptr && *noColour != '\0' ? Adapter::Mono : Adapter::EgaOrBetter;
     setup.virtualClock = false;
     setup.recordPortWrites = false; // nobody reads them outside tests
+    setup.recordConsole = false;
     return setup;
 }
 

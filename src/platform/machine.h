@@ -57,6 +57,7 @@ struct MachineSetup {
     std::string rootDirectory = "/";         // host directory that is C:\ (tests use a temporary one)
     std::string currentDirectory;            // host directory that is C:'s current one; empty: the process's
     bool recordPortWrites = true;
+    bool recordConsole = true;               // keep consoleLog (tests); a real run would grow it without end
 };
 
 class Machine {

@@ -89,7 +89,7 @@ namespace internal {
 
 void RawConsoleWrite(Machine& m, std::string_view text) {
     for (char c : text) PutByte(m, static_cast<uint8_t>(c));
-    m.consoleLog.append(text);
+    if (m.setup.recordConsole) m.consoleLog.append(text);
     ++m.videoChanges;
 }
 
