@@ -94,15 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FixtureCase>& p) { return std::string(p.param.name); });
 
 TEST(ListingTest, EmptySourceGivesOneEmptyPage) {
-    TestMachine tm;
-    tm.WriteFile("EMPTY.PAS", "");
-    auto l = std::make_unique<Lister>();
-    RunEngine(tm, *l, [](Lister& lister) {
-        SourceTexts(lister, "EMPTY.PAS");
-        TaggedPrinter(lister, 12, 80, 96);
-    });
-    // Set-up codes, the form feed of the final page end, then pica and the reset.
-    EXPECT_EQ(tm.ReadFile("out.lst"), "<I>\f<P><R>");
+    std::string sixtySixLines;
+    for (int i = 0; i < 66; ++i) sixtySixLines += "\r\n";
+    for (bool formFeed : {true, false}) {
+        TestMachine tm;
+        tm.WriteFile("EMPTY.PAS", "");
+        auto l = std::make_unique<Lister>();
+        RunEngine(tm, *l, [&](Lister& lister) {
+            SourceTexts(lister, "EMPTY.PAS");
+            if (formFeed)
+                TaggedPrinter(lister, 12, 80, 96);
+            else
+                PlainPrinter(lister);
+        });
+        // Form feed: set-up codes, the form feed of the final page end, then pica and the
+        // reset. Without codes: exactly one page of blank lines.
+        EXPECT_EQ(tm.ReadFile("out.lst"), formFeed ? "<I>\f<P><R>" : sixtySixLines) << formFeed;
+    }
 }
 
 TEST(ListingTest, LongLinesAreCutAt255) {
@@ -190,6 +198,7 @@ struct EndPageCase {
 
 TEST(PagingTest, EndPageFillsThePage) {
     for (EndPageCase c : {EndPageCase{12, 30, "\f"}, EndPageCase{10, 7, "\r\n\r\n\r\n"}, EndPageCase{10, 0, nullptr},
+                          EndPageCase{10, -1, nullptr}, // no page started: as an empty one
                           EndPageCase{10, 15, "\r\n"}, EndPageCase{3, 1, "\r\n\r\n\r\n\r\n"}}) {
         TestMachine tm;
         auto l = std::make_unique<Lister>();

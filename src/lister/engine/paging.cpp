@@ -57,6 +57,8 @@ void StartPage(Lister& lister) {
 void EndPage(Lister& lister, int32_t linesWritten) {
     platform::TextFile& out = lister.listingOutput;
     const uint8_t pageControl = lister.printer.settings.pageControl;
+    // A page never started (-1) is ended as an empty one.
+    if (linesWritten < 0) linesWritten = 0;
     if (pageControl == 12) {
         out.Write(std::string_view("\f"));
         if (out.TryCheck() != 0) FatalError(lister, "", "Printer's out.");
