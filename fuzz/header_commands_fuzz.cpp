@@ -1,0 +1,38 @@
+// Header commands: every input line goes through HeaderCommands as a source line would, then
+// every header line of both variants is composed. The first byte sets the page width.
+#include <memory>
+#include <string>
+
+#include "fuzz_support.h"
+#include "lister/console/screen.h"
+#include "lister/engine/page_headers.h"
+#include "lister/lister.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 16384) return 0;
+    auto lister = std::make_unique<Lister>();
+    Lister& l = *lister;
+    std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    fuzz::Machine().Run([&] {
+        ConsoleStart(l);
+        SetUpScreen(l);
+        l.printer.settings.picaColumns = data[0];
+        l.printer.bodyLines = 62;
+        l.texts.fileToList = "MAIN.PAS";
+        l.texts.fileDate = "21 Dec 2026";
+        l.texts.fileTime = "2:05 pm";
+        l.texts.printDate = "22 Dec 2026";
+        l.texts.printTime = "9:30 am";
+        l.texts.identification = "Fuzz";
+        for (const std::string& line : fuzz::Lines(text)) {
+            HeaderCommands(l, ShortString(line));
+            l.listing.pageNumber++;
+        }
+        for (int variant = 0; variant < 2; ++variant) {
+            int last = LastUsedHeaderLine(l, variant);
+            if (last < 0 || last > 5) __builtin_trap();
+            for (int line = 1; line <= 5; ++line) (void)ComposeHeaderLine(l, variant, line);
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,30 @@
+// TAV.WDS of any content: loaded, built into the table, and every entry the table can hold
+// found again by IsKeyWord; the input's own lines are looked up too.
+#include <memory>
+#include <string>
+
+#include "fuzz_support.h"
+#include "lister/lister.h"
+#include "lister/setup/key_words.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 8192) return 0;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    fuzz::PlaceFile("TAV.WDS", &bytes);
+    auto lister = std::make_unique<Lister>();
+    auto list = std::make_unique<KeyWordList>();
+    Lister& l = *lister;
+    fuzz::Machine().Run([&] {
+        LoadKeyWordFile(l, *list);
+        if (list->keyWordCount < 0 || list->keyWordCount > 100) __builtin_trap();
+        BuildKeyWordTable(l);
+        for (int i = 0; i < list->keyWordCount; ++i) {
+            const ShortString& entry = list->entries[i];
+            bool findable = !entry.Empty() && entry.First() >= 'A' && entry.First() <= 'Z';
+            if (findable && !IsKeyWord(l.keyWords, entry)) __builtin_trap();
+            if (entry.Length() > l.keyWords.longestKeyWord && findable) __builtin_trap();
+        }
+        for (const std::string& line : fuzz::Lines(bytes)) (void)IsKeyWord(l.keyWords, ShortString(line));
+    });
+    return 0;
+}
