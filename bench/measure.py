@@ -2,7 +2,8 @@
 """Runs one command and prints its wall time in seconds and its peak memory in KiB.
 Usage: measure.py [--pty] output-file -- command...
 Standard input is /dev/null; standard output goes to output-file (or /dev/null). With --pty
-the command runs on a pseudo-terminal of 80 x 25 instead, whose output is read and dropped."""
+the command runs on a pseudo-terminal of 80 x 25 instead, whose output is read and dropped
+(its cursor-position queries answered, as a terminal answers them)."""
 import fcntl, os, resource, struct, subprocess, sys, termios, threading, time
 
 args = sys.argv[1:]
@@ -22,13 +23,21 @@ start = time.perf_counter()
 if use_pty:
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    # A real terminal answers the program's cursor-position query (ESC [ 6 n) at once; left
+    # unanswered, the program waits its full time-out for it and the run measures that wait.
     def drain():
+        tail = b""
         while True:
             try:
-                if not os.read(master, 65536):
-                    break
+                data = os.read(master, 65536)
             except OSError:
                 break
+            if not data:
+                break
+            seen = tail + data
+            for _ in range(seen.count(b"\x1b[6n")):
+                os.write(master, b"\x1b[25;1R")
+            tail = seen[-3:]
     reader = threading.Thread(target=drain, daemon=True)
     reader.start()
     process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
