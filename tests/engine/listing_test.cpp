@@ -215,18 +215,48 @@ TEST(PagingTest, EndPageFillsThePage) {
     }
 }
 
-TEST(PagingTest, PrinterOutStopsTheRunAtThePageStart) {
+TEST(PagingTest, BodyNoLongerThanTheHeaderStillListsALineAPage) {
+    // PL 3 with a one-line header: StartPage alone writes 3 lines. The first page holds only
+    // its header, every later page one listing line, and the run comes to its end.
     TestMachine tm;
-    tm.WriteFile("DEMO.PAS", "program demo;\r\n");
+    tm.WriteFile("TAV.HDR", "{.H1L h}\r\n");
+    tm.WriteFile("SHORT.PAS", "{.HPL3}\r\na\r\nb\r\n");
     auto l = std::make_unique<Lister>();
-    int code = RunEngine(tm, *l, [](Lister& lister) {
-        SourceTexts(lister, "DEMO.PAS", "PRN");
+    RunEngine(tm, *l, [](Lister& lister) {
+        SourceTexts(lister, "SHORT.PAS");
         PlainPrinter(lister);
-        lister.options.batchRun = true;
+        lister.printer.settings.pageControl = 8;
+        lister.printer.settings.picaColumns = 3; // header lines of 2 columns
     });
-    // The test machine has no printer: PRN opens, and every write fails.
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(tm.Last().ScreenText().find("Printer's out"), std::string::npos);
+    const std::string top = "\r\nh \r\n\r\n";
+    const std::string expected = top + "\r\n\r\n\r\n\r\n\r\n" +              // 3 + 5 = 8 lines
+                                 top + "{.HPL3}\r\n" + "\r\n\r\n\r\n\r\n" +  // 4 + 4
+                                 top + "a\r\n" + "\r\n\r\n\r\n\r\n" + top + "b\r\n" + "\r\n\r\n\r\n\r\n";
+    EXPECT_EQ(tm.ReadFile("out.lst"), expected);
+    EXPECT_EQ(l->printer.bodyLines, 3);
+}
+
+TEST(PagingTest, PrinterOutStopsTheRunAtTheFirstPageBoundary) {
+    // The test machine has no printer: PRN opens, and every write fails. A source with a line
+    // meets the failure at the page start, an empty one only at the page end.
+    struct Case {
+        const char* source;
+        bool fromPageEnd;
+    };
+    for (Case c : {Case{"program demo;\r\n", false}, Case{"", true}}) {
+        TestMachine tm;
+        tm.WriteFile("DEMO.PAS", c.source);
+        auto l = std::make_unique<Lister>();
+        int code = RunEngine(tm, *l, [](Lister& lister) {
+            SourceTexts(lister, "DEMO.PAS", "PRN");
+            PlainPrinter(lister);
+            lister.options.batchRun = true;
+        });
+        EXPECT_EQ(code, 1);
+        const std::string row = tm.Row(13);
+        EXPECT_NE(row.find("Printer's out"), std::string::npos) << row;
+        EXPECT_EQ(row.find("Printer's out.") != std::string::npos, c.fromPageEnd) << row;
+    }
 }
 
 } // namespace
