@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with g++ (warnings as errors) and runs every test; then checks that
-# clang++ builds it cleanly too.
+# clang++ builds it cleanly too, runs the whole suite again under the address and
+# undefined-behaviour sanitizers, and gives each fuzz target a short run when clang's
+# fuzzer runtime is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -10,3 +12,35 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTAV_WERROR=ON -DTAV_TESTS=OFF >/dev/null
 cmake --build build-clang -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The same suite with the sanitizers: any report fails the test that caused it.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTAV_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Fuzz targets: a short run each from its seed corpus (longer runs are made by hand).
+if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTAV_FUZZ=ON -DTAV_TESTS=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  root=$(pwd)
+  for corpus in fuzz/corpus/*/; do
+    target=$(basename "$corpus")
+    work=$(mktemp -d)
+    mkdir "$work/corpus"
+    cp "$corpus"* "$work/corpus/"
+    # Crash inputs land in the work directory, which is kept when the target fails.
+    if (cd "$work" && "$root/build-fuzz/fuzz/${target}_fuzz" -max_total_time=20 -timeout=10 \
+          -print_final_stats=1 corpus >fuzz.log 2>&1); then
+      echo "fuzz ${target}: $(grep -o 'number_of_executed_units: [0-9]*' "$work/fuzz.log") inputs, no failure"
+      rm -rf "$work"
+    else
+      tail -n 40 "$work/fuzz.log"
+      echo "fuzz ${target}: failed; input and log kept in $work" >&2
+      exit 1
+    fi
+  done
+else
+  echo "fuzz: clang's fuzzer runtime is missing; fuzz targets skipped"
+fi

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Both programs under faults from outside: a full disk, an output directory removed and a
+# source cut short while a listing runs, the terminal hung up, and tavinst killed while it
+# saves. A run blocks on an include file that is a named pipe, so the fault is made at a
+# known point of the listing, not at a guessed moment.
+# Usage: reliability.sh <tav> <tavinst> <source dir>
+set -u
+tav=$(realpath "$1")
+tavinst=$(realpath "$2")
+src=$(realpath "$3")
+work=$(mktemp -d)
+sockets=()
+cleanup() {
+    local s
+    for s in "${sockets[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# A batch run of tav in directory $1 with the rest as its arguments; sets rc. The run is
+# stopped after 60 seconds should it ever hang (rc 124 then).
+run_in() {
+    local dir=$1
+    shift
+    (cd "$dir" && TAV_DATA_DIR="$src/data" timeout 60 "$tav" "$@" </dev/null >stdout 2>stderr)
+    rc=$?
+}
+
+# A run that ended by itself: no hang, no signal, no sanitizer report.
+ended_cleanly() {
+    [ "$rc" -ne 124 ] || { fail "$1: the run hung"; return 1; }
+    [ "$rc" -lt 128 ] || { fail "$1: the run died of signal $((rc - 128))"; return 1; }
+    ! grep -qE "Sanitizer|runtime error" "$2/stderr" || { fail "$1: sanitizer report"; return 1; }
+}
+
+pascal_lines() { seq 1 "$1" | sed 's/.*/  writeln(&, '"'"'line text'"'"');/'; }
+
+# 1. A full disk: the listing to /dev/full must fail with a non-zero exit code, never "Done.",
+# whether the listing is shorter than a page (found at its end) or runs over many pages.
+for size in 3 3000; do
+    dir="$work/full-$size"
+    mkdir -p "$dir"
+    { echo 'program full;'; echo 'begin'; pascal_lines "$size"; echo 'end.'; } >"$dir/full.pas"
+    run_in "$dir" full l '"/dev/full"' bat
+    ended_cleanly "full disk ($size lines)" "$dir" || continue
+    [ "$rc" -ne 0 ] || fail "full disk ($size lines): exit code 0"
+    grep -qF "Done." "$dir/stderr" && fail "full disk ($size lines): reported as done"
+    grep -qE "Printer's out|[Ee]rror" "$dir/stderr" || fail "full disk ($size lines): no error shown"
+done
+
+# Starts a batch listing of main.pas in $1 whose second line includes the named pipe
+# SLOW.INC, and returns once tav has opened the pipe (the output is open by then). The pipe's
+# writing end is left on descriptor 3.
+start_blocked() {
+    local dir=$1
+    shift
+    mkfifo "$dir/slow.inc"
+    (cd "$dir" && TAV_DATA_DIR="$src/data" exec timeout 60 "$tav" "$@" </dev/null >stdout 2>stderr) &
+    blocked=$!
+    exec 3>"$dir/slow.inc"
+}
+finish_blocked() {
+    printf 'procedure included;\nbegin\nend;\n' >&3
+    exec 3>&-
+    wait "$blocked"
+    rc=$?
+}
+
+# 2. The output's directory removed while the listing writes into it.
+dir="$work/vanish"
+mkdir -p "$dir/outdir"
+{ echo 'program vanish;'; echo '{$I SLOW.INC}'; pascal_lines 2000; echo 'end.'; } >"$dir/main.pas"
+start_blocked "$dir" main l '"outdir/out.lst"' bat
+[ -e "$dir/outdir/out.lst" ] || fail "vanishing output: the output was not open yet"
+rm -rf "$dir/outdir"
+finish_blocked
+ended_cleanly "vanishing output" "$dir"
+
+# 3. The source cut short in the middle of a line while it is read: the listing ends where
+# the file now ends, with nothing invented after it.
+dir="$work/truncate"
+mkdir -p "$dir"
+{ echo 'program cut;'; echo '{$I SLOW.INC}'; pascal_lines 200000; echo 'end.'; } >"$dir/main.pas"
+start_blocked "$dir" main l '"out.lst"' bat
+cut_at=$((2 * 1024 * 1024 + 7))
+truncate -s "$cut_at" "$dir/main.pas"
+finish_blocked
+if ended_cleanly "truncated source" "$dir"; then
+    [ "$rc" -eq 0 ] || grep -qE "[Ee]rror" "$dir/stderr" || fail "truncated source: exit code $rc without an error shown"
+    # Compared without leading blanks: the number column's gap and the indent run together.
+    last_source=$(tail -c 200 "$dir/main.pas" | tr -d '\r' | tail -n 1 | sed -E 's/^ +//')
+    last_listed=$(tr -d '\r\f' <"$dir/out.lst" | grep -v '^ *$' | grep -vE '^(File:|.*Page [0-9]+)' | tail -n 1 | sed -E 's/^ *[0-9]+ +//')
+    [ "$last_listed" = "$last_source" ] ||
+        fail "truncated source: listing ends with \"$last_listed\", the file with \"$last_source\""
+    grep -qF "end." "$dir/out.lst" && fail "truncated source: lines past the cut were listed"
+fi
+
+# 4. The terminal hung up. tav waits in its dialogue inside tmux; it must end and give the
+# shell its terminal modes back (a) when SIGHUP reaches it, (b) when SIGHUP is ignored and
+# the terminal goes away, so that reading the terminal fails: no endless loop.
+if command -v tmux >/dev/null 2>&1; then
+    unset TMUX
+    pane_screen() { tmux -L "$1" capture-pane -p -t e2e 2>/dev/null; }
+    wait_screen() { # socket text
+        local i
+        for ((i = 0; i < 200; i++)); do
+            pane_screen "$1" | grep -qF -- "$2" && return 0
+            sleep 0.1
+        done
+        fail "never saw: $2"
+        pane_screen "$1" >&2
+        return 1
+    }
+    gone_within() { # pid seconds
+        local i
+        for ((i = 0; i < $2 * 10; i++)); do
+            kill -0 "$1" 2>/dev/null || return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    tav_in_pane() { # socket: the pid of tav, a child of the pane's shell
+        local shell
+        shell=$(tmux -L "$1" display-message -p -t e2e '#{pane_pid}')
+        pgrep -P "$shell" -x "$(basename "$tav")" | head -n 1
+    }
+    start_pane() { # socket command
+        sockets+=("$1")
+        tmux -L "$1" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work" \
+            "env PS1='e2e\$ ' LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile" ||
+            { fail "tmux did not start"; return 1; }
+        tmux -L "$1" set-option -t e2e status off >/dev/null
+        tmux -L "$1" send-keys -t e2e "$2" Enter
+    }
+
+    sock="rel-hup-$$"
+    if start_pane "$sock" "$(printf '%q' "$tav"); echo \"EXIT=\$?\"" && wait_screen "$sock" "To stop, press"; then
+        pid=$(tav_in_pane "$sock")
+        if [ -z "$pid" ]; then
+            fail "hang-up: tav not found in the pane"
+        else
+            kill -HUP "$pid"
+            gone_within "$pid" 10 || fail "hang-up: tav still running 10 s after SIGHUP"
+            wait_screen "$sock" "EXIT="
+            tmux -L "$sock" send-keys -t e2e "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig)' | tr '\\n' ' '; echo MODES" Enter
+            if wait_screen "$sock" "MODES"; then
+                modes=$(pane_screen "$sock" | grep "MODES$" | tail -n 1)
+                for mode in isig icanon echo; do
+                    [[ " $modes " == *" $mode "* ]] || fail "hang-up: terminal mode $mode not restored ($modes)"
+                done
+            fi
+        fi
+    fi
+
+    sock="rel-gone-$$"
+    if start_pane "$sock" "trap '' HUP; $(printf '%q' "$tav")" && wait_screen "$sock" "To stop, press"; then
+        pid=$(tav_in_pane "$sock")
+        if [ -z "$pid" ]; then
+            fail "terminal gone: tav not found in the pane"
+        else
+            tmux -L "$sock" kill-server
+            gone_within "$pid" 10 || { fail "terminal gone: tav still running 10 s later"; kill -KILL "$pid"; }
+        fi
+    fi
+fi
+
+# 5. tavinst killed (SIGKILL) while it saves: TAV.PRN is always the old or the new 51 bytes.
+# The kill comes at a later moment in every round, from before the save to after it.
+code() { # the bytes of one printer code: length, codes, free slots of 255
+    local count=$# slot
+    printf "\\$(printf '%03o' "$count")"
+    for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
+    for ((slot = count; slot < 7; slot++)); do printf '\377'; done
+}
+if command -v tmux >/dev/null 2>&1; then
+    { code 27 45 1; code 27 45 0; code 18; code 15; code 27 64; code 12; printf '\102\120\210'; } >"$work/old.prn"
+    { code 27 45 1; code 27 45 48; code 18; code 15; code 27 64; code 12; printf '\102\120\210'; } >"$work/new.prn"
+    seen_new=0
+    for round in 0 1 2 3 4 5 6 7 8 9; do
+        dir="$work/kill-$round"
+        mkdir -p "$dir"
+        cp "$work/old.prn" "$dir/TAV.PRN"
+        sock="rel-kill-$$-$round"
+        sockets+=("$sock")
+        tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+            "env PATH=/usr/bin:/bin LC_ALL=C.UTF-8 '$tavinst'; exec sleep 120"
+        tmux -L "$sock" set-option -t e2e status off >/dev/null
+        wait_screen "$sock" "In TAV.PRN:" || continue
+        pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')" -x "$(basename "$tavinst")" | head -n 1)
+        pid=${pid:-$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')}
+        tmux -L "$sock" send-keys -t e2e Down End BSpace BSpace BSpace
+        tmux -L "$sock" send-keys -t e2e -l 48
+        tmux -L "$sock" send-keys -t e2e Enter Escape
+        wait_screen "$sock" "Do you want TAV.PRN updated" || continue
+        tmux -L "$sock" send-keys -t e2e -l Y
+        sleep "0.00$round"
+        kill -KILL "$pid" 2>/dev/null
+        tmux -L "$sock" kill-server >/dev/null 2>&1
+        if cmp -s "$dir/TAV.PRN" "$work/new.prn"; then
+            seen_new=$((seen_new + 1))
+        elif ! cmp -s "$dir/TAV.PRN" "$work/old.prn"; then
+            fail "killed while saving (round $round): TAV.PRN is neither the old nor the new file ($(wc -c <"$dir/TAV.PRN") bytes)"
+        fi
+    done
+    echo "killed while saving: the new file in $seen_new of 10 rounds, the old one in the others"
+fi
+
+[ "$failures" -eq 0 ] && echo "reliability: all passed"
+exit $((failures > 0))
