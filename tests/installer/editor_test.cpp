@@ -239,6 +239,17 @@ TEST_F(EditorTest, EnterStoresAndMovesOn) {
     EXPECT_EQ(tm.Attr(16, ValueColumn), NormalColours);
 }
 
+TEST_F(EditorTest, CtrlEnterConfirmsLikeEnter) {
+    tm.Type("27,45\n18\n\x1b");
+    Edit();
+    EXPECT_TRUE(inst.dataChanged);
+    EXPECT_EQ(inst.settings.underlineStart.length, 2);
+    EXPECT_EQ(inst.settings.underlineStop.length, 1);
+    EXPECT_EQ(inst.settings.underlineStop.codes[0], 18);
+    EXPECT_EQ(inst.editor.currentField, 2);
+    EXPECT_EQ(tm.Last().tones.size(), 0u);
+}
+
 TEST_F(EditorTest, StoredValueIsShownAsDisplayText) {
     tm.Type("27,45\r");
     Keys({PgDn, Del, Del});

@@ -108,7 +108,11 @@ TEST_P(OldFileTest, IsConvertedWithPairBAndReplacedOnYes) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(tm.ReadFile("bin/tav.prn"), c.expected);
     EXPECT_NE(Log().find(c.formatLine), std::string::npos);
-    EXPECT_NE(Log().find("Remember, this was an old style file."), std::string::npos);
+    // The reminder stays above the closing message; the question took the place of the usual one.
+    EXPECT_EQ(DrawnRow(20), Centred("Remember, this was an old style file.  If you update "));
+    EXPECT_EQ(DrawnRow(21), Centred("it now, the file will be converted to the new format."));
+    EXPECT_EQ(DrawnAttr(20, 30), HighlightColours);
+    EXPECT_EQ(DrawnAttr(21, 30), HighlightColours);
     EXPECT_NE(Log().find("Do you want to update it? Y"), std::string::npos);
     EXPECT_EQ(Log().find("Do you want TAV.PRN updated"), std::string::npos);
     EXPECT_EQ(DrawnRow(22), Centred("Okay, TAV.PRN converted to new format & updated"));
@@ -144,44 +148,69 @@ TEST_F(InstallerTest, ForeignFileIsOverwrittenWithTheBaseValues) {
     EXPECT_EQ(DrawnRow(22), Centred("Okay, TAV.PRN converted to new format & updated"));
 }
 
-TEST_F(InstallerTest, WarningScreenLaysOutTheForeignText) {
-    tm.WriteFile("TAV.PRN", "");
+struct WarningCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<int, std::string>> explanation; // rows 5 on, in the 54-column block
+    int shift;                                            // the foreign text is one row shorter
+};
+
+class WarningScreenTest : public InstallerTest, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(WarningScreenTest, LaysOutTheTextAndEscLeavesTheFile) {
+    const WarningCase& c = GetParam();
+    tm.WriteFile("TAV.PRN", c.bytes);
     tm.Type("\x1b");
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(DrawnRow(2), Centred("WARNING!"));
     EXPECT_EQ(DrawnAttr(2, 37), WarningColours);
     EXPECT_EQ(DrawnRow(3), Centred("Printer file found is TAV.PRN"));
+    EXPECT_EQ(DrawnAttr(3, 30), NormalColours);
     // The explanatory lines stand as a block from column 14.
-    EXPECT_EQ(DrawnRow(5), std::string(13, ' ') + "It isn't a proper TAV printer file, and I have no idea");
-    EXPECT_EQ(DrawnRow(14), std::string(13, ' ') + "            (1) Exit TAVINST now, and");
-    EXPECT_EQ(DrawnRow(20), std::string(24, ' ') + "To exit now, press <Esc>");
-    EXPECT_EQ(DrawnAttr(20, 45), HighlightColours);
-    EXPECT_EQ(DrawnRow(21), std::string(24, ' ') + "To continue, press any other key. <Esc>");
+    std::vector<std::pair<int, std::string>> block = c.explanation;
+    block.insert(block.end(), {{10 - c.shift, "When looking for TAV.PRN, TAV searches through all the"},
+                               {11 - c.shift, "directories on the path.  Therefore:"},
+                               {13 - c.shift, "To PRESERVE this file:"},
+                               {15 - c.shift, "            (1) Exit TAVINST now, and"},
+                               {16 - c.shift, "            (2) RENAME the file or"},
+                               {17 - c.shift, "                MOVE it to a directory OFF the path."},
+                               {19 - c.shift, "To CONVERT this file: Just continue with this program."}});
+    for (const auto& [row, text] : block) EXPECT_EQ(DrawnRow(row), Line({{14, text}})) << row;
+    EXPECT_EQ(DrawnRow(4), "");
+    EXPECT_EQ(DrawnRow(9 - c.shift), "");
+    EXPECT_EQ(DrawnRow(21 - c.shift), Line({{25, "To exit now, press <Esc>"}}));
+    EXPECT_EQ(DrawnAttr(21 - c.shift, 45), HighlightColours);
+    EXPECT_EQ(DrawnAttr(21 - c.shift, 48), NormalColours);
+    EXPECT_EQ(DrawnRow(22 - c.shift), Line({{25, "To continue, press any other key. <Esc>"}}));
+    // Esc there leaves the file as it was and never shows the form.
+    EXPECT_EQ(DrawnRow(24 - c.shift), Centred("Okay.  TAV.PRN left as is."));
+    EXPECT_EQ(tm.ReadFile("TAV.PRN"), c.bytes);
+    EXPECT_EQ(Log().find("Present Data:"), std::string::npos);
 }
 
-struct EscAtWarningCase {
-    const char* name;
-    std::string bytes;
-    int messageRow;
-};
-
-class EscAtWarningTest : public InstallerTest, public ::testing::WithParamInterface<EscAtWarningCase> {};
-
-TEST_P(EscAtWarningTest, LeavesTheFileAsItIs) {
-    tm.WriteFile("TAV.PRN", GetParam().bytes);
-    tm.Type("\x1b");
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(DrawnRow(GetParam().messageRow), Centred("Okay.  TAV.PRN left as is."));
-    EXPECT_EQ(tm.ReadFile("TAV.PRN"), GetParam().bytes);
-    EXPECT_EQ(Log().find("Present Data:"), std::string::npos); // the form was never shown
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts, EscAtWarningTest,
-                         ::testing::Values(EscAtWarningCase{"Old", std::string(28, '\0'), 24},
-                                           EscAtWarningCase{"Foreign", std::string(50, 'x'), 23}),
-                         [](const ::testing::TestParamInfo<EscAtWarningCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WarningScreenTest,
+    ::testing::Values(WarningCase{"Before200",
+                                  std::string(28, '\0'),
+                                  {{5, "It's an old file in the format used by versions of TAV"},
+                                   {6, "earlier than 2.00.   If you update that file with this"},
+                                   {7, "program, it will be converted to the current format, &"},
+                                   {8, "it will not be usable by older TAV's."}},
+                                  0},
+                      WarningCase{"From200To210",
+                                  std::string(72, '\0'),
+                                  {{5, "It's an old file in the format used by versions of TAV"},
+                                   {6, "between 2.00 & 2.10. If you update that file with this"},
+                                   {7, "program, it will be converted to the current format, &"},
+                                   {8, "it will not be usable by older TAV's."}},
+                                  0},
+                      WarningCase{"Foreign",
+                                  "",
+                                  {{5, "It isn't a proper TAV printer file, and I have no idea"},
+                                   {6, "what it is. If you continue TAVINST now, the file will"},
+                                   {7, "be over-written."}},
+                                  1}),
+    [](const ::testing::TestParamInfo<WarningCase>& p) { return std::string(p.param.name); });
 
 TEST_F(InstallerTest, ExtendedKeyAtTheWarningGoesOnAsOneKey) {
     tm.WriteFile("TAV.PRN", "x");
@@ -190,6 +219,16 @@ TEST_F(InstallerTest, ExtendedKeyAtTheWarningGoesOnAsOneKey) {
     EXPECT_EQ(Run(), 0);
     // The scan code of F1 is the ';' character: it must not have been typed into the field.
     EXPECT_EQ(tm.ReadFile("TAV.PRN"), BaseRecord());
+}
+
+TEST_F(InstallerTest, FoundFileAndNoLeavesItUnchanged) {
+    std::string record = Record(Code({27, 45, 1}) + std::string(40, '\xff'), 66, 80, 96);
+    tm.WriteFile("TAV.PRN", record);
+    tm.Type("9\r\x1bN");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_NE(Log().find("Do you want TAV.PRN updated with this new data?  N"), std::string::npos);
+    EXPECT_EQ(DrawnRow(22), Centred("Okay, new data are ignored.  TAV.PRN is unchanged."));
+    EXPECT_EQ(tm.ReadFile("TAV.PRN"), record);
 }
 
 TEST_F(InstallerTest, FinalQuestionRefusesOtherKeysWithABeep) {
