@@ -78,6 +78,63 @@ TEST(HeaderCommandTest, LeftCutFromItsEndWithoutRight) {
     EXPECT_EQ(ComposeHeaderLine(*l, 0, 1).Std(), "456789abcd");
 }
 
+struct SetUpCase {
+    const char* name;
+    const char* headerFile; // TAV.HDR, or nullptr for none
+    const char* source;
+    bool plainText, crossReferenceOnly;
+    std::string firstPageLine1, laterPageLine1; // 60 columns
+    int lastUsedFirst, lastUsedLater;
+};
+
+std::string Spread(const std::string& left, const std::string& right) {
+    return left + std::string(60 - left.size() - right.size(), ' ') + right;
+}
+
+class SetUpHeadersTest : public ::testing::TestWithParam<SetUpCase> {};
+
+TEST_P(SetUpHeadersTest, TemplateThenHeadOfTheSource) {
+    const SetUpCase& c = GetParam();
+    TestMachine tm;
+    if (c.headerFile) tm.WriteFile("TAV.HDR", c.headerFile);
+    tm.WriteFile("A.PAS", c.source);
+    auto l = HeaderLister(61);
+    l->options.plainText = c.plainText;
+    l->options.crossReferenceOnly = c.crossReferenceOnly;
+    ShortString first;
+    tm.Run([&] {
+        platform::TextFile source;
+        source.OpenRead("A.PAS");
+        SetUpHeaders(*l, source);
+        source.ReadLine(first); // the listing starts again at line 1
+        source.Close();
+    });
+    EXPECT_EQ(first.Std(), std::string(c.source).substr(0, std::string(c.source).find('\r')));
+    EXPECT_EQ(ComposeHeaderLine(*l, 0, 1).Std(), c.firstPageLine1);
+    l->listing.pageNumber = 2;
+    EXPECT_EQ(ComposeHeaderLine(*l, 1, 1).Std(), c.laterPageLine1);
+    EXPECT_EQ(LastUsedHeaderLine(*l, 0), c.lastUsedFirst);
+    EXPECT_EQ(LastUsedHeaderLine(*l, 1), c.lastUsedLater);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetUpHeadersTest,
+    ::testing::Values(
+        SetUpCase{"DefaultWithoutTemplate", nullptr, "x\r\n", false, false,
+                  Spread("File: A.PAS  [Ann]", "2:05 pm, 21 Dec 2026"), Spread("File: A.PAS  [Ann]", "Page 2"), 1, 1},
+        SetUpCase{"DefaultForTheReportAlone", nullptr, "x\r\n", false, true,
+                  Spread("Cross-Reference of: A.PAS  [Ann]", "2:05 pm, 21 Dec 2026"),
+                  Spread("Cross-Reference of: A.PAS  [Ann]", "Page 2"), 1, 1},
+        SetUpCase{"TemplateWithoutCommands", "just a note\r\n", "x\r\n", false, false, Spread("", ""),
+                  Spread("", ""), 0, 0},
+        SetUpCase{"EmptyTemplate", "", "x\r\n", false, false, Spread("", ""), Spread("", ""), 0, 0},
+        // The head of the source counts up to its first line without a command.
+        SetUpCase{"SourceHeadAfterTemplate", "{.H1L hdr}\r\n", "{.H1R src}\r\n{.H2L two}\r\nplain\r\n{.H3L no}\r\n",
+                  false, false, Spread("hdr", "src"), Spread("hdr", "src"), 2, 2},
+        SetUpCase{"PlainTextIgnoresTheSource", "{.H1L hdr}\r\n", "{.H1R src}\r\n{.H2L two}\r\n", true, false,
+                  Spread("hdr", ""), Spread("hdr", ""), 1, 1}),
+    [](const ::testing::TestParamInfo<SetUpCase>& p) { return std::string(p.param.name); });
+
 struct NumberCase {
     const char* command;
     int bodyLines, tabSize;
