@@ -129,6 +129,39 @@ if wait_for "Present Data:"; then
     [ ! -e "$work/untouched/tav.prn" ] || fail "untouched: a TAV.PRN was written"
 fi
 
+# 4. A 28-byte file of an older version: past the warning with a function key, converted
+#    (pair B gives 72-line pages) and replaced by a 51-byte file on Y.
+mkdir -p "$work/old"
+old4() {
+    local count=$# slot
+    byte "$count"
+    for slot in "$@"; do byte "$slot"; done
+    for ((slot = count; slot < 3; slot++)); do byte 0; done
+}
+{ old4 27 45 1; old4 27 45 0; old4 15; old4 18; old4; old4; byte 1; byte 70; byte 1; byte 72; } >"$work/old/TAV.PRN"
+start old
+if wait_for "earlier than 2.00." && wait_for "To continue, press any other key."; then
+    press F5
+    wait_for "72 lines/page" && press Enter
+    press Escape
+    wait_for "Remember, this was an old style file." && wait_for "Do you want to update it?" && type_text y
+    wait_for "Okay, TAV.PRN converted to new format & updated"
+    wait_for "EXIT=0"
+    { code 27 45 1; code 27 45 0; code 18; code 15; code; code; byte 72; byte 79; byte 95; } >"$work/expected-old"
+    compare "$work/expected-old" "$work/old/TAV.PRN" "old file"
+fi
+
+# 5. A foreign file, Esc at the warning: the file is left as it was.
+mkdir -p "$work/foreign"
+printf 'not a printer file' >"$work/foreign/TAV.PRN"
+start foreign
+if wait_for "It isn't a proper TAV printer file"; then
+    press Escape
+    wait_for "Okay.  TAV.PRN left as is."
+    wait_for "EXIT=0"
+    [ "$(cat "$work/foreign/TAV.PRN")" = "not a printer file" ] || fail "foreign: the file was changed"
+fi
+
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
