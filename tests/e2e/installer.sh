@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tavinst in a real terminal (tmux at 80 x 25): the underline codes and the page control are
-# typed into the form, the settings saved, and the bytes of TAV.PRN compared.
+# typed into the form, the settings saved, and the bytes of TAV.PRN compared; an old and a
+# foreign file go through the warning.
 # Usage: installer.sh <tav> <tavinst> <source dir>
 set -u
 tavinst=$(realpath "$2")
