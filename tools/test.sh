@@ -33,7 +33,7 @@ if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { ret
     # Crash inputs land in the work directory, which is kept when the target fails.
     if (cd "$work" && "$root/build-fuzz/fuzz/${target}_fuzz" -max_total_time=20 -timeout=10 \
           -print_final_stats=1 corpus >fuzz.log 2>&1); then
-      echo "fuzz ${target}: $(grep -o 'number_of_executed_units: [0-9]*' "$work/fuzz.log") inputs, no failure"
+      echo "fuzz ${target}: $(grep -o 'number_of_executed_units: [0-9]*' "$work/fuzz.log" | grep -o '[0-9]*$') inputs, no failure"
       rm -rf "$work"
     else
       tail -n 40 "$work/fuzz.log"
