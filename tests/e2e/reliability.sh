@@ -193,7 +193,7 @@ if command -v tmux >/dev/null 2>&1; then
         tmux -L "$sock" set-option -t e2e status off >/dev/null
         wait_screen "$sock" "In TAV.PRN:" || continue
         pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')" -x "$(basename "$tavinst")" | head -n 1)
-        pid=${pid:-$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')}
+        [ -n "$pid" ] || { fail "killed while saving: tavinst not found in the pane"; continue; }
         tmux -L "$sock" send-keys -t e2e Down End BSpace BSpace BSpace
         tmux -L "$sock" send-keys -t e2e -l 48
         tmux -L "$sock" send-keys -t e2e Enter Escape
