@@ -209,6 +209,34 @@ if command -v tmux >/dev/null 2>&1; then
         fi
     done
     echo "killed while saving: the new file in $seen_new of 10 rounds, the old one in the others"
+
+    # The same kill at exact points of the save, where strace can stop tavinst on entering a
+    # system call: before the temporary file is flushed, before the rename, and on the
+    # directory's flush after it.
+    if command -v strace >/dev/null 2>&1; then
+        for point in "fsync:when=1 old" "rename,renameat,renameat2 old" "fsync:when=2 new"; do
+            inject=${point% *}
+            expected=${point##* }
+            dir="$work/strace-${inject%%,*}"
+            dir=${dir//[:=]/-}
+            mkdir -p "$dir"
+            cp "$work/old.prn" "$dir/TAV.PRN"
+            sock="rel-strace-$$-${#sockets[@]}"
+            sockets+=("$sock")
+            tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+                "env PATH=/usr/bin:/bin LC_ALL=C.UTF-8 strace -o /dev/null -e trace=fsync,rename,renameat,renameat2 -e 'inject=$inject:signal=KILL' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
+            tmux -L "$sock" set-option -t e2e status off >/dev/null
+            wait_screen "$sock" "In TAV.PRN:" || continue
+            tmux -L "$sock" send-keys -t e2e Down End BSpace BSpace BSpace
+            tmux -L "$sock" send-keys -t e2e -l 48
+            tmux -L "$sock" send-keys -t e2e Enter Escape
+            wait_screen "$sock" "Do you want TAV.PRN updated" || continue
+            tmux -L "$sock" send-keys -t e2e -l Y
+            wait_screen "$sock" "EXIT=137" || continue # killed where it was meant to be
+            cmp -s "$dir/TAV.PRN" "$work/$expected.prn" ||
+                fail "killed at $inject: TAV.PRN is not the $expected file ($(wc -c <"$dir/TAV.PRN") bytes)"
+        done
+    fi
 fi
 
 [ "$failures" -eq 0 ] && echo "reliability: all passed"
