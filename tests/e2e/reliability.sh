@@ -213,7 +213,8 @@ if command -v tmux >/dev/null 2>&1; then
     # The same kill at exact points of the save, where strace can stop tavinst on entering a
     # system call: before the temporary file is flushed, before the rename, and on the
     # directory's flush after it.
-    if command -v strace >/dev/null 2>&1; then
+    # (Only where strace may trace: some containers forbid it.)
+    if strace -o /dev/null true >/dev/null 2>&1; then
         for point in "fsync:when=1 old" "rename,renameat,renameat2 old" "fsync:when=2 new"; do
             inject=${point% *}
             expected=${point##* }
