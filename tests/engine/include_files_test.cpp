@@ -139,6 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const ::testing::TestParamInfo<IncludeCase>& p) { return std::string(p.param.name); });
 
+TEST(IncludeTest, EachRow12MessageReplacesTheLastCentred) {
+    TestMachine tm;
+    tm.WriteFile("SRC/MAIN.PAS", "{$I PART.INC}\r\n{$I X}\r\n");
+    tm.WriteFile("SRC/PART.INC", "in part\r\n");
+    auto l = std::make_unique<Lister>();
+    RunEngine(tm, *l, [](Lister& lister) {
+        SourceTexts(lister, "SRC\\MAIN.PAS");
+        lister.texts.sourceDirectory = "C:\\SRC\\";
+        PlainPrinter(lister);
+    });
+    // "Including C:\SRC\PART.INC" (25 characters) came first and reached further on both
+    // sides; "Can't find C:X.PAS" (18) starts at column 41 - 9, the rest of 12..69 is blank.
+    const std::string row = tm.Row(12) + std::string(80, ' ');
+    EXPECT_EQ(row.substr(11, 58), std::string(20, ' ') + "Can't find C:X.PAS" + std::string(20, ' ')) << tm.Row(12);
+}
+
 TEST(IncludeTest, UnreadableFileIsNotFound) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     TestMachine tm;
