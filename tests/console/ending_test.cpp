@@ -27,14 +27,15 @@ std::string Inside(const TestMachine& tm, int row) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A run as far as the end: the banner up, a file named, a counter on row 14 and an old
-// message on row 10.
+// A run as far as the end: the banner up, a file named, the output line on row 8, a counter
+// on row 14 and an old message on row 10.
 void StartRun(Lister& lister, bool batch) {
     ConsoleStart(lister);
     HideCursor();
     SetUpScreen(lister);
     lister.options.batchRun = batch;
     lister.texts.fileToList = "DEMO.PAS";
+    ShowCentred("Output will go to PRN", 8, lister.screen.messageAttr, MessageWidth);
     ShowCentred("Sending DEMO.PAS", 10, lister.screen.messageAttr, MessageWidth);
     ShowCentred("Lines    12", 14, lister.screen.messageAttr, MessageWidth);
 }
@@ -87,19 +88,22 @@ const std::pair<int, std::string> Done{10, "Done.  DEMO.PAS sent to PRN."};
 const std::pair<int, std::string> SigningOff{19, "Signing Off."};
 const std::pair<int, std::string> Stopped{18, "That's it, then."};
 const std::pair<int, std::string> Counter{14, "Lines    12"};
+// FinishRun blanks rows 8 and 9; FatalError leaves them.
+const std::pair<int, std::string> OutputCleared{8, ""};
+const std::pair<int, std::string> OutputKept{8, "Output will go to PRN"};
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, EndingTest,
     ::testing::Values(
-        EndCase{"Completed", End::Finish, false, 0, {Done, {11, ""}, {18, ""}, SigningOff, Counter}},
+        EndCase{"Completed", End::Finish, false, 0, {OutputCleared, Done, {11, ""}, {18, ""}, SigningOff, Counter}},
         EndCase{"CompletedBatch", End::Finish, true, 0, {Done, {11, ""}, SigningOff, Counter}},
         EndCase{"Aborted", End::Abort, false, 0,
-                {{10, "Sending DEMO.PAS"}, {11, ""}, Stopped, SigningOff, Counter}},
-        EndCase{"AbortedBatch", End::Abort, true, 1, {{11, "Can't find DEMO.PAS"}, Stopped, SigningOff}},
+                {OutputCleared, {10, "Sending DEMO.PAS"}, {11, ""}, Stopped, SigningOff, Counter}},
+        EndCase{"AbortedBatch", End::Abort, true, 1, {OutputCleared, {11, "Can't find DEMO.PAS"}, Stopped, SigningOff}},
         EndCase{"EscDuringListingBatch", End::AbortedListing, true, 1,
                 {{11, "Can't find DEMO.PAS"}, Stopped, SigningOff, Counter}},
         EndCase{"Fatal", End::Fatal, false, 0,
-                {{10, "Can't continue"}, {11, ""}, {12, "Error reading TAV.PRN"}, {13, "Can't find it on path"},
+                {OutputKept, {10, "Can't continue"}, {11, ""}, {12, "Error reading TAV.PRN"}, {13, "Can't find it on path"},
                  {14, ""}, {18, ""}, {19, "To stop, press <Esc>"}}},
         EndCase{"FatalBatch", End::Fatal, true, 1, {{10, "Can't continue"}, {12, "Error reading TAV.PRN"}}},
         EndCase{"FatalWithoutFile", End::FatalNoFile, false, 0,

@@ -112,6 +112,25 @@ TEST(MainSequenceTest, ListingWithSettingsEndsWithTheEndOfRunCodes) {
     EXPECT_EQ(output.substr(output.size() - 4), "\x1BP\x1B" "E");
 }
 
+// What the dialogue left inside the frame is gone once the run is over: the summary and its
+// question (row 17 with four option lines) and the output line; the file line and the
+// run's counters stay.
+TEST(MainSequenceTest, DialogueRowsAreClearedByTheEnd) {
+    TestMachine tm;
+    tm.setup.arguments = {"demo\"out.lst\""};
+    tm.WriteFile("demo.pas", Source);
+    tm.WriteFile("TAV.PRN", SettingsFile({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}));
+    tm.Type("LMXF\rY");
+
+    ASSERT_EQ(tm.Run(ListerMain), 0);
+
+    EXPECT_EQ(Inside(tm, 7).substr(0, 12), "C:DEMO.PAS, ");
+    EXPECT_EQ(Inside(tm, 10), "Done.  DEMO.PAS sent to OUT.LST.");
+    EXPECT_NE(Inside(tm, 14), "") << "the counters stay";
+    for (int row : {8, 9, 11, 12, 13, 17, 18}) EXPECT_EQ(Inside(tm, row), "") << "row " << row;
+    EXPECT_EQ(Inside(tm, 19), "Signing Off.");
+}
+
 TEST(MainSequenceTest, NumbersAloneListWithoutAnyCodes) {
     TestMachine tm;
     tm.setup.arguments = {"demo", "L", "\"out.lst\"", "BAT"};

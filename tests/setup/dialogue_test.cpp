@@ -203,6 +203,25 @@ TEST_F(Dialogue, NoToASettledSummaryConfirmsTheFileThenAsksTheOptions) {
     EXPECT_EQ(tm.Last().consoleLog, "NYmY");
 }
 
+// A file asked for is confirmed already: a no to the summary goes straight to the menu.
+TEST_F(Dialogue, NoToASettledSummaryAfterTheFileQuestionAsksOnlyTheOptions) {
+    EXPECT_EQ(RunSetUpWith({"\"OUT\"", "L"}, "prog\rYNm\rY"), 0);
+    ASSERT_TRUE(reachedEnd);
+    EXPECT_EQ(lister->texts.outputName.Std(), "OUT");
+    EXPECT_TRUE(lister->options.markKeyWords);
+    EXPECT_EQ(tm.Last().consoleLog, "progYNmY");
+}
+
+// With the file alone on the command line nothing looks at the keyboard before the menu, so
+// letters typed ahead answer it.
+TEST_F(Dialogue, KeysTypedAheadOfASingleParameterAnswerTheMenu) {
+    tm.Type("lm\rY");
+    EXPECT_EQ(RunSetUpWith({"PROG"}, ""), 0);
+    ASSERT_TRUE(reachedEnd);
+    EXPECT_TRUE(lister->options.numberLines);
+    EXPECT_TRUE(lister->options.markKeyWords);
+}
+
 TEST_F(Dialogue, NoToTheSummaryConfirmsTheFileOnceThenLoops) {
     // Menu, no, the file question, menu, no, menu, yes.
     EXPECT_EQ(RunSetUpWith({"PROG"}, "l\rnYx\rnp\ry"), 0);
