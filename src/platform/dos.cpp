@@ -358,13 +358,14 @@ std::optional<HostName> MapDosName(std::string_view dosName, bool forCreate) {
 
 std::string ShippedDataDirectory() {
     if (const char* overridden = std::getenv("TAV_DATA_DIR"); overridden && *overridden) return overridden;
+    // Installed, the data lies at the same place relative to the program whatever prefix the
+    // install was given (bin/tav finds share/tav); a build tree has no such directory.
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        std::filesystem::path installBin =
-            std::filesystem::weakly_canonical(std::filesystem::path(TAV_INSTALL_DATA_DIR) / ".." / ".." / "bin", error);
-        std::filesystem::path exeDirectory = std::filesystem::weakly_canonical(exe.parent_path(), error);
-        if (!error && exeDirectory == installBin) return TAV_INSTALL_DATA_DIR;
+        std::filesystem::path installed =
+            std::filesystem::weakly_canonical(exe.parent_path() / TAV_DATA_FROM_BIN, error);
+        if (!error && std::filesystem::is_directory(installed, error)) return installed.string();
     }
     return TAV_SOURCE_DATA_DIR;
 }

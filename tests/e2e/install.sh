@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The installed programs: cmake --install into a temporary prefix, then runs from a directory
+# far from the source tree with TAV_DATA_DIR unset, so the key words can only come from the
+# installed share/tav; and the two manual pages render without a warning.
+# Usage: install.sh <tav> <tavinst> <source dir>
+set -u
+build=$(dirname "$(realpath "$1")")
+src=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+far="$work/far/away"
+mkdir -p "$far"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    echo "FAIL: cmake --install failed" >&2
+    exit 1
+fi
+
+for program in tav tavinst; do
+    [ -x "$prefix/bin/$program" ] || fail "$program not installed in bin"
+    [ -f "$prefix/share/man/man1/$program.1" ] || fail "$program.1 not installed in share/man/man1"
+done
+cmp -s "$src/data/TAV.WDS" "$prefix/share/tav/TAV.WDS" || fail "share/tav/TAV.WDS is not the shipped list"
+# Anything else there would be found on every user's path (a TAV.PRN or TAV.HDR would change
+# every listing).
+extra=$(cd "$prefix/share/tav" 2>/dev/null && ls -A | grep -vx TAV.WDS)
+[ -z "$extra" ] || fail "share/tav holds more than TAV.WDS: $extra"
+
+# Runs an installed program in the far directory with a PATH that holds no data file; sets rc.
+run() {
+    local program=$1
+    shift
+    (cd "$far" && env -u TAV_DATA_DIR PATH=/usr/bin:/bin "$prefix/bin/$program" "$@" \
+        </dev/null >"$work/stdout" 2>"$work/stderr")
+    rc=$?
+}
+
+# Underlining as the printable codes [ and ], so marked words can be read in the listing;
+# the other codes empty, form feed, 80 and 96 columns.
+none='\000\377\377\377\377\377\377\377'
+printf "\001[\377\377\377\377\377\377\001]\377\377\377\377\377\377$none$none$none$none\014\117\137" >"$far/TAV.PRN"
+printf 'program Far;\nvar total: integer;\nbegin\n  total := 0;\n  if total = 0 then writeln(total)\nend.\n' >"$far/far.pas"
+
+run tav far m '"far.lst"' bat
+[ "$rc" -eq 0 ] || { fail "installed tav M returned $rc"; cat "$work/stderr" >&2; }
+for marked in '[program]' '[begin]' '[if]' '[then]' '[end]'; do
+    grep -qF "$marked" "$far/far.lst" 2>/dev/null || fail "key word $marked not marked"
+done
+grep -qF '[total]' "$far/far.lst" 2>/dev/null && fail "an identifier was marked as a key word"
+
+# Without the installed list the same run must fail: nothing else supplied the key words.
+rm -f "$prefix/share/tav/TAV.WDS"
+rm -f "$far/far.lst"
+run tav far m '"far.lst"' bat
+[ "$rc" -eq 1 ] || fail "tav M without the installed TAV.WDS returned $rc"
+grep -qF "Error reading TAV.WDS" "$work/stderr" || fail "no TAV.WDS message when the installed list is gone"
+
+# The installed tavinst starts and, at the end of its input, leaves without saving.
+rm -f "$far/TAV.PRN"
+run tavinst
+[ "$rc" -eq 0 ] || fail "installed tavinst returned $rc"
+grep -qF "Nothing changed; nothing saved." "$work/stderr" || fail "installed tavinst did not end its form"
+ls "$far" | grep -qix tav.prn && fail "tavinst wrote TAV.PRN though it was not asked to"
+
+# The manual pages: groff's warnings all on, then man -l as a reader would see it.
+if command -v groff >/dev/null && command -v man >/dev/null; then
+    for page in tav tavinst; do
+        file="$prefix/share/man/man1/$page.1"
+        warnings=$(groff -man -ww -z "$file" 2>&1)
+        [ -z "$warnings" ] || fail "$page.1: groff warns: $warnings"
+        rendered=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$file" 2>"$work/man.err")
+        [ -s "$work/man.err" ] && fail "$page.1: man -l says: $(cat "$work/man.err")"
+        echo "$rendered" | grep -q "^NAME" || fail "$page.1 renders without a NAME section"
+        echo "$rendered" | grep -qi "^ *$page - " || fail "$page.1 does not name $page"
+    done
+else
+    echo "install: groff or man missing, manual pages not rendered"
+fi
+
+[ "$failures" -eq 0 ] && echo "install: all passed"
+exit $((failures > 0))
