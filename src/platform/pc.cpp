@@ -88,7 +88,23 @@ thread_local uint8_t scratchVideo[4000];
 namespace internal {
 
 void RawConsoleWrite(Machine& m, std::string_view text) {
-    for (char c : text) PutByte(m, static_cast<uint8_t>(c));
+    // Plain characters go straight into the cells up to column 79 (the listing's counters
+    // take this path after every line); a control byte, and a character that reaches the
+    // row's end and wraps, go through PutByte.
+    const size_t length = text.size();
+    const size_t room = m.cursorColumn < 80 ? static_cast<size_t>(80 - m.cursorColumn) : 0;
+    const size_t run = length < room ? length : room;
+    uint8_t* cell = Cell(m, m.cursorRow, m.cursorColumn);
+    const uint8_t attribute = m.textAttr;
+    size_t i = 0;
+    for (; i < run; ++i) {
+        const uint8_t c = static_cast<uint8_t>(text[i]);
+        if (c <= 13 && (c == 7 || c == 8 || c == 10 || c == 13)) break;
+        cell[2 * i] = c;
+        cell[2 * i + 1] = attribute;
+    }
+    m.cursorColumn = static_cast<uint8_t>(m.cursorColumn + i);
+    for (; i < length; ++i) PutByte(m, static_cast<uint8_t>(text[i]));
     if (m.setup.recordConsole) m.consoleLog.append(text);
     ++m.videoChanges;
 }
@@ -172,7 +188,7 @@ uint8_t TextAttr() { return CurrentMachine().textAttr; }
 
 void ConsoleWrite(std::string_view text) {
     Machine& m = CurrentMachine();
-    internal::CheckBreak(m);
+    if (m.breakCheck && m.breakPending.load(std::memory_order_relaxed)) internal::CheckBreak(m);
     internal::RawConsoleWrite(m, text);
 }
 

@@ -165,11 +165,19 @@ void ReplaceMacro(const ShortString& macro, const ShortString& replacement, Shor
 }
 
 ShortString NumberToText(int32_t value, int width) {
-    std::string digits = std::to_string(value);
+    // Built from the right in a small buffer: the counters on screen call this for every line.
+    char text[16];
+    int start = sizeof text;
+    int64_t rest = value < 0 ? -static_cast<int64_t>(value) : value;
+    do {
+        text[--start] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) text[--start] = '-';
     // Padding stops at 9 columns; the digits themselves are never cut.
-    size_t columns = static_cast<size_t>(std::clamp(width, 0, 9));
-    if (digits.size() < columns) digits.insert(0, columns - digits.size(), ' ');
-    return ShortString(digits);
+    const int columns = std::clamp(width, 0, 9);
+    while (static_cast<int>(sizeof text) - start < columns) text[--start] = ' ';
+    return ShortString(std::string_view(text + start, sizeof text - static_cast<size_t>(start)));
 }
 
 ShortString TrimChars(const ShortString& text, std::string_view set) {

@@ -155,8 +155,19 @@ void RestoreScreen(const Lister& lister) {
 }
 
 void ShowNumberAt(int column, int row, int32_t value) {
+    // The text of NumberToText(value, 5), built here in place: the listing shows its line
+    // counter after every line.
+    char text[12];
+    size_t start = sizeof text;
+    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        text[--start] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) text[--start] = '-';
+    while (start > sizeof text - 5) text[--start] = ' ';
     platform::GotoXY(column, row);
-    platform::ConsoleWrite(NumberToText(value, 5));
+    platform::ConsoleWrite(std::string_view(text + start, sizeof text - start));
 }
 
 void ClearImage(ScreenImage& image, uint8_t attribute) {
