@@ -183,8 +183,18 @@ void PrintLine(Lister& lister) {
     const ListOptions& options = lister.options;
     ShortString& line = state.currentLine;
 
-    const int visible = line.Length() - 2;
-    if (options.markKeyWords || options.crossReference) ScanLine(lister);
+    const int visible = line.Length();
+    // The word scanner wants one blank on each side of the line; they are taken off again
+    // below. A plain listing does not scan, so it skips both moves.
+    const bool scanning = options.markKeyWords || options.crossReference;
+    if (scanning) {
+        char* text = line.MutableData();
+        std::memmove(text + 1, text, static_cast<size_t>(visible));
+        text[0] = ' ';
+        text[visible + 1] = ' ';
+        line.SetLength(visible + 2);
+        ScanLine(lister);
+    }
 
     char prefix[32];
     int prefixLength = 0;
@@ -212,9 +222,10 @@ void PrintLine(Lister& lister) {
     else
         ShowNumberAt(46, 16, state.lineNumber);
 
-    // Drop the two padding blanks.
-    Delete(line, 1, 1);
-    line.SetLength(line.Length() - 1);
+    if (scanning) {
+        Delete(line, 1, 1);
+        line.SetLength(line.Length() - 1);
+    }
 
     ShortString& overstrike = state.overstrikeLine;
     const bool overstriking = lister.printer.noUnderline && !overstrike.Empty();
@@ -238,17 +249,25 @@ void PrintLine(Lister& lister) {
 
     if (!options.crossReferenceOnly) {
         platform::TextFile& out = lister.listingOutput;
-        out.Write(std::string_view(prefix, static_cast<size_t>(prefixLength)));
-        out.Write(line.View());
+        // The number columns, the text and the line end go out in one write.
+        char printed[sizeof prefix + ShortString::kLimit + 2];
+        std::memcpy(printed, prefix, static_cast<size_t>(prefixLength));
+        std::memcpy(printed + prefixLength, line.Data(), line.Length());
+        size_t printedLength = static_cast<size_t>(prefixLength) + line.Length();
         if (overstriking) {
+            out.Write(std::string_view(printed, printedLength));
             int end = overstrike.Length();
             while (end > 0 && overstrike[end] == ' ') --end;
             out.Write(std::string_view("\r"));
             for (int pad = prefixLength; pad > 0; pad -= 8)
                 out.Write(std::string_view("        ", static_cast<size_t>(pad < 8 ? pad : 8)));
             out.Write(std::string_view(overstrike.Data(), static_cast<size_t>(end)));
+            out.WriteLineEnd();
+        } else {
+            printed[printedLength++] = '\r';
+            printed[printedLength++] = '\n';
+            out.Write(std::string_view(printed, printedLength));
         }
-        out.WriteLineEnd();
     }
 
     if (state.heldPending) {

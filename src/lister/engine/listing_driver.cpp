@@ -172,16 +172,8 @@ void ListNextLine(Lister& lister) {
     if (!state.heldText.Empty()) IndentRemainder(lister);
     if (Contains(line, '\0')) NulsToBlanks(lister);
     // The layout keeps a line within 253 characters; should it ever not, the rest is carried
-    // over rather than cut off by the padding.
+    // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
     if (line.Length() > ShortString::kLimit - 2) SplitLine(lister, ShortString::kLimit - 2);
-
-    // One blank on each side for the word scanner; PrintLine takes them off again.
-    char* text = line.MutableData();
-    const int length = line.Length();
-    std::memmove(text + 1, text, static_cast<size_t>(length));
-    text[0] = ' ';
-    text[length + 1] = ' ';
-    line.SetLength(length + 2);
 
     if (!options.crossReferenceOnly &&
         (state.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) {
