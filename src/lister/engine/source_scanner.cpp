@@ -13,21 +13,32 @@
 
 namespace {
 
-enum CharClass : uint8_t { Other = 0, Letter = 1, Digit = 2, Underline = 4, HexLetter = 8 };
-
-constexpr std::array<uint8_t, 256> MakeClasses() {
+// KeepIdentifiers as a state machine. Between words (Start), a letter opens a word, a blank
+// stays and anything else is blanked. Inside a word, letters, digits and '_' stay. After '$'
+// (Hex) the digits of the number are blanked; the first letter that is no hex digit stays but
+// opens no word. '$' blanks itself and starts a hex number anywhere; a blank ends everything.
+// A step holds the next state (times eight, so it indexes the row) and whether the character
+// stays.
+enum KeepClass : uint8_t { KBlank, KDollar, KHexLetter, KOtherLetter, KDigit, KUnderline, KOther };
+constexpr uint8_t KeepStart = 0, KeepWord = 8, KeepHex = 16, KeepStateMask = 0x18, KeepChar = 0x80;
+constexpr std::array<uint8_t, 256> MakeKeepClasses() {
     std::array<uint8_t, 256> classes{};
-    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = Letter;
-    for (int c = 'A'; c <= 'F'; ++c) classes[c] |= HexLetter;
-    for (int c = '0'; c <= '9'; ++c) classes[c] = Digit;
-    classes['_'] = Underline;
+    for (auto& c : classes) c = KOther;
+    classes[' '] = KBlank;
+    classes['$'] = KDollar;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = c <= 'F' ? KHexLetter : KOtherLetter;
+    for (int c = '0'; c <= '9'; ++c) classes[c] = KDigit;
+    classes['_'] = KUnderline;
     return classes;
 }
-constexpr std::array<uint8_t, 256> Classes = MakeClasses();
-
-inline bool IsIdentifierChar(uint8_t c) { return Classes[c] != Other; }
-inline bool IsHexDigit(uint8_t c) { return (Classes[c] & (Digit | HexLetter)) != 0; }
-inline bool IsLetter(uint8_t c) { return (Classes[c] & Letter) != 0; }
+constexpr std::array<uint8_t, 256> KeepClasses = MakeKeepClasses();
+constexpr uint8_t Keep(uint8_t state) { return static_cast<uint8_t>(state | KeepChar); }
+constexpr uint8_t KeepSteps[24] = {
+    // blank         '$'      A-F             G-Z              0-9             '_'             other
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  KeepStart,      KeepStart,      KeepStart, 0, // Start
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  Keep(KeepWord), Keep(KeepWord), KeepStart, 0, // Word
+    Keep(KeepStart), KeepHex, KeepHex,        Keep(KeepStart), KeepHex,        KeepStart,      KeepStart, 0, // Hex
+};
 
 // Position (1-based) of the closing text at or after position from; 0 when absent.
 int FindClose(const char* text, int length, int from, char first, char second) {
@@ -178,32 +189,13 @@ void KeepIdentifiers(Lister& lister) {
     ShortString& line = lister.listing.wordLine;
     char* w = line.MutableData();
     const int length = line.Length();
-    bool inWord = false;
-    bool inHex = false;
+    // One table step a character, no branch to mispredict at every word's edge.
+    size_t state = KeepStart;
     for (int i = 0; i < length; ++i) {
         const uint8_t c = static_cast<uint8_t>(w[i]);
-        if (inWord && IsIdentifierChar(c)) continue; // the common case: inside a word
-        if (c == ' ') {
-            inWord = false;
-            inHex = false;
-        } else if (c == '$') {
-            inHex = true;
-            inWord = false;
-            w[i] = ' ';
-        } else if (inWord) {
-            if (!IsIdentifierChar(c)) {
-                w[i] = ' ';
-                inWord = false;
-            }
-        } else if (inHex) {
-            // A letter that ends a hex number stays, but does not start a word.
-            if (!IsHexDigit(c)) inHex = false;
-            if (inHex || !IsLetter(c)) w[i] = ' ';
-        } else if (IsLetter(c)) {
-            inWord = true;
-        } else {
-            w[i] = ' ';
-        }
+        const uint8_t step = KeepSteps[state | KeepClasses[c]];
+        state = step & KeepStateMask;
+        w[i] = static_cast<char>((step & KeepChar) != 0 ? c : ' ');
     }
 }
 
