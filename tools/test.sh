@@ -11,13 +11,15 @@ cmake -S . -B build -G Ninja -DTAV_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTAV_WERROR=ON -DTAV_TESTS=OFF >/dev/null
 cmake --build build-clang -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+ctest --test-dir build --output-on-failure -j "$jobs" | tee -a "$summary"
 
 # The same suite with the sanitizers: any report fails the test that caused it.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTAV_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$summary"
 
 # Fuzz targets: a short run each from its seed corpus (longer runs are made by hand).
 if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
@@ -44,3 +46,10 @@ if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { ret
 else
   echo "fuzz: clang's fuzzer runtime is missing; fuzz targets skipped"
 fi
+
+# One closing line for both runs of the suite.
+passed=0 failed=0
+while read -r percent _ _ fails _ _ _ _ total; do
+  failed=$((failed + fails)); passed=$((passed + total - fails))
+done < <(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$' "$summary")
+echo "tests: $passed passed, $failed failed"
