@@ -166,6 +166,8 @@ public:
           reading(forRead), writing(forWrite) {
         if (reading) readBuffer.reset(new char[kReadBufferSize]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
+        struct stat info;
+        regularFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     }
     ~HostFile() {
         Flush();
@@ -277,12 +279,19 @@ public:
         pendingError = 0;
         return error;
     }
+    // A file whose every name has gone (its directory removed, or the file itself deleted)
+    // keeps taking writes that nobody will ever read: that output is lost.
+    bool Vanished() const {
+        struct stat info;
+        return regularFile && writing && fd >= 0 && ::fstat(fd, &info) == 0 && info.st_nlink == 0;
+    }
 
     int fd;
     bool ownsFd;
     bool offlinePrinter;
     bool printer;
     bool reading, writing;
+    bool regularFile = false;
     std::unique_ptr<char[]> readBuffer, writeBuffer;
     size_t pos = 0, length = 0;
     size_t nextCr = kUnknown, nextLf = kUnknown, nextEof = kUnknown;
@@ -352,7 +361,10 @@ void TextFile::WriteLineEnd() { Write(std::string_view("\r\n", 2)); }
 
 int TextFile::TryCheck() {
     if (!file_) return kFileNotOpen;
-    file_->Flush();
+    // A device (printer, console, pipe) gets what is written at every check, so it prints as
+    // the run goes and a failure shows at once; a disk file fills its buffer first, and a
+    // failure shows at the first check after the buffer was written, or at the close.
+    if (!file_->regularFile) file_->Flush();
     return file_->TakeError();
 }
 
@@ -364,6 +376,7 @@ int TextFile::TryClose() {
     if (!file_) return kFileNotOpen;
     file_->Flush();
     int error = file_->TakeError();
+    if (!error && file_->Vanished()) error = kWriteError;
     int closeError = file_->CloseDescriptor();
     file_.reset();
     return error ? error : closeError;

@@ -50,10 +50,13 @@ public:
     void Write(const ShortString& text) { Write(text.View()); }
     void Write(const char* text) { Write(std::string_view(text)); }
     void WriteLineEnd();                          // CR LF
-    int TryCheck();                               // flush and return the pending error
+    // The pending error. A device is flushed first; a disk file only when its buffer is full.
+    int TryCheck();
     void Check();
 
-    int TryClose();                               // flush, close; the error if any
+    // Flush and close; the error if any, a write error too when the file written has lost
+    // every name on the way (its directory removed), as its contents are lost.
+    int TryClose();
     void Close();
 
     int TryStamp(FileStamp& stamp);               // of the open file

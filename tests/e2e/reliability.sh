@@ -72,7 +72,8 @@ finish_blocked() {
     rc=$?
 }
 
-# 2. The output's directory removed while the listing writes into it.
+# 2. The output's directory removed while the listing writes into it: the listing is lost,
+# and the run says so.
 dir="$work/vanish"
 mkdir -p "$dir/outdir"
 { echo 'program vanish;'; echo '{$I SLOW.INC}'; pascal_lines 2000; echo 'end.'; } >"$dir/main.pas"
@@ -80,7 +81,11 @@ start_blocked "$dir" main l '"outdir/out.lst"' bat
 [ -e "$dir/outdir/out.lst" ] || fail "vanishing output: the output was not open yet"
 rm -rf "$dir/outdir"
 finish_blocked
-ended_cleanly "vanishing output" "$dir"
+if ended_cleanly "vanishing output" "$dir"; then
+    [ "$rc" -ne 0 ] || fail "vanishing output: exit code 0"
+    grep -qF "Done." "$dir/stderr" && fail "vanishing output: reported as done"
+    grep -qE "[Ee]rror" "$dir/stderr" || fail "vanishing output: no error shown"
+fi
 
 # 3. The source cut short in the middle of a line while it is read: the listing ends where
 # the file now ends, with nothing invented after it.

@@ -1,6 +1,7 @@
 // Text and record files: line ends, Ctrl-Z, cut lines, buffered writing and its errors,
 // devices, stamps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -179,6 +180,25 @@ TEST(TextFiles, AWriteErrorIsKeptUntilTheStatusIsTested) {
     });
     EXPECT_EQ(code, kWriteError);
     EXPECT_EQ(tm.Row(3), "I/O error 101: write error");
+}
+
+TEST(TextFiles, ADiskFileIsWrittenWhenItsBufferFillsAndAnOutputThatLostItsNameFailsToClose) {
+    TestMachine tm;
+    ASSERT_EQ(::mkdir((tm.Directory() + "/out").c_str(), 0777), 0);
+    tm.Run([&] {
+        TextFile out;
+        ASSERT_EQ(out.TryCreate("OUT\\A.LST"), 0);
+        out.Write("page one");
+        EXPECT_EQ(out.TryCheck(), 0);
+        EXPECT_EQ(tm.ReadFile("out/a.lst"), ""); // still in the buffer: no write per check
+        EXPECT_EQ(out.TryClose(), 0);
+        EXPECT_EQ(tm.ReadFile("out/a.lst"), "page one");
+
+        ASSERT_EQ(out.TryCreate("OUT\\B.LST"), 0);
+        out.Write("lost");
+        ASSERT_EQ(::unlink((tm.Directory() + "/out/b.lst").c_str()), 0);
+        EXPECT_EQ(out.TryClose(), kWriteError);
+    });
 }
 
 TEST(TextFiles, APrinterThatIsNotThereIsOffLine) {

@@ -10,13 +10,10 @@
 
 void FinishRun(Lister& lister) {
     const uint8_t messageAttr = lister.screen.messageAttr;
-    if (lister.setupSent) {
-        // A failure here is a real write error of the listing: the standard report stops
-        // the program rather than a "Done." for output that never arrived.
-        lister.listingOutput.Write(lister.endOfRunCodes);
-        lister.listingOutput.Check();
-    }
-    CloseOutput(lister.listingOutput);
+    if (lister.setupSent) lister.listingOutput.Write(lister.endOfRunCodes);
+    // The last of the listing reaches the disk only here: a failure to write it, or an
+    // output whose directory vanished during the run, is reported rather than "Done.".
+    if (lister.listingOutput.IsOpen()) lister.listingOutput.Close();
 
     ClearRows(lister, 8, 9);
     ClearRows(lister, 18, 19);
