@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "common/settings/printer_settings.h"
+#include "common/sound/tones.h"
 #include "common/text/short_string.h"
 
 void InstallerMain();
 
 // The installer's own code lives apart from the lister's, which has operations of the same
-// names (ErrorBeep) in the same test programs.
+// names in the same test programs.
 namespace installer {
 
 // Colour roles of the installer's screen (text colour on background colour).
@@ -68,7 +69,6 @@ void WriteAt(int column, int row, const char* text);
 void WriteHighlighted(const ShortString& text); // in HighlightColours, then NormalColours again
 void BlankRows(int firstRow, int lastRow);
 void CentreLine(const ShortString& text, int row);
-void ErrorBeep();
 ShortString PaddedTo(const ShortString& text, int width); // spaces added at the end
 ShortString DecimalText(uint32_t value, int width);        // right-aligned, wider takes more
 

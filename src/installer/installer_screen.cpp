@@ -52,16 +52,6 @@ void CentreLine(const ShortString& text, int row) {
     WriteAt(41 - line.Length() / 2, row, line);
 }
 
-void ErrorBeep() {
-    platform::Sound(1760);
-    platform::Delay(10);
-    platform::Sound(440);
-    platform::Delay(30);
-    platform::Sound(1760);
-    platform::Delay(15);
-    platform::NoSound();
-}
-
 ShortString PaddedTo(const ShortString& text, int width) {
     ShortString padded(text.View());
     while (padded.Length() < width) padded.Append(' ');

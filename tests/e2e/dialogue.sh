@@ -6,48 +6,15 @@ set -u
 tav=$(realpath "$1")
 src=$(realpath "$3")
 work=$(mktemp -d)
-# One tmux server per case, on sockets of our own, so no case waits for another's end.
-base="tav-dialogue-$$-$RANDOM"
-sock=""
-cases=0
-cleanup() {
-    local i
-    for ((i = 1; i <= cases; i++)); do tmux -L "$base-$i" kill-server >/dev/null 2>&1; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+session_prefix="tav-dialogue-$$-$RANDOM"
+# shellcheck source=lib/sessions.sh
+. "$(dirname "$0")/lib/sessions.sh"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
-
-# Waits until the screen shows the text; gives up after about 20 seconds.
-wait_for() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        if screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "never saw: $1"
-    screen >&2
-    return 1
-}
-
-# Starts tav with the given arguments in a detached 80 x 25 session; the shell line after it
-# stands for the prompt that follows the program.
+# Starts tav with the given arguments; the shell line after it stands for the prompt that
+# follows the program.
 start() {
-    cases=$((cases + 1))
-    sock="$base-$cases"
-    tmux -L "$sock" new-session -d -s e2e -x 80 -y 25 -c "$work" \
-        "env TAV_DATA_DIR='$src/data' '$tav' $*; echo \"EXIT=\$?\"; exec sleep 120"
+    new_session "$work" "env TAV_DATA_DIR='$src/data' '$tav' $*; echo \"EXIT=\$?\"; exec sleep 120"
 }
-
-type_text() { tmux -L "$sock" send-keys -t e2e -l -- "$1"; }
-press() { tmux -L "$sock" send-keys -t e2e "$@"; }
 
 printf 'program demo;\r\nvar count: integer;\r\nbegin\r\n  count := 1;\r\n  writeln(count)\r\nend.\r\n' >"$work/demo.pas"
 

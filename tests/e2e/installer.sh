@@ -13,48 +13,15 @@ fi
 
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-base="tavinst-e2e-$$-$RANDOM"
-sock=""
-cases=0
-cleanup() {
-    local i
-    for ((i = 1; i <= cases; i++)); do tmux -L "$base-$i" kill-server >/dev/null 2>&1; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
-
-# Waits until the screen shows the text; gives up after about 20 seconds.
-wait_for() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        if screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "never saw: $1"
-    screen >&2
-    return 1
-}
+session_prefix="tavinst-e2e-$$-$RANDOM"
+# shellcheck source=lib/sessions.sh
+. "$(dirname "$0")/lib/sessions.sh"
 
 # Starts tavinst in a directory of its own, with a PATH on which no TAV.PRN lies.
 start() {
-    cases=$((cases + 1))
-    sock="$base-$cases"
     mkdir -p "$work/$1"
-    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work/$1" \
-        "env PATH=/usr/bin:/bin '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
-    tmux -L "$sock" set-option -t e2e status off >/dev/null
+    new_session "$work/$1" "env PATH=/usr/bin:/bin '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
 }
-
-type_text() { tmux -L "$sock" send-keys -t e2e -l -- "$1"; }
-press() { tmux -L "$sock" send-keys -t e2e "$@"; }
 
 # The bytes of one printer code: its length, the codes, the free slots filled with 255.
 code() {

@@ -83,16 +83,6 @@ bool EscPressed() {
     return found;
 }
 
-void ErrorBeep() {
-    platform::Sound(1760);
-    platform::Delay(10);
-    platform::Sound(440);
-    platform::Delay(30);
-    platform::Sound(1760);
-    platform::Delay(15);
-    platform::NoSound();
-}
-
 // Left sounding: the caller's messages go up while it plays, FatalTones ends it.
 void AlarmTone() { platform::Sound(456); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "common/sound/tones.h"
 #include "common/text/short_string.h"
 
 struct Lister;
@@ -12,6 +13,5 @@ uint8_t ReadKeyCode(uint8_t& extended);
 // text holding Esc (27).
 void EditLine(const Lister& lister, ShortString& text, uint8_t maximum);
 bool EscPressed();
-void ErrorBeep();
 void AlarmTone();
 void FatalTones();

@@ -1,0 +1,13 @@
+#include "common/sound/tones.h"
+
+#include "platform/pc.h"
+
+void ErrorBeep() {
+    platform::Sound(1760);
+    platform::Delay(10);
+    platform::Sound(440);
+    platform::Delay(30);
+    platform::Sound(1760);
+    platform::Delay(15);
+    platform::NoSound();
+}

@@ -1,0 +1,5 @@
+// Sounds both programs make.
+#pragma once
+
+// The short high-low-high chirp for a key or an answer that is refused.
+void ErrorBeep();
