@@ -202,4 +202,39 @@ INSTANTIATE_TEST_SUITE_P(Options, ApplyOptions,
                                            ApplyCase{66, false, true, "", "", false},
                                            ApplyCase{12, false, false, "", "", false}));
 
+// The lookup answers as a walk of the chain would: a word is found only when its chain holds
+// the same text; words of a length that the chain lacks, and texts of a length it has but
+// with other characters, are refused; in place or as a ShortString alike.
+struct LookupCase {
+    const char* word;
+    bool found;
+};
+
+class KeyWordLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(KeyWordLookup, AsTheChainWalkAnswers) {
+    KeyWordTable table;
+    for (const char* word : {"DO", "DOWNTO", "DIV", "IF", "IN", "IMPLEMENTATION", "A"}) AddKeyWord(table, word);
+    table.longestKeyWord = 14;
+    const LookupCase& c = GetParam();
+    const std::string word = c.word;
+    EXPECT_EQ(IsKeyWord(table, ShortString(word)), c.found) << word;
+    EXPECT_EQ(IsKeyWord(table, word.data(), static_cast<int>(word.size())), c.found) << word;
+    bool walked = false;
+    if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z')
+        for (const KeyWordNode* node = table.heads[word[0] - 'A']; node != nullptr; node = node->next)
+            walked = walked || node->text == word;
+    EXPECT_EQ(walked, c.found) << "the case itself agrees with the chains";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyWordLookup,
+                         ::testing::Values(LookupCase{"DO", true}, LookupCase{"DOWNTO", true},
+                                           LookupCase{"DIV", true}, LookupCase{"DOW", false},
+                                           LookupCase{"DOWN", false}, LookupCase{"D", false},
+                                           LookupCase{"IN", true}, LookupCase{"IS", false},
+                                           LookupCase{"I", false}, LookupCase{"IMPLEMENTATION", true},
+                                           LookupCase{"IMPLEMENTATIOM", false}, LookupCase{"A", true},
+                                           LookupCase{"AB", false}, LookupCase{"Z", false},
+                                           LookupCase{"", false}, LookupCase{"DOWNTODOWNTODOWNTODOW", false}));
+
 } // namespace

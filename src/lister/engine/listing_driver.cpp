@@ -57,6 +57,14 @@ void FinishInclude(Lister& lister, bool directiveNote) {
     IncludeNote(lister);
 }
 
+// Whether the line holds a tab or a character 0: one pass over it in place of two searches.
+bool HoldsTabOrFill(const ShortString& line) {
+    const char* text = line.Data();
+    unsigned seen = 0;
+    for (int i = 0; i < line.Length(); ++i) seen |= static_cast<unsigned>(text[i] == '\t') | (text[i] == '\0');
+    return seen != 0;
+}
+
 } // namespace
 
 void RunListing(Lister& lister) {
@@ -167,10 +175,13 @@ void ListNextLine(Lister& lister) {
 
     state.heldText.Clear();
     state.availableWidth = state.lineWidth - state.depthMarks.Length() - state.includeNote.Length();
+    // SplitLine only shortens the line and IndentRemainder changes only the remainder, so a
+    // line that holds neither a tab nor a character 0 now holds none after them either.
+    const bool tabOrFill = HoldsTabOrFill(line);
     if (line.Length() > state.availableWidth) SplitLine(lister, state.availableWidth);
-    if (Contains(line, '\t')) ExpandTabs(lister);
+    if (tabOrFill && Contains(line, '\t')) ExpandTabs(lister);
     if (!state.heldText.Empty()) IndentRemainder(lister);
-    if (Contains(line, '\0')) NulsToBlanks(lister);
+    if (tabOrFill && Contains(line, '\0')) NulsToBlanks(lister);
     // The layout keeps a line within 253 characters; should it ever not, the rest is carried
     // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
     if (line.Length() > ShortString::kLimit - 2) SplitLine(lister, ShortString::kLimit - 2);

@@ -40,6 +40,33 @@ constexpr uint8_t KeepSteps[24] = {
     Keep(KeepStart), KeepHex, KeepHex,        Keep(KeepStart), KeepHex,        KeepStart,      KeepStart, 0, // Hex
 };
 
+// Two characters a step: each entry is the table above applied to the first character and
+// then to the second, so a pair keeps exactly what two single steps keep. The index is the
+// state (0, 64 or 128), the first character's class times eight and the second's class; an
+// entry holds the state after the pair (0, 64 or 128) and whether each character stays
+// (bit 0 the first, bit 1 the second).
+constexpr uint8_t PairStateMask = 0xC0, PairKeepFirst = 1, PairKeepSecond = 2;
+constexpr std::array<uint8_t, 3 * 64> MakePairSteps() {
+    std::array<uint8_t, 3 * 64> steps{};
+    for (int state = 0; state < 3; ++state)
+        for (int first = 0; first < 8; ++first)
+            for (int second = 0; second < 8; ++second) {
+                const uint8_t one = KeepSteps[state * 8 + first];
+                const uint8_t two = KeepSteps[(one & KeepStateMask) + second];
+                steps[state * 64 + first * 8 + second] =
+                    static_cast<uint8_t>((two & KeepStateMask) / 8 * 64 | ((one & KeepChar) != 0 ? PairKeepFirst : 0) |
+                                         ((two & KeepChar) != 0 ? PairKeepSecond : 0));
+            }
+    return steps;
+}
+constexpr std::array<uint8_t, 3 * 64> PairSteps = MakePairSteps();
+
+// c when keep is 1, a blank when it is 0, chosen without a branch.
+inline char KeptOrBlank(uint8_t c, unsigned keep) {
+    const unsigned mask = 0u - keep;
+    return static_cast<char>((c & mask) | (' ' & ~mask));
+}
+
 // Position (1-based) of the closing text at or after position from; 0 when absent.
 int FindClose(const char* text, int length, int from, char first, char second) {
     for (int i = from; i <= length; ++i) {
@@ -189,20 +216,28 @@ void KeepIdentifiers(Lister& lister) {
     ShortString& line = lister.listing.wordLine;
     char* w = line.MutableData();
     const int length = line.Length();
-    // One table step a character, no branch to mispredict at every word's edge.
-    size_t state = KeepStart;
-    for (int i = 0; i < length; ++i) {
+    // One table step for two characters, no branch to mispredict at every word's edge; an odd
+    // last character takes a single step.
+    size_t state = 0;
+    int i = 0;
+    for (; i + 2 <= length; i += 2) {
+        const uint8_t first = static_cast<uint8_t>(w[i]);
+        const uint8_t second = static_cast<uint8_t>(w[i + 1]);
+        const uint8_t step = PairSteps[state | static_cast<size_t>(KeepClasses[first]) << 3 | KeepClasses[second]];
+        state = step & PairStateMask;
+        w[i] = KeptOrBlank(first, step & PairKeepFirst);
+        w[i + 1] = KeptOrBlank(second, (step & PairKeepSecond) >> 1);
+    }
+    if (i < length) {
         const uint8_t c = static_cast<uint8_t>(w[i]);
-        const uint8_t step = KeepSteps[state | KeepClasses[c]];
-        state = step & KeepStateMask;
+        const uint8_t step = KeepSteps[state / 64 * 8 + KeepClasses[c]];
         w[i] = static_cast<char>((step & KeepChar) != 0 ? c : ' ');
     }
 }
 
 namespace {
 
-void CountBlocks(ListingState& state, const ShortString& word, int after) {
-    const std::string_view w = word.View();
+void CountBlocks(ListingState& state, std::string_view w, int after) {
     if (w == "BEGIN" || w == "REPEAT" || w == "CASE") {
         ++state.beCount;
     } else if (w == "RECORD") {
@@ -238,10 +273,13 @@ void MarkKeyWords(Lister& lister) {
     for (;;) {
         int scan = mark;
         int start = mark;
-        const ShortString word = NextKeyWord(lister, state.wordLine, state.currentLine, scan, start);
-        if (word.Empty()) break;
+        const int n = FindNextKeyWord(lister, state.wordLine, state.currentLine, scan, start);
+        if (n == 0) break;
         mark = start;
-        const int n = word.Length();
+        // The key word, kept before the word line is blanked and moved below.
+        char text[NameLength];
+        std::memcpy(text, state.wordLine.Data() + mark - 1, static_cast<size_t>(n));
+        const std::string_view word(text, static_cast<size_t>(n));
 
         if (!noUnderline) {
             InsertCodes(state.currentLine, mark, n, lister.markStart, lister.markStop);
@@ -255,12 +293,11 @@ void MarkKeyWords(Lister& lister) {
         Blank(w, mark, std::min(mark + n - 1, static_cast<int>(state.wordLine.Length())));
 
         if (options.crossReference) {
-            const std::string_view v = word.View();
-            if (v == "UNIT") {
+            if (word == "UNIT") {
                 state.collectProcedures = false;
-            } else if (v == "IMPLEMENTATION") {
+            } else if (word == "IMPLEMENTATION") {
                 state.collectProcedures = true;
-            } else if (state.collectProcedures && (v == "PROCEDURE" || v == "FUNCTION")) {
+            } else if (state.collectProcedures && (word == "PROCEDURE" || word == "FUNCTION")) {
                 ++state.xref.procedureCount;
                 state.procedureNameNext = true;
             }

@@ -1,6 +1,8 @@
 // The key-word list from TAV.WDS, its lookup table, and the codes the options call for.
 #include "lister/setup/key_words.h"
 
+#include <cstring>
+
 #include "common/files/file_names.h"
 #include "lister/console/ending.h"
 #include "lister/lister.h"
@@ -18,12 +20,20 @@ int ChainOf(uint8_t first) { return first >= 'A' && first <= 'Z' ? first - 'A' :
 } // namespace
 
 bool IsKeyWord(const KeyWordTable& table, const ShortString& word) {
-    if (word.Empty()) return false;
-    int chain = ChainOf(word.First());
+    return IsKeyWord(table, word.Data(), word.Length());
+}
+
+bool IsKeyWord(const KeyWordTable& table, const char* word, int length) {
+    if (length <= 0) return false;
+    int chain = ChainOf(static_cast<uint8_t>(word[0]));
     if (chain < 0 || table.heads[chain] == nullptr) return false;
-    if (word.Length() > table.longestKeyWord) return false;
+    if (length > table.longestKeyWord) return false;
+    // No text of the chain has this length, so the walk could find none (texts have at most
+    // 20 characters).
+    if (length > kMaxWord || (table.lengths[chain] >> length & 1u) == 0) return false;
     for (const KeyWordNode* node = table.heads[chain]; node != nullptr; node = node->next)
-        if (node->text == word) return true;
+        if (node->text.Length() == length && std::memcmp(node->text.Data(), word, static_cast<size_t>(length)) == 0)
+            return true;
     return false;
 }
 
@@ -34,6 +44,7 @@ void AddKeyWord(KeyWordTable& table, const ShortString& word) {
     if (chain < 0) return; // no chain could ever hold it
     KeyWordNode& node = table.nodes.emplace_back();
     node.text = text;
+    table.lengths[chain] |= 1u << text.Length();
     KeyWordNode** link = &table.heads[chain];
     while (*link != nullptr) link = &(*link)->next;
     *link = &node;
@@ -62,6 +73,7 @@ void BuildKeyWordTable(Lister& lister) {
     LoadKeyWordFile(lister, list);
     KeyWordTable& table = lister.keyWords;
     for (KeyWordNode*& head : table.heads) head = nullptr;
+    for (uint32_t& lengths : table.lengths) lengths = 0;
     table.nodes.clear();
     table.longestKeyWord = 0;
     for (int j = 0; j < list.keyWordCount; ++j) {

@@ -16,6 +16,9 @@ struct KeyWordNode {
 struct KeyWordTable {
     KeyWordNode* heads[26] = {};
     uint8_t longestKeyWord = 0;
+    // Kept beside the chains by AddKeyWord for a quick answer: bit n of lengths[c] is set when
+    // chain c holds a word of n characters.
+    uint32_t lengths[26] = {};
     std::deque<KeyWordNode> nodes; // owns the nodes; never shrinks during a run
 };
 
@@ -25,6 +28,8 @@ struct KeyWordList {
 };
 
 bool IsKeyWord(const KeyWordTable& table, const ShortString& word);
+// The same test on length characters in place (upper case, no blanks).
+bool IsKeyWord(const KeyWordTable& table, const char* word, int length);
 void AddKeyWord(KeyWordTable& table, const ShortString& word);
 void LoadKeyWordFile(Lister& lister, KeyWordList& list);
 void BuildKeyWordTable(Lister& lister);

@@ -203,15 +203,14 @@ void OrderProcedureList(Lister& lister) {
     store.procedureList = head;
 }
 
-ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                        int& scanPosition, int& wordStart) {
+int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                    int& scanPosition, int& wordStart) {
     ListingState& state = lister.listing;
     const KeyWordTable& table = lister.keyWords;
     const int length = wordLine.Length();
     const char* w = wordLine.Data() - 1; // 1-based below
     int p = scanPosition;
-    ShortString word{NameLength};
-    bool found = false;
+    int found = 0;
     do {
         ++p;
         while (p <= length && w[p] == ' ') ++p;
@@ -234,15 +233,18 @@ ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const Short
             while (p <= length && w[p] != ' ') ++p;
             const int n = p - begin;
             // A word longer than every key word is none, whatever its first 20 characters.
-            if (n <= table.longestKeyWord && n <= NameLength) {
-                for (int i = 0; i < n; ++i) word.MutableData()[i] = w[begin + i];
-                word.SetLength(n);
-                found = IsKeyWord(table, word);
-            }
+            if (n <= table.longestKeyWord && n <= NameLength && IsKeyWord(table, w + begin, n)) found = n;
         }
-    } while (!found && p < length);
+    } while (found == 0 && p < length);
     scanPosition = p;
-    if (!found) word.Clear();
+    return found;
+}
+
+ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                        int& scanPosition, int& wordStart) {
+    ShortString word{NameLength};
+    const int n = FindNextKeyWord(lister, wordLine, currentLine, scanPosition, wordStart);
+    if (n > 0) word.Assign(std::string_view(wordLine.Data() + wordStart - 1, static_cast<size_t>(n)));
     return word;
 }
 

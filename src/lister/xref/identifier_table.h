@@ -147,6 +147,10 @@ void OrderProcedureList(Lister& lister);
 // The next key word of wordLine after scanPosition (empty when none); sets wordStart.
 ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int& scanPosition, int& wordStart);
+// NextKeyWord without making the word: its length (0 when none); it stands in wordLine from
+// wordStart on.
+int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                    int& scanPosition, int& wordStart);
 [[noreturn]] void IdentifierTableFull(Lister& lister);
 
 // The slot where the probe for a key starts, and the step it goes on by.
