@@ -250,11 +250,9 @@ void PrintLine(Lister& lister) {
     if (!options.crossReferenceOnly) {
         platform::TextFile& out = lister.listingOutput;
         // The number columns, the text and the line end go out in one write.
-        // Both copies are of a fixed size, which the compiler turns into a few plain moves;
-        // only prefixLength and line.Length() of the bytes copied are written out.
         char printed[sizeof prefix + ShortString::kLimit + 2];
-        std::memcpy(printed, prefix, sizeof prefix);
-        std::memcpy(printed + prefixLength, line.Data(), ShortString::kLimit);
+        std::memcpy(printed, prefix, static_cast<size_t>(prefixLength));
+        std::memcpy(printed + prefixLength, line.Data(), line.Length());
         size_t printedLength = static_cast<size_t>(prefixLength) + line.Length();
         if (overstriking) {
             out.Write(std::string_view(printed, printedLength));
