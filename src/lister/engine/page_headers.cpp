@@ -4,6 +4,7 @@
 #include "lister/engine/page_headers.h"
 
 #include "common/files/file_names.h"
+#include "lister/engine/paging.h"
 #include "lister/lister.h"
 
 namespace {
@@ -24,33 +25,15 @@ void MarkAllUnused(Lister& lister) {
             for (auto& part : line) part = ShortString(std::string_view(&UnusedMark, 1));
 }
 
-// The value of up to maxDigits digits at the start of text; false when there are none or they
-// do not make a 16-bit number.
-bool LeadingNumber(const ShortString& text, int from, int maxDigits, int32_t& value) {
-    value = 0;
-    int count = 0;
-    bool tooBig = false;
-    while (from <= text.Length() && count < maxDigits && text[from] >= '0' && text[from] <= '9') {
-        value = value * 10 + (text[from] - '0');
-        if (value > 32767) {
-            tooBig = true;
-            value = 32767;
-        }
-        ++from;
-        ++count;
-    }
-    return count > 0 && !tooBig;
-}
-
 void PageLengthCommand(Lister& lister, const ShortString& command) {
     if (command.Length() < 1 || command[1] != 'L') return;
-    int32_t n;
-    if (LeadingNumber(command, 2, 20, n) && n > 0) lister.printer.bodyLines = static_cast<uint8_t>(n & 0xFF);
+    const int32_t n = DigitsValue(command, 2, 20);
+    if (n > 0) lister.printer.bodyLines = static_cast<uint8_t>(n & 0xFF);
 }
 
 void TabSizeCommand(Lister& lister, const ShortString& command) {
-    int32_t n;
-    if (LeadingNumber(command, 1, 255, n)) lister.tabSize = static_cast<uint8_t>(n & 0xFF);
+    const int32_t n = DigitsValue(command, 1, 255);
+    if (n >= 0) lister.tabSize = static_cast<uint8_t>(n & 0xFF);
 }
 
 void DefaultHeader(Lister& lister) {

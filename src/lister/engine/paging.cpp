@@ -7,10 +7,6 @@
 #include "lister/engine/page_headers.h"
 #include "lister/lister.h"
 
-namespace {
-
-// The value of the digits at position from of line, at most maxDigits of them; -1 when there
-// are none or they do not make a 16-bit number.
 int32_t DigitsValue(const ShortString& line, int from, int maxDigits) {
     int32_t value = 0;
     int count = 0;
@@ -27,8 +23,6 @@ int32_t DigitsValue(const ShortString& line, int from, int maxDigits) {
     if (count == 0 || tooBig) return -1;
     return value;
 }
-
-} // namespace
 
 void StartPage(Lister& lister) {
     ListingState& state = lister.listing;
