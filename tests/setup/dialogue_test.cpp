@@ -39,7 +39,7 @@ TEST_F(Dialogue, NoParametersAsksForTheFileThenTheOptions) {
     EXPECT_FALSE(l.flags.fileFromCommandLine);
     EXPECT_TRUE(l.flags.optionsSettled);
     EXPECT_EQ(l.texts.printTime.Std(), "14:05");
-    EXPECT_EQ(l.texts.printDate.Std(), "12/21/126");
+    EXPECT_EQ(l.texts.printDate.Std(), "12/21/26");
     ExpectCentred(7, "C:PROG.PAS, Created 9:05 pm, Dec. 21, 2026");
     ExpectCentred(8, "Output will go to PRN");
     // The typed name, the Y of the file question, the letters, the Y of the summary.

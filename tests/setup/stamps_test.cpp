@@ -41,9 +41,13 @@ TEST(Dates, LongAndShortForms) {
     EXPECT_EQ(LongDateText(30, 9, 2001).Std(), "Sept. 30, 2001");
     EXPECT_EQ(LongDateText(5, 13, 2026).Std(), "13 5, 2026"); // a damaged stamp's month
     EXPECT_EQ(LongDateText(5, 0, 2026).Std(), "0 5, 2026");
-    EXPECT_EQ(ShortDateText(21, 12, 2026).Std(), "12/21/126");
+    // The year in two digits, in every century: 2026 is 26, never 126.
+    EXPECT_EQ(ShortDateText(21, 12, 2026).Std(), "12/21/26");
     EXPECT_EQ(ShortDateText(5, 3, 1993).Std(), "3/5/93");
-    EXPECT_EQ(ShortDateText(31, 12, 99999).Std().size(), 9u); // cut to its field
+    EXPECT_EQ(ShortDateText(5, 3, 2005).Std(), "3/5/05");
+    EXPECT_EQ(ShortDateText(1, 1, 2000).Std(), "1/1/00");
+    EXPECT_EQ(ShortDateText(31, 12, 99999).Std(), "12/31/99");
+    EXPECT_EQ(ShortDateText(31, 12345, 2026).Std().size(), 9u); // cut to its field
 }
 
 struct ClockCase {

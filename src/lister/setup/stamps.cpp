@@ -40,7 +40,11 @@ ShortString ShortDateText(int day, int month, int year) {
     text += "/";
     text += NumberToText(day, 1);
     text += "/";
-    text += NumberToText(year - 1900, 1);
+    // Two digits of the year: taking 1900 off, as the field's nine characters suggest, would
+    // print 2026 as "126".
+    const int yy = ((year % 100) + 100) % 100;
+    if (yy < 10) text += "0";
+    text += NumberToText(yy, 1);
     return text;
 }
 
