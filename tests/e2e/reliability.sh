@@ -183,6 +183,15 @@ code() { # the bytes of one printer code: length, codes, free slots of 255
     for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
     for ((slot = count; slot < 7; slot++)); do printf '\377'; done
 }
+# In the tavinst of socket $1: the underline stop code's last number made 48, stored with
+# Enter, the editor left and the save answered with Y.
+save_new_stop_code() {
+    tmux -L "$1" send-keys -t e2e Down End BSpace BSpace BSpace
+    tmux -L "$1" send-keys -t e2e -l 48
+    tmux -L "$1" send-keys -t e2e Enter Escape
+    wait_screen "$1" "Do you want TAV.PRN updated" || return 1
+    tmux -L "$1" send-keys -t e2e -l Y
+}
 if command -v tmux >/dev/null 2>&1; then
     { code 27 45 1; code 27 45 0; code 18; code 15; code 27 64; code 12; printf '\102\120\210'; } >"$work/old.prn"
     { code 27 45 1; code 27 45 48; code 18; code 15; code 27 64; code 12; printf '\102\120\210'; } >"$work/new.prn"
@@ -199,11 +208,7 @@ if command -v tmux >/dev/null 2>&1; then
         wait_screen "$sock" "In TAV.PRN:" || continue
         pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')" -x "$(basename "$tavinst")" | head -n 1)
         [ -n "$pid" ] || { fail "killed while saving: tavinst not found in the pane"; continue; }
-        tmux -L "$sock" send-keys -t e2e Down End BSpace BSpace BSpace
-        tmux -L "$sock" send-keys -t e2e -l 48
-        tmux -L "$sock" send-keys -t e2e Enter Escape
-        wait_screen "$sock" "Do you want TAV.PRN updated" || continue
-        tmux -L "$sock" send-keys -t e2e -l Y
+        save_new_stop_code "$sock" || continue
         sleep "0.00$round"
         kill -KILL "$pid" 2>/dev/null
         tmux -L "$sock" kill-server >/dev/null 2>&1
@@ -233,11 +238,7 @@ if command -v tmux >/dev/null 2>&1; then
                 "env PATH=/usr/bin:/bin LC_ALL=C.UTF-8 strace -o /dev/null -e trace=fsync,rename,renameat,renameat2 -e 'inject=$inject:signal=KILL' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
             tmux -L "$sock" set-option -t e2e status off >/dev/null
             wait_screen "$sock" "In TAV.PRN:" || continue
-            tmux -L "$sock" send-keys -t e2e Down End BSpace BSpace BSpace
-            tmux -L "$sock" send-keys -t e2e -l 48
-            tmux -L "$sock" send-keys -t e2e Enter Escape
-            wait_screen "$sock" "Do you want TAV.PRN updated" || continue
-            tmux -L "$sock" send-keys -t e2e -l Y
+            save_new_stop_code "$sock" || continue
             wait_screen "$sock" "EXIT=137" || continue # killed where it was meant to be
             cmp -s "$dir/TAV.PRN" "$work/$expected.prn" ||
                 fail "killed at $inject: TAV.PRN is not the $expected file ($(wc -c <"$dir/TAV.PRN") bytes)"
