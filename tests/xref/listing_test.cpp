@@ -101,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the report, form feeds: the interface headings of a unit are not collected.
         FixtureCase{"unit_only", {"tools", "X", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 12, 79, 80)},
         // No underline codes: key words overstruck with "_".
-        FixtureCase{"overstrike", {"loop", "MX", "\"out.lst\"", "BAT"}, SettingsFile(kNoUnderline, 12, 60, 80)}),
+        FixtureCase{"overstrike", {"loop", "MX", "\"out.lst\"", "BAT"}, SettingsFile(kNoUnderline, 12, 60, 80)},
+        // Methods by their qualified names, procedural types left out of the procedure list.
+        FixtureCase{"methods", {"shapes", "LMX", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 30, 79, 80)},
+        // 2,600 identifiers, more than the table's slots; some agree in their first 20 characters.
+        FixtureCase{"many_identifiers", {"many", "X", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 12, 79, 80)},
+        // 10,050 lines: every line number of the report in 6 columns.
+        FixtureCase{"long_source", {"long", "X", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 12, 79, 80)}),
     [](const ::testing::TestParamInfo<FixtureCase>& p) { return std::string(p.param.name); });
 
 struct RoughCase {
