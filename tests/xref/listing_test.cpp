@@ -173,4 +173,24 @@ TEST(ManyIdentifiersRun, EveryIdentifierInTheReport) {
     EXPECT_EQ(names, expected);
 }
 
+// Memory that runs out while the table grows (a machine with 1 MiB for the pools): what was
+// listed is finished with the end-of-run codes, the screen says why, a batch run ends with 1.
+TEST(ManyIdentifiersRun, MemoryRunningOutEndsTheRunClearly) {
+    std::string source;
+    for (int n = 0; n < 30000; ++n) source += "Q" + std::to_string(n) + (n % 10 == 9 ? ";\r\n" : " ");
+    TestMachine tm;
+    tm.WriteFile("many.pas", source);
+    tm.WriteFile("TAV.PRN", SettingsFile(kTaggedCodes, 12, 79, 80));
+    tm.setup.arguments = {"many", "LMX", "\"out.lst\"", "BAT"};
+    tm.setup.heapLimit = 1 << 20;
+    EXPECT_EQ(tm.Run(ListerMain), 1);
+    const std::string listing = tm.ReadFile("out.lst");
+    EXPECT_EQ(listing.substr(0, 3), "<I>");
+    EXPECT_NE(listing.find("\r\n  100  0    "), std::string::npos) << "the lines before are listed";
+    EXPECT_EQ(listing.find("Crosslisting"), std::string::npos);
+    EXPECT_EQ(listing.substr(listing.size() - 6), "<P><R>");
+    EXPECT_NE(tm.Row(10).find("Can't continue"), std::string::npos) << tm.Row(10);
+    EXPECT_NE(tm.Row(13).find("Out of memory"), std::string::npos) << tm.Row(13);
+}
+
 } // namespace

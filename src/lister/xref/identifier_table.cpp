@@ -13,6 +13,7 @@
 void OccurrencePool::NewBlock() {
     // The last pool block the 32-bit index can name.
     if (blocks_.size() == (size_t{1} << (32 - BlockShift))) throw std::bad_alloc();
+    platform::TakeHeap(sizeof(OccurrenceBlock) << BlockShift);
     blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }

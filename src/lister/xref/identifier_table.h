@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/text/short_string.h"
+#include "platform/pc.h"
 
 struct Lister;
 
@@ -84,6 +85,7 @@ class Pool {
 public:
     T* Make() {
         if (used_ == BlockSize || blocks_.empty()) {
+            platform::TakeHeap(sizeof(T) * BlockSize);
             blocks_.push_back(std::make_unique<T[]>(BlockSize));
             used_ = 0;
         }
