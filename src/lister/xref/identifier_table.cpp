@@ -22,21 +22,20 @@ namespace {
 
 // A key's length byte and first 20 characters as the three words IdentifierName::Words gives,
 // built in registers from the key's characters: 20 bytes must be readable at key (only the
-// first length are used). A key of more than 20 characters adds a hash of the rest.
+// first length are used). A key of more than 20 characters adds a hash of the rest (tail).
 static_assert(std::endian::native == std::endian::little);
 struct KeyWords {
     uint64_t w[3];
-    uint64_t tail;
 };
 inline uint64_t Lowest(uint64_t bytes, int keep) {
     return keep >= 8 ? bytes : keep <= 0 ? 0 : bytes & ((uint64_t{1} << (8 * keep)) - 1);
 }
-uint64_t TailHash(const char* key, int length) {
+[[gnu::noinline]] uint64_t TailHash(const char* key, int length) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (int i = HeadLength; i < length; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 0x100000001B3ull;
     return h;
 }
-KeyWords MakeKeyWords(const char* key, int length) {
+[[gnu::always_inline]] inline KeyWords MakeKeyWords(const char* key, int length) {
     uint64_t c0, c1, c2; // characters 0-7, 8-15 and 12-19
     std::memcpy(&c0, key, 8);
     std::memcpy(&c1, key + 8, 8);
@@ -44,15 +43,14 @@ KeyWords MakeKeyWords(const char* key, int length) {
     c0 = Lowest(c0, length);
     c1 = Lowest(c1, length - 8);
     c2 = Lowest(c2, length - 12);
-    return {{static_cast<uint64_t>(length) | (c0 << 8), (c0 >> 56) | (c1 << 8), c2},
-            length > HeadLength ? TailHash(key, length) : 0};
+    return {{static_cast<uint64_t>(length) | (c0 << 8), (c0 >> 56) | (c1 << 8), c2}};
 }
-bool SameKey(const IdentifierName& name, const KeyWords& key, const char* text) {
+bool SameKey(const IdentifierName& name, const KeyWords& key, const char* text, int length) {
     uint64_t w[3];
     name.Words(w);
     if (((w[0] ^ key.w[0]) | (w[1] ^ key.w[1]) | (w[2] ^ key.w[2])) != 0) return false;
-    return name.length <= HeadLength ||
-           std::memcmp(name.text + HeadLength, text + HeadLength, name.length - HeadLength) == 0;
+    return length <= HeadLength ||
+           std::memcmp(name.text + HeadLength, text + HeadLength, static_cast<size_t>(length - HeadLength)) == 0;
 }
 void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
     char* bytes = reinterpret_cast<char*>(&name);
@@ -63,17 +61,18 @@ void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
         std::memcpy(name.text + HeadLength, text + HeadLength, name.length - HeadLength);
 }
 
-int KnownKeyStart(const KeyWords& key, int bits) {
+size_t KnownKeyStart(const KeyWords& key, uint64_t tail, int shift) {
     const uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^
-                       (key.w[2] * 0x165667B19E3779F9ull) ^ key.tail;
-    return static_cast<int>((h ^ (h >> 29)) >> (64 - bits));
+                       (key.w[2] * 0x165667B19E3779F9ull) ^ tail;
+    return static_cast<size_t>((h ^ (h >> 29)) >> shift);
 }
 
 // The free place of a key in the index.
-size_t FreeKnownPlace(const CrossReferenceStore& store, const KeyWords& key) {
-    const size_t mask = store.knownKeys.size() - 1;
-    size_t known = static_cast<size_t>(KnownKeyStart(key, store.knownKeyBits));
-    while (store.knownKeys[known] != nullptr) known = (known + 1) & mask;
+size_t FreeKnownPlace(const CrossReferenceStore& store, const IdentifierName& name) {
+    const KeyWords key = MakeKeyWords(name.text, name.length);
+    const uint64_t tail = name.length > HeadLength ? TailHash(name.text, name.length) : 0;
+    size_t known = KnownKeyStart(key, tail, store.knownShift);
+    while (store.knownPlaces[known] != nullptr) known = (known + 1) & store.knownMask;
     return known;
 }
 
@@ -81,11 +80,12 @@ size_t FreeKnownPlace(const CrossReferenceStore& store, const KeyWords& key) {
 void GrowKnownKeys(CrossReferenceStore& store) {
     std::vector<IdentifierEntry*> old(store.knownKeys.size() * 2);
     old.swap(store.knownKeys);
-    ++store.knownKeyBits;
+    store.knownPlaces = store.knownKeys.data();
+    store.knownMask = store.knownKeys.size() - 1;
+    --store.knownShift;
     for (IdentifierEntry* entry : old) {
         if (entry == nullptr) continue;
-        const KeyWords key = MakeKeyWords(entry->key.text, entry->key.length);
-        store.knownKeys[FreeKnownPlace(store, key)] = entry;
+        store.knownPlaces[FreeKnownPlace(store, entry->key)] = entry;
     }
 }
 
@@ -113,7 +113,7 @@ IdentifierEntry* NewEntry(Lister& lister, const KeyWords& key, const char* keyTe
     entry->occurrences = 0;
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
-    store.knownKeys[known] = entry;
+    store.knownPlaces[known] = entry;
     if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) GrowKnownKeys(store);
     return entry;
 }
@@ -123,13 +123,14 @@ IdentifierEntry* NewEntry(Lister& lister, const KeyWords& key, const char* keyTe
 void RecordOccurrence(Lister& lister, const char* key, const char* name, int length, int32_t lineNumber) {
     CrossReferenceStore& store = lister.listing.xref;
     ++store.occurrenceCount;
-    store.largestLineNumber = lineNumber;
     const KeyWords probe = MakeKeyWords(key, length);
+    const uint64_t tail = length > HeadLength ? TailHash(key, length) : 0;
 
-    const size_t mask = store.knownKeys.size() - 1;
-    size_t known = static_cast<size_t>(KnownKeyStart(probe, store.knownKeyBits));
+    IdentifierEntry** places = store.knownPlaces;
+    const size_t mask = store.knownMask;
+    size_t known = KnownKeyStart(probe, tail, store.knownShift);
     IdentifierEntry* entry;
-    while ((entry = store.knownKeys[known]) != nullptr && !SameKey(entry->key, probe, key))
+    while ((entry = places[known]) != nullptr && !SameKey(entry->key, probe, key, length))
         known = (known + 1) & mask;
     if (entry == nullptr) entry = NewEntry(lister, probe, key, name, known);
 
@@ -199,6 +200,8 @@ AfterProcedureWord Classify(const ShortString& line, int from) {
 void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber) {
     ShowNumberAt(30, 14, lineNumber);
+    CrossReferenceStore& store = lister.listing.xref;
+    const int32_t before = store.occurrenceCount;
     const int length = wordLine.Length();
     const char* w = wordLine.Data();
     const char* s = currentLine.Data();
@@ -224,6 +227,7 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
         const char* name = start + taken <= sourceLength ? s + start : key;
         RecordOccurrence(lister, key, name, taken, lineNumber);
     }
+    if (store.occurrenceCount != before) store.largestLineNumber = lineNumber;
 }
 
 void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber) {
@@ -236,6 +240,7 @@ void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& na
         written[i] = i < name.Length() ? name.Data()[i] : key.Data()[i];
     }
     RecordOccurrence(lister, keyText, written, length, lineNumber);
+    lister.listing.xref.largestLineNumber = lineNumber;
 }
 
 void AddProcedure(Lister& lister, const ShortString& name) {
@@ -257,10 +262,6 @@ void AddProcedure(Lister& lister, const ShortString& name) {
     place = entry;
     store.procedureOrder.push_back(entry);
     store.largestLineNumber = std::max(store.largestLineNumber, entry->lineNumber);
-}
-
-bool IsProcedureWord(std::string_view word) {
-    return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
 }
 
 void ProcedureWord(Lister& lister, const ShortString& currentLine, int after) {
@@ -298,7 +299,7 @@ namespace {
 // line decides. When what stands before it (from position from on) starts with "(", ";" or
 // ":", or the word is OF, the PROCEDURE was a procedural type: nothing is collected and the
 // word is taken as any other. Otherwise the heading is counted now.
-bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p) {
+[[gnu::noinline]] bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p) {
     ListingState& state = lister.listing;
     if (!state.xref.headingUndecided) return false;
     state.xref.headingUndecided = false;
@@ -309,6 +310,28 @@ bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from
     }
     ++state.xref.procedureCount;
     return false;
+}
+
+// The name after PROCEDURE and its kin from position p of the word line on, spelled as in the
+// source, with the parts of a qualified name (TList.Add) joined by their dots; gives the
+// position after it.
+[[gnu::noinline]] int CollectProcedureName(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                                           int p) {
+    lister.listing.procedureNameNext = false;
+    const int length = wordLine.Length();
+    const char* w = wordLine.Data() - 1; // 1-based below
+    ShortString name;
+    for (;;) {
+        while (p <= length && w[p] != ' ') {
+            name.Append(p <= currentLine.Length() ? static_cast<char>(currentLine[p]) : w[p]);
+            ++p;
+        }
+        if (p >= length || p > currentLine.Length() || currentLine[p] != '.' || w[p + 1] == ' ') break;
+        name.Append('.');
+        ++p;
+    }
+    AddProcedure(lister, name);
+    return p;
 }
 
 } // namespace
@@ -327,20 +350,7 @@ int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortStri
         if (p > length) break;
         const uint8_t first = static_cast<uint8_t>(w[p]);
         if (state.procedureNameNext && !ProcedureTypeAhead(lister, currentLine, scanPosition + 1, p)) {
-            // The name after PROCEDURE and its kin, spelled as in the source, with the parts of
-            // a qualified name (TList.Add) joined by their dots.
-            state.procedureNameNext = false;
-            ShortString name;
-            for (;;) {
-                while (p <= length && w[p] != ' ') {
-                    name.Append(p <= currentLine.Length() ? static_cast<char>(currentLine[p]) : w[p]);
-                    ++p;
-                }
-                if (p >= length || p > currentLine.Length() || currentLine[p] != '.' || w[p + 1] == ' ') break;
-                name.Append('.');
-                ++p;
-            }
-            AddProcedure(lister, name);
+            p = CollectProcedureName(lister, wordLine, currentLine, p);
         } else if (first < 'A' || first > 'Z' || table.heads[first - 'A'] == nullptr) {
             while (p <= length && w[p] != ' ') ++p;
         } else if (p < length) {

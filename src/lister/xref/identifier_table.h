@@ -130,7 +130,11 @@ struct CrossReferenceStore {
     // The 2521 slots, then the entries that came after they were all taken.
     std::vector<IdentifierEntry*> slots = std::vector<IdentifierEntry*>(IdentifierSlots);
     std::vector<IdentifierEntry*> knownKeys = std::vector<IdentifierEntry*>(size_t{1} << KnownKeyBits);
-    int knownKeyBits = KnownKeyBits;
+    // Read at every occurrence: the index's places, its size less 1, and the shift that takes
+    // a hash to a place.
+    IdentifierEntry** knownPlaces = knownKeys.data();
+    size_t knownMask = knownKeys.size() - 1;
+    int knownShift = 64 - KnownKeyBits;
     int32_t identifierCount = 0;
     int32_t occurrenceCount = 0;
     int32_t longestName = 0;
@@ -163,7 +167,9 @@ void AddProcedure(Lister& lister, const ShortString& name);
 // by the next FindNextKeyWord; a procedural type (the word followed by "(", ";", ":" or OF)
 // is neither.
 void ProcedureWord(Lister& lister, const ShortString& currentLine, int after);
-bool IsProcedureWord(std::string_view word);
+inline bool IsProcedureWord(std::string_view word) {
+    return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
+}
 // Links the collected procedures into procedureList, ascending by key.
 void OrderProcedureList(Lister& lister);
 // The next key word of wordLine after scanPosition (empty when none); sets wordStart.
