@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rendered_output.h"
+
 namespace platform {
 
 enum class Adapter : uint8_t { Mono, Cga, EgaOrBetter };
@@ -58,6 +60,8 @@ struct MachineSetup {
     std::string currentDirectory;            // host directory that is C:'s current one; empty: the process's
     bool recordPortWrites = true;
     bool recordConsole = true;               // keep consoleLog (tests); a real run would grow it without end
+    // PDF, print-job and terminal rendering of listings; none: every output is the byte stream.
+    const OutputRenderers* outputRenderers = nullptr;
 };
 
 class Machine {
@@ -104,6 +108,7 @@ public:
     bool processBuilt = false;                // command tail and environment block are made
     std::vector<std::string> parameters;      // the command tail split
     std::string environmentBlock;
+    ListingDescription listing;               // of the listing output opened next
 
     // Helpers for tests and front ends.
     uint8_t CharAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2]; }

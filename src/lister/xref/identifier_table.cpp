@@ -252,6 +252,7 @@ void IdentifierTableFull(Lister& lister) {
     // The output is finished as every other end of a run finishes it, so the printer gets
     // its end-of-run codes and what was listed so far is not lost.
     if (lister.setupSent) lister.listingOutput.Write(lister.endOfRunCodes);
+    lister.listingOutput.CancelPrintJob();
     CloseOutput(lister.listingOutput);
 
     platform::ScrollUp(25, 1, 1, 25, 80, platform::TextAttr());
