@@ -181,7 +181,6 @@ void PrinterEmulation::LineFeed() {
     topOfForm_ = false;
     if (static_cast<int>(page_.lines.size()) > pageLength_) {
         // The line feed that fills the page moves the paper to the next one.
-        page_.lines.pop_back();
         EndPage();
         topOfForm_ = true;
     }
