@@ -50,24 +50,37 @@ FcPattern* FindFace(bool bold, std::string& file) {
     return found;
 }
 
+// cairo writes in small pieces: they are gathered and written in large ones.
 struct Sink {
     int fd = -1;
     int error = 0; // errno of the first failed write
+    std::string buffer;
+
+    bool Flush() {
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(buffer.data());
+        size_t length = buffer.size();
+        while (length > 0 && !error) {
+            ssize_t written = ::write(fd, data, length);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                error = written < 0 ? errno : EIO;
+                break;
+            }
+            data += written;
+            length -= static_cast<size_t>(written);
+        }
+        buffer.clear();
+        return error == 0;
+    }
 };
+
+constexpr size_t kSinkBuffer = 256 * 1024;
 
 cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
     Sink& sink = *static_cast<Sink*>(closure);
-    while (length > 0) {
-        ssize_t written = ::write(sink.fd, data, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (!sink.error) sink.error = written < 0 ? errno : EIO;
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += written;
-        length -= static_cast<unsigned int>(written);
-    }
-    return CAIRO_STATUS_SUCCESS;
+    sink.buffer.append(reinterpret_cast<const char*>(data), length);
+    if (sink.buffer.size() >= kSinkBuffer && !sink.Flush()) return CAIRO_STATUS_WRITE_ERROR;
+    return sink.error ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -99,9 +112,51 @@ struct PdfWriter::Impl {
         if (!finished && !temporary.empty()) ::unlink(temporary.c_str());
     }
 
-    void SetFont(bool boldFace, int width) {
-        cairo_set_font_face(cr, boldFace && bold ? bold : regular);
+    unsigned long glyphs[2][256]{}; // the glyph of each code page 437 byte, regular and bold
+    std::vector<cairo_glyph_t> runs[6]; // a page's glyphs by face and pitch (pica, elite, other)
+    struct RunEnd {
+        size_t row = ~size_t{0};
+        int x = 0;
+    } runEnds[6];
+    int otherWidth = kPicaWidth;
+    struct Stroke {
+        size_t row = ~size_t{0};
+        int width = 0, left = 0, right = 0; // sixtieths of an inch
+        double baseline = 0;
+    } stroke;
+
+    void DrawStroke() {
+        const double baseline = stroke.baseline;
+        if (stroke.right <= stroke.left) return;
+        const double size = stroke.width * kPointsPerUnit / advancePerSize;
+        cairo_rectangle(cr, stroke.left * kPointsPerUnit, baseline + size * 0.12,
+                        (stroke.right - stroke.left) * kPointsPerUnit, std::max(0.5, size * 0.06));
+        stroke = {};
+    }
+
+    void SetFont(int face, int width) {
+        cairo_set_font_face(cr, face == 1 && bold ? bold : regular);
         cairo_set_font_size(cr, width * kPointsPerUnit / advancePerSize);
+    }
+    void ShowRun(int face, int width, const std::vector<cairo_glyph_t>& run) {
+        if (run.empty()) return;
+        SetFont(face, width);
+        cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+    }
+    // Looks the characters up once, in the face's own character map.
+    void MapGlyphs(int face) {
+        SetFont(face, kPicaWidth);
+        cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string utf8(platform::Cp437Utf8(static_cast<uint8_t>(byte < 32 ? ' ' : byte)));
+            cairo_glyph_t* found = nullptr;
+            int count = 0;
+            if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &found, &count,
+                                                 nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+                count > 0)
+                glyphs[face][byte] = found[0].index;
+            cairo_glyph_free(found);
+        }
     }
 };
 
@@ -171,6 +226,8 @@ std::unique_ptr<PdfWriter> PdfWriter::Create(const std::string& path, const PdfL
         return nullptr;
     }
     impl->advancePerSize = extents.x_advance / 1000;
+    impl->MapGlyphs(0);
+    if (impl->bold) impl->MapGlyphs(1);
     return std::unique_ptr<PdfWriter>(new PdfWriter(std::move(impl)));
 }
 
@@ -189,40 +246,54 @@ void PdfWriter::AddPage(const PrintedPage& page) {
     cairo_scale(cr, scale, scale);
     cairo_set_source_rgb(cr, 0, 0, 0);
 
-    std::string text;
+    // The page's glyphs are gathered by face and pitch and shown in one call each: most of the
+    // cost of a PDF is per call, not per glyph.
+    for (auto& run : p.runs) run.clear();
+    for (auto& end : p.runEnds) end = {};
+    bool underlined = false;
+    p.stroke = {};
     for (size_t row = 0; row < page.lines.size(); ++row) {
-        const std::vector<PrintedCell>& cells = page.lines[row].cells;
         const double baseline = static_cast<double>(row) * kLineHeight + kLineHeight * 0.78;
-        // Runs of neighbouring characters of one face and pitch are one piece of text, so a
-        // reader gets words back, not letters.
-        for (size_t i = 0; i < cells.size();) {
-            size_t j = i;
-            text.clear();
-            for (; j < cells.size(); ++j) {
-                const PrintedCell& c = cells[j];
-                if (j > i && (c.bold != cells[i].bold || c.width != cells[i].width ||
-                              c.x != cells[j - 1].x + cells[j - 1].width))
-                    break;
-                text.append(platform::Cp437Utf8(c.character < 32 ? uint8_t{' '} : c.character));
+        for (const PrintedCell& c : page.lines[row].cells) {
+            const int face = c.bold && p.bold ? 1 : 0;
+            const int pitch = c.width == kEliteWidth ? 1 : c.width == kPicaWidth ? 0 : 2;
+            std::vector<cairo_glyph_t>& run = p.runs[face * 3 + pitch];
+            if (pitch == 2 && !run.empty() && p.otherWidth != c.width) {
+                // A pitch of neither kind (never written by the emulation): shown on its own.
+                p.ShowRun(face, p.otherWidth, run);
+                run.clear();
             }
-            p.SetFont(cells[i].bold, cells[i].width);
-            cairo_move_to(cr, cells[i].x * kPointsPerUnit, baseline);
-            cairo_show_text(cr, text.c_str());
-            for (size_t k = i; k < j; ++k) {
-                const PrintedCell& c = cells[k];
-                if (c.over) {
-                    cairo_move_to(cr, c.x * kPointsPerUnit, baseline);
-                    cairo_show_text(cr, std::string(platform::Cp437Utf8(c.over)).c_str());
+            if (pitch == 2) p.otherWidth = c.width;
+            const double x = c.x * kPointsPerUnit;
+            // Blanks between the characters of a line are shown too: glyphs that follow one
+            // another at their own advance are one string in the PDF, with no position each.
+            Impl::RunEnd& end = p.runEnds[face * 3 + pitch];
+            if (end.row == row && c.x > end.x && (c.x - end.x) % c.width == 0 && c.x - end.x <= 16 * c.width)
+                for (int gapX = end.x; gapX < c.x; gapX += c.width)
+                    run.push_back({p.glyphs[face][' '], gapX * kPointsPerUnit, baseline});
+            end.row = row;
+            end.x = c.x + c.width;
+            run.push_back({p.glyphs[face][c.character], x, baseline});
+            if (c.over) run.push_back({p.glyphs[face][c.over], x, baseline});
+            if (c.underline) {
+                // One stroke under a whole underlined word.
+                Impl::Stroke& stroke = p.stroke;
+                if (stroke.row == row && stroke.width == c.width && stroke.right == c.x) {
+                    stroke.right = c.x + c.width;
+                } else {
+                    p.DrawStroke();
+                    stroke = {row, c.width, c.x, c.x + c.width, baseline};
                 }
-                if (c.underline) {
-                    const double size = c.width * kPointsPerUnit / p.advancePerSize;
-                    cairo_rectangle(cr, c.x * kPointsPerUnit, baseline + size * 0.12, c.width * kPointsPerUnit,
-                                    std::max(0.5, size * 0.06));
-                }
+                underlined = true;
             }
-            cairo_fill(cr);
-            i = j;
         }
+    }
+    p.DrawStroke();
+    if (underlined) cairo_fill(cr);
+    for (int face = 0; face < 2; ++face) {
+        p.ShowRun(face, kPicaWidth, p.runs[face * 3]);
+        p.ShowRun(face, kEliteWidth, p.runs[face * 3 + 1]);
+        p.ShowRun(face, p.otherWidth, p.runs[face * 3 + 2]);
     }
     cairo_restore(cr);
     cairo_show_page(cr);
@@ -239,6 +310,7 @@ bool PdfWriter::Finish(std::string& error) {
     p.cr = nullptr;
     cairo_surface_finish(p.surface);
     cairo_status_t status = cairo_surface_status(p.surface);
+    if (status == CAIRO_STATUS_SUCCESS && !p.sink.Flush()) status = CAIRO_STATUS_WRITE_ERROR;
     cairo_surface_destroy(p.surface);
     p.surface = nullptr;
     if (status != CAIRO_STATUS_SUCCESS) {

@@ -40,6 +40,8 @@ pages=$(($(grep -c '─── page [0-9]* ───' plain.txt) + 1))
 "$tavprint" demo.lst -o demo.pdf 2>err.txt || fail "tavprint -o failed: $(cat err.txt)"
 run_tav demo lmx '"direct.PDF"' bat || fail "tav could not write direct.PDF: $(tail -3 tav.err)"
 [ -s direct.pdf ] || fail "tav wrote no PDF for the name direct.PDF"
+warnings=$(pdfinfo demo.pdf 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "pdfinfo finds fault with the PDF: $warnings"
 [ "$(pdfinfo demo.pdf | awk '/^Pages:/ {print $2}')" = "$pages" ] || fail "the PDF does not have $pages pages"
 pdfinfo demo.pdf | grep -q 'Page size: *595.* x 841.* (A4)' || fail "the PDF is not A4"
 PAPERSIZE=letter "$tavprint" demo.lst -o letter.pdf && pdfinfo letter.pdf | grep -q 'Page size: *612 x 792' ||
