@@ -137,6 +137,7 @@ public:
     explicit TerminalOutput(const platform::ListingDescription& listing)
         : emulation_(ModelOf(listing), [this](const PrintedPage& page) { Page(page); }) {
         style_.utf8 = platform::LocaleIsUtf8();
+        style_.crlf = true; // the screen's terminal is in raw mode while the program runs
     }
     int Write(const char* data, size_t size) override {
         emulation_.Feed(std::string_view(data, size));

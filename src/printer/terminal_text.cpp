@@ -13,20 +13,20 @@ void AppendCharacter(std::string& out, uint8_t character, bool utf8) {
     else out.push_back(platform::Cp437Ascii(character));
 }
 
-void AppendRule(std::string& out, int pageNumber, bool utf8) {
+void AppendRule(std::string& out, int pageNumber, bool utf8, bool crlf) {
     // Dim and reversed, so it cannot be taken for a line of the listing.
     std::string label = " page " + std::to_string(pageNumber) + " ";
     out += "\x1b[2;7m";
     for (int i = 0; i < 8; ++i) out += utf8 ? "\u2500" : "-";
     out += label;
     for (int i = 8 + static_cast<int>(label.size()); i < 79; ++i) out += utf8 ? "\u2500" : "-";
-    out += "\x1b[0m\n";
+    out += crlf ? "\x1b[0m\r\n" : "\x1b[0m\n";
 }
 
 } // namespace
 
 void AppendTerminalPage(std::string& out, const PrintedPage& page, const TerminalStyle& style) {
-    if (style.rules && page.number > 1) AppendRule(out, page.number, style.utf8);
+    if (style.rules && page.number > 1) AppendRule(out, page.number, style.utf8, style.crlf);
     for (const PrintedLine& line : page.lines) {
         int column = 0;
         bool underline = false, bold = false;
@@ -50,6 +50,7 @@ void AppendTerminalPage(std::string& out, const PrintedPage& page, const Termina
             column = std::max(column, at) + 1;
         }
         if (underline || bold) out += "\x1b[0m";
+        if (style.crlf) out.push_back('\r');
         out.push_back('\n');
     }
 }

@@ -12,9 +12,10 @@ namespace printer {
 struct TerminalStyle {
     bool utf8 = true;
     bool rules = true; // the marked rule before every page after the first
+    bool crlf = false; // lines end in CR LF, for a terminal in raw mode
 };
 
-// Appends the page's text: its lines (blank ones too), each ended by a line feed.
+// Appends the page's text: its lines (blank ones too), each ended by a line feed (or CR LF).
 void AppendTerminalPage(std::string& out, const PrintedPage& page, const TerminalStyle& style);
 
 } // namespace printer
