@@ -270,7 +270,7 @@ void PdfWriter::AddPage(const PrintedPage& page) {
             Impl::RunEnd& end = p.runEnds[face * 3 + pitch];
             if (end.row == row && c.x > end.x && (c.x - end.x) % c.width == 0 && c.x - end.x <= 16 * c.width)
                 for (int gapX = end.x; gapX < c.x; gapX += c.width)
-                    run.push_back({p.glyphs[face][' '], gapX * kPointsPerUnit, baseline});
+                    run.push_back({p.glyphs[face][uint8_t{' '}], gapX * kPointsPerUnit, baseline});
             end.row = row;
             end.x = c.x + c.width;
             run.push_back({p.glyphs[face][c.character], x, baseline});
