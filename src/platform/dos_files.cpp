@@ -12,7 +12,6 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "platform/terminal.h"
 
 namespace platform {
 
@@ -75,14 +74,9 @@ bool RenderInstead(OpenResult& result, RenderTarget target, const std::string& h
     return result.rendered != nullptr;
 }
 
-// Standard output is the terminal the screen is shown on: the listing's printer codes
-// would reach it as terminal controls.
-bool ConsoleIsScreenTerminal() {
-    if (!dynamic_cast<TerminalFrontEnd*>(CurrentMachine().frontEnd)) return false;
-    struct stat out, in;
-    return ::isatty(STDOUT_FILENO) && ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDIN_FILENO, &in) == 0 &&
-           out.st_rdev == in.st_rdev;
-}
+// Standard output is a terminal (the one the screen is shown on, or another): the listing's
+// printer codes would reach it as terminal controls.
+bool ConsoleIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
 bool NamesPdf(const std::string& hostPath) {
     if (hostPath.size() < 4) return false;
@@ -110,7 +104,7 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
         }
         result.fd = STDOUT_FILENO;
         result.ownsFd = false;
-        if (!readWrite && ConsoleIsScreenTerminal()) (void)RenderInstead(result, RenderTarget::Terminal, "");
+        if (!readWrite && ConsoleIsTerminal()) (void)RenderInstead(result, RenderTarget::Terminal, "");
         result.error = 0; // no rendering: the byte stream, as to any other console
         return result;
     case DeviceKind::Printer:

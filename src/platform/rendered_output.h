@@ -1,6 +1,6 @@
 // Listing outputs that are not written as the byte stream but rendered from it: a name
 // ending in .PDF, a printer port with no port but a system printer behind it, and the
-// console when it is the terminal that shows the screen. The rendering lives outside the
+// console when it is a terminal. The rendering lives outside the
 // platform (it needs cairo and libcups); a program that has it hands it to the machine.
 #pragma once
 
@@ -14,7 +14,7 @@ namespace platform {
 enum class RenderTarget {
     PdfFile,   // the host path gets a PDF
     PrintJob,  // a PDF sent as one job to the system's printer at the end of the run
-    Terminal,  // text for the terminal on standard output
+    Terminal,  // text for the terminal that is standard output
 };
 
 // What the renderer needs to know of the listing: the 51 bytes of the printer settings the

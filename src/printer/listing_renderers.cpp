@@ -137,7 +137,8 @@ public:
     explicit TerminalOutput(const platform::ListingDescription& listing)
         : emulation_(ModelOf(listing), [this](const PrintedPage& page) { Page(page); }) {
         style_.utf8 = platform::LocaleIsUtf8();
-        style_.crlf = true; // the screen's terminal is in raw mode while the program runs
+        style_.crlf = true; // the screen's terminal is in raw mode while the program runs (and a
+                            // terminal in its usual mode takes CR LF as well)
     }
     int Write(const char* data, size_t size) override {
         emulation_.Feed(std::string_view(data, size));

@@ -211,6 +211,9 @@ int Run(const std::vector<std::string>& args) {
         }
     }
 
+    if (options.listing == "-" && !listingGiven && ::isatty(STDIN_FILENO))
+        return UsageError("no listing named (and standard input is the terminal)");
+
     // The settings.
     LoadedSettings loaded;
     std::string settingsPath = options.settingsPath.empty() ? FindSettingsFile() : options.settingsPath;

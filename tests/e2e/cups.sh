@@ -159,6 +159,18 @@ else
     [ "$(completed)" -eq 1 ] && [ -z "$(lpstat -o listings 2>/dev/null)" ] || fail "a run stopped with Esc sent a job"
     [ -e "$d/out/listing.pdf" ] && fail "a run stopped with Esc printed"
 
+    # tavprint -P sends a listing file the same way, titled after the file.
+    (cd "$work" && TAV_DATA_DIR="$src/data" "$tav" demo lmx '"demo.lst"' bat </dev/null >/dev/null 2>&1)
+    "$(dirname "$tav")/tavprint" -s "$work/TAV.PRN" -P listings "$work/demo.lst" 2>"$work/err" ||
+        fail "tavprint -P listings failed: $(cat "$work/err")"
+    wait_for_jobs 2 || fail "tavprint's job never completed"
+    pdftotext -layout "$d/out/listing.pdf" - 2>/dev/null | grep -q "program Demo;" || fail "tavprint's job lacks the listing"
+    grep -qF 'argv[3]="demo.lst"' "$d/log/error_log" || fail "tavprint's job is not named after the listing"
+    "$(dirname "$tav")/tavprint" -s "$work/TAV.PRN" -P nowhere "$work/demo.lst" 2>"$work/err"
+    rc=$?
+    [ "$rc" -eq 1 ] && grep -q '^tavprint: the printer did not take the listing' "$work/err" ||
+        fail "tavprint -P nowhere: exit $rc: $(cat "$work/err")"
+
     # A printer that refuses jobs: "Printer's out" at the end, exit 1 (a batch run).
     cupsreject listings
     run_tav /dev/null demo lmx bat

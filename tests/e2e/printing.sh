@@ -154,13 +154,20 @@ printf '\033Eprogram\033F Demo;\r\n' >other.lst
 grep -q 'written for another TAV.PRN' err.txt || fail "a listing for another TAV.PRN is not reported"
 grep -q '^EprogramF Demo;$' other.txt || fail "another printer's codes do not show as their characters"
 
-# A 3,000-page listing: memory stays flat (pages are written as they are finished).
-awk 'BEGIN { for (p = 1; p <= 3000; p++) { for (l = 1; l <= 60; l++) printf "%5d  line %d of page %d\r\n", l, l, p; printf "\f" } }' >long.lst
-/usr/bin/env time -f '%M' -o mem.txt "$tavprint" -o long.pdf -s TAV.PRN long.lst 2>err.txt ||
-    fail "a 3,000-page listing failed: $(cat err.txt)"
-[ "$(pdfinfo long.pdf | awk '/^Pages:/ {print $2}')" = 3000 ] || fail "the long PDF does not have 3000 pages"
-kb=$(tail -1 mem.txt)
-[ "${kb:-999999}" -lt 150000 ] || fail "a 3,000-page PDF took $kb KB"
+# A 3,000-page listing: memory stays flat (pages are written as they are finished), so it
+# needs little more than a 100-page one. (Under the address sanitizer freed memory is not
+# held back for this.)
+peak_kb() { # pages
+    awk -v pages="$1" 'BEGIN { for (p = 1; p <= pages; p++) { for (l = 1; l <= 60; l++) printf "%5d  line %d of page %d\r\n", l, l, p; printf "\f" } }' >"long$1.lst"
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0" /usr/bin/env time -f '%M' -o mem.txt \
+        "$tavprint" -o "long$1.pdf" -s TAV.PRN "long$1.lst" 2>err.txt || fail "a $1-page listing failed: $(cat err.txt)"
+    [ "$(pdfinfo "long$1.pdf" | awk '/^Pages:/ {print $2}')" = "$1" ] || fail "the $1-page PDF has another number of pages"
+    tail -1 mem.txt
+}
+short_kb=$(peak_kb 100)
+long_kb=$(peak_kb 3000)
+[ "${long_kb:-999999}" -lt $((${short_kb:-0} + 20000)) ] ||
+    fail "a 3,000-page PDF took $long_kb KB, a 100-page one $short_kb KB"
 
 [ "$failures" -eq 0 ] && echo "printing: all passed"
 exit $((failures > 0))
