@@ -152,7 +152,8 @@ else
     grep -qF 'argv[3]="DEMO.PAS"' "$d/log/error_log" || fail "the job is not named after the source file"
     rm -f "$d/out/listing.pdf"
 
-    # Esc at the first look at the keyboard: the run stops, no job.
+    # Esc typed at the start: the run stops, no job (Esc during the listing, once the printer
+    # has pages, is tried in process: tests/printer).
     printf '\033' >"$work/esc"
     run_tav "$work/esc" demo lmx bat
     sleep 0.5
@@ -184,7 +185,7 @@ else
     [ "$rc" -eq 1 ] && grep -qF "Printer's out" "$work/stderr" || fail "PRINTER=nowhere: exit $rc, no Printer's out"
 
     # The printer goes away while the run is on: tav is held still half-way, the queue removed.
-    for ((i = 0; i < 6000; i++)); do cat "$src/examples/demo.pas"; done >"$work/big.pas"
+    for ((i = 0; i < 2500; i++)); do cat "$src/examples/demo.pas"; done >"$work/big.pas"
     (cd "$work" && TAV_DATA_DIR="$src/data" exec "$tav" big lmx bat </dev/null >"$work/stdout" 2>"$work/stderr") &
     tav_pid=$!
     sleep 0.3
