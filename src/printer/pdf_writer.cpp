@@ -129,8 +129,9 @@ struct PdfWriter::Impl {
         const double baseline = stroke.baseline;
         if (stroke.right <= stroke.left) return;
         const double size = stroke.width * kPointsPerUnit / advancePerSize;
-        cairo_rectangle(cr, stroke.left * kPointsPerUnit, baseline + size * 0.12,
-                        (stroke.right - stroke.left) * kPointsPerUnit, std::max(0.5, size * 0.06));
+        const double y = baseline + size * 0.15;
+        cairo_move_to(cr, stroke.left * kPointsPerUnit, y);
+        cairo_line_to(cr, stroke.right * kPointsPerUnit, y);
         stroke = {};
     }
 
@@ -289,7 +290,13 @@ void PdfWriter::AddPage(const PrintedPage& page) {
         }
     }
     p.DrawStroke();
-    if (underlined) cairo_fill(cr);
+    if (underlined) {
+        // One line width for the page: the underline of elite print, a little heavier in pica
+        // would not be seen.
+        cairo_set_line_width(cr, 0.6);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_stroke(cr);
+    }
     for (int face = 0; face < 2; ++face) {
         p.ShowRun(face, kPicaWidth, p.runs[face * 3]);
         p.ShowRun(face, kEliteWidth, p.runs[face * 3 + 1]);
