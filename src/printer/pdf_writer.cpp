@@ -186,6 +186,12 @@ std::unique_ptr<PdfWriter> PdfWriter::Create(const std::string& path, const PdfL
         FcPatternDestroy(bold);
     }
 
+    // A file that may not be written is not replaced either.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+        cause = errno;
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
     std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     impl->temporary = DirectoryOf(path) + "/." + name + ".XXXXXX";
     std::vector<char> pattern(impl->temporary.begin(), impl->temporary.end());
