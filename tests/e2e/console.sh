@@ -15,7 +15,10 @@ export LC_ALL=C.UTF-8
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR,TAV.ID} "$work/"
+cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR} "$work/"
+# An identification line with terminal controls in it: a window title and a device control
+# string, which would swallow what follows.
+printf 'Example Programs Group \033]2;owned\007\033Pq\r\n' >"$work/TAV.ID"
 
 new_session "$work" "env PS1='e2e\$ ' TAV_DATA_DIR='$src/data' bash --norc --noprofile"
 wait_for 'e2e$'
@@ -35,6 +38,7 @@ tmux -L "$sock" pipe-pane -t e2e
 sleep 0.2
 LC_ALL=C grep -q $'\x1bP' "$work/pane.raw" && fail "the pica code ESC P reached the terminal"
 LC_ALL=C grep -q $'\x1b-\x01' "$work/pane.raw" && fail "the underline code reached the terminal"
+LC_ALL=C grep -q $'\x1b]' "$work/pane.raw" && fail "the identification line's controls reached the terminal"
 LC_ALL=C grep -q $'\x1b\\[0;4mprogram\x1b\\[0m Demo;' "$work/pane.raw" ||
     fail "the listing did not reach the terminal with the key word underlined"
 
