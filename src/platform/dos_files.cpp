@@ -114,8 +114,8 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
         }
         result.printer = true;
         if (::access(name->path.c_str(), W_OK) == 0) result.fd = ::open(name->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        // No port: the system's printer, when there is one, gets the listing as a print job.
-        // No printer on this host (or none we may use): it is off line, as on a PC without one.
+        // No port (or none we may use): the system's printer, when there is one, gets the
+        // listing as a print job; with neither, it is off line, as on a PC without a printer.
         if (result.fd < 0 && (readWrite || !RenderInstead(result, RenderTarget::PrintJob, name->path))) {
             result.offlinePrinter = true;
             result.error = 0;
