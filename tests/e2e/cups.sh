@@ -22,6 +22,7 @@ skip() {
     exit 77
 }
 
+PATH="$PATH:/usr/sbin:/sbin" # cupsd and the queue commands live there, off a user's PATH
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 [ -x "$cupsd" ] || skip "no cupsd (Debian package cups)"
 command -v lpstat >/dev/null || skip "no lpstat (Debian package cups-client)"
