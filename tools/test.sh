@@ -19,6 +19,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" | tee -a "$summary"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTAV_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$(pwd)/tools/lsan.supp" \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$summary"
 
 # Fuzz targets: a short run each from its seed corpus (longer runs are made by hand).

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 
 namespace platform {
 
@@ -59,7 +60,30 @@ struct OpenResult {
     bool offlinePrinter = false;
     bool printer = false;
     int error = 0;
+    std::unique_ptr<RenderedOutput> rendered; // written as rendered, not as bytes
 };
+
+// The listing rendered for target, when the machine has renderers: false when it has none
+// or they cannot make the output (error then tells why).
+bool RenderInstead(OpenResult& result, RenderTarget target, const std::string& hostPath) {
+    Machine& m = CurrentMachine();
+    const OutputRenderers* renderers = m.setup.outputRenderers;
+    if (!renderers) return false;
+    if (target == RenderTarget::PrintJob && !renderers->printerAvailable()) return false;
+    result.rendered = renderers->create(target, hostPath, m.listing, result.error);
+    return result.rendered != nullptr;
+}
+
+// Standard output is a terminal (the one the screen is shown on, or another): the listing's
+// printer codes would reach it as terminal controls.
+bool ConsoleIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
+bool NamesPdf(const std::string& hostPath) {
+    if (hostPath.size() < 4) return false;
+    std::string tail = hostPath.substr(hostPath.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return tail == ".pdf";
+}
 
 // Opens what a DOS name stands for: a file (never a directory) or a device.
 OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool readWrite) {
@@ -80,6 +104,8 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
         }
         result.fd = STDOUT_FILENO;
         result.ownsFd = false;
+        if (!readWrite && ConsoleIsTerminal()) (void)RenderInstead(result, RenderTarget::Terminal, "");
+        result.error = 0; // no rendering: the byte stream, as to any other console
         return result;
     case DeviceKind::Printer:
         if (!write) {
@@ -88,8 +114,12 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
         }
         result.printer = true;
         if (::access(name->path.c_str(), W_OK) == 0) result.fd = ::open(name->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        // No printer on this host (or none we may use): it is off line, as on a PC without one.
-        if (result.fd < 0) result.offlinePrinter = true;
+        // No port (or none we may use): the system's printer, when there is one, gets the
+        // listing as a print job; with neither, it is off line, as on a PC without a printer.
+        if (result.fd < 0 && (readWrite || !RenderInstead(result, RenderTarget::PrintJob, name->path))) {
+            result.offlinePrinter = true;
+            result.error = 0;
+        }
         return result;
     case DeviceKind::Null:
     case DeviceKind::Serial:
@@ -111,6 +141,10 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
     if (!create && !name->exists) {
         result.error = kFileNotFound;
         return result;
+    }
+    if (create && !readWrite && NamesPdf(name->path)) {
+        // A listing named *.PDF is that listing as a PDF.
+        if (RenderInstead(result, RenderTarget::PdfFile, name->path) || result.error) return result;
     }
     if (create) flags |= O_CREAT | O_TRUNC;
     result.fd = ::open(name->path.c_str(), flags, 0666);
@@ -161,9 +195,9 @@ bool IsHostDirectory(const std::string& hostPath) {
 
 class HostFile {
 public:
-    HostFile(const OpenResult& opened, bool forRead, bool forWrite)
+    HostFile(OpenResult& opened, bool forRead, bool forWrite)
         : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), printer(opened.printer),
-          reading(forRead), writing(forWrite) {
+          reading(forRead), writing(forWrite), rendered(std::move(opened.rendered)) {
         if (reading) readBuffer.reset(new char[kReadBufferSize]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
         struct stat info;
@@ -270,6 +304,10 @@ public:
             pendingError = kDeviceWriteFault;
             return;
         }
+        if (rendered) {
+            pendingError = rendered->Write(data, size);
+            return;
+        }
         pendingError = WriteAll(fd, data, size);
         // A printer that fails on the way (paper out, off line) is a device fault, as on a PC.
         if (pendingError && printer) pendingError = kDeviceWriteFault;
@@ -292,6 +330,7 @@ public:
     bool printer;
     bool reading, writing;
     bool regularFile = false;
+    std::unique_ptr<RenderedOutput> rendered;
     std::unique_ptr<char[]> readBuffer, writeBuffer;
     size_t pos = 0, length = 0;
     size_t nextCr = kUnknown, nextLf = kUnknown, nextEof = kUnknown;
@@ -377,6 +416,11 @@ int TextFile::TryClose() {
     file_->Flush();
     int error = file_->TakeError();
     if (!error && file_->Vanished()) error = kWriteError;
+    if (file_->rendered) {
+        if (error) file_->rendered->Cancel();
+        int finished = file_->rendered->Finish();
+        if (!error) error = finished;
+    }
     int closeError = file_->CloseDescriptor();
     file_.reset();
     return error ? error : closeError;
@@ -385,6 +429,12 @@ int TextFile::TryClose() {
 void TextFile::Close() {
     if (int error = TryClose()) IoErrorStop(error);
 }
+
+void TextFile::CancelPrintJob() {
+    if (file_ && file_->rendered) file_->rendered->Cancel();
+}
+
+bool TextFile::SendsPrintJob() const { return file_ && file_->rendered && file_->printer; }
 
 int TextFile::TryStamp(FileStamp& stamp) {
     if (!file_) return kFileNotOpen;

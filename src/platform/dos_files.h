@@ -59,6 +59,11 @@ public:
     int TryClose();
     void Close();
 
+    // A printer with no port of its own sends the listing to the system's printer as one job
+    // when the file is closed; a run that was stopped or failed cancels that job first.
+    bool SendsPrintJob() const;
+    void CancelPrintJob();
+
     int TryStamp(FileStamp& stamp);               // of the open file
     FileStamp Stamp();
 

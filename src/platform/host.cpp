@@ -113,8 +113,12 @@ MachineSetup HostSetup(int argc, char** argv) {
 
 } // namespace
 
-int RunMain(int argc, char** argv, void (*program)()) {
-    auto machine = std::make_unique<Machine>(HostSetup(argc, argv));
+int RunMain(int argc, char** argv, void (*program)()) { return RunMain(argc, argv, program, nullptr); }
+
+int RunMain(int argc, char** argv, void (*program)(), const OutputRenderers* renderers) {
+    MachineSetup setup = HostSetup(argc, argv);
+    setup.outputRenderers = renderers;
+    auto machine = std::make_unique<Machine>(setup);
     // Signals first, so the terminal is never in raw mode without a way back.
     SignalSetup signals(machine->breakPending);
 

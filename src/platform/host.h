@@ -4,8 +4,12 @@
 // from standard input, the last screen's text on standard error at the end).
 #pragma once
 
+#include "platform/rendered_output.h"
+
 namespace platform {
 
 int RunMain(int argc, char** argv, void (*program)());
+// The same, with listings rendered to PDF, print jobs and the terminal by renderers.
+int RunMain(int argc, char** argv, void (*program)(), const OutputRenderers* renderers);
 
 } // namespace platform

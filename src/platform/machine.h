@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rendered_output.h"
+
 namespace platform {
 
 enum class Adapter : uint8_t { Mono, Cga, EgaOrBetter };
@@ -59,6 +61,8 @@ struct MachineSetup {
     bool recordPortWrites = true;
     bool recordConsole = true;               // keep consoleLog (tests); a real run would grow it without end
     size_t heapLimit = 0;                    // bytes TakeHeap grants in all (tests); 0: what the host gives
+    // PDF, print-job and terminal rendering of listings; none: every output is the byte stream.
+    const OutputRenderers* outputRenderers = nullptr;
 };
 
 class Machine {
@@ -106,6 +110,7 @@ public:
     size_t heapTaken = 0;                     // bytes granted by TakeHeap
     std::vector<std::string> parameters;      // the command tail split
     std::string environmentBlock;
+    ListingDescription listing;               // of the listing output opened next
 
     // Helpers for tests and front ends.
     uint8_t CharAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2]; }

@@ -24,7 +24,7 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     exit 1
 fi
 
-for program in tav tavinst; do
+for program in tav tavinst tavprint; do
     [ -x "$prefix/bin/$program" ] || fail "$program not installed in bin"
     [ -f "$prefix/share/man/man1/$program.1" ] || fail "$program.1 not installed in share/man/man1"
 done
@@ -72,7 +72,7 @@ ls "$far" | grep -qix tav.prn && fail "tavinst wrote TAV.PRN though it was not a
 
 # The manual pages: groff's warnings all on, then man -l as a reader would see it.
 if command -v groff >/dev/null && command -v man >/dev/null; then
-    for page in tav tavinst; do
+    for page in tav tavinst tavprint; do
         file="$prefix/share/man/man1/$page.1"
         warnings=$(groff -man -ww -z "$file" 2>&1)
         [ -z "$warnings" ] || fail "$page.1: groff warns: $warnings"

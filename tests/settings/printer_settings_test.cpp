@@ -390,3 +390,28 @@ TEST(PrinterSettingsTest, AFileThatCannotBeReadEndsWithTheStandardReport) {
 }
 
 } // namespace
+
+// Reading the bytes of a file gives what the lister's load of that file gives, in every layout.
+TEST(PrinterSettingsTest, SettingsFromFileBytesAgreeWithTheLoad) {
+    OldFile small = Small(), large = Large();
+    small.flagA = 0; // pair A off: page control 12
+    const std::string files[] = {CurrentFile(12, {27, 45, 1}), CurrentFile(72), Small().Bytes(), small.Bytes(),
+                                 Large().Bytes(), std::string(50, '\x1b'), std::string(), std::string(51, '\xEE')};
+    for (const std::string& bytes : files) {
+        TestMachine tm;
+        tm.setup.dataDirectory = tm.Directory() + "/data";
+        tm.MakeDirectory("data");
+        tm.WriteFile("TAV.PRN", bytes);
+        LoadedSettings loaded = Load(tm, 4), fromBytes;
+        SettingsFromFileBytes(bytes, fromBytes, 4);
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(fromBytes.format, loaded.format);
+        EXPECT_EQ(fromBytes.settingsLoaded, loaded.settingsLoaded);
+        EXPECT_EQ(fromBytes.noUnderline, loaded.noUnderline);
+        EXPECT_EQ(fromBytes.bodyLines, loaded.bodyLines);
+        EXPECT_EQ(fromBytes.settings.pageControl, loaded.settings.pageControl);
+        EXPECT_EQ(fromBytes.settings.picaColumns, loaded.settings.picaColumns);
+        EXPECT_EQ(fromBytes.settings.eliteColumns, loaded.settings.eliteColumns);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(Codes(fromBytes.settings.Code(i)), Codes(loaded.settings.Code(i))) << i;
+    }
+}

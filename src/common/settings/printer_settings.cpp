@@ -94,6 +94,23 @@ PrinterSettings ConversionBase() {
     return base;
 }
 
+namespace {
+
+// Work slots 0..7 for the old codes, 8 for the page-control pair (flag, lines).
+using OldWork = uint8_t[9][8];
+
+void PrepareWork(OldWork& work, int slotCount) {
+    for (auto& slot : work) {
+        std::fill(std::begin(slot), std::end(slot), uint8_t{0});
+        std::fill(slot + 1, slot + 1 + slotCount, uint8_t{255});
+    }
+}
+
+void ApplyOldWork(const OldWork& work, bool before200, PrinterSettings& settings);
+void DeriveLoaded(LoadedSettings& loaded, uint8_t reservedLines);
+
+} // namespace
+
 void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
                         PrinterSettings& settings) {
     if (format != SettingsFormat::FormatBefore200 && format != SettingsFormat::Format200To210) return;
@@ -101,12 +118,8 @@ void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageCont
     const int slotCount = before200 ? 3 : 7;
     const int oldCodes = before200 ? 6 : 8;
 
-    // Work slots 0..7 for the old codes, 8 for the page-control pair (flag, lines).
-    uint8_t work[9][8];
-    for (auto& slot : work) {
-        std::fill(std::begin(slot), std::end(slot), uint8_t{0});
-        std::fill(slot + 1, slot + 1 + slotCount, uint8_t{255});
-    }
+    OldWork work;
+    PrepareWork(work, slotCount);
 
     platform::RecordFile file;
     file.Open(name.View(), 1);
@@ -120,7 +133,13 @@ void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageCont
         file.Read(&work[8][1]);
     }
     file.Close();
+    ApplyOldWork(work, before200, settings);
+}
 
+namespace {
+
+void ApplyOldWork(const OldWork& work, bool before200, PrinterSettings& settings) {
+    const int slotCount = before200 ? 3 : 7;
     // The two small-print starts are compared over every stored byte, filler included.
     const bool sameSmallPrint = std::memcmp(work[2], work[4], static_cast<size_t>(slotCount + 1)) == 0;
 
@@ -140,6 +159,56 @@ void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageCont
         settings.eliteColumns = 131;
     }
     if (sameSmallPrint) settings.eliteColumns = 131;
+}
+
+// Steps shared by every way of loading: the plain values when nothing usable was found,
+// then the values derived from the settings.
+void DeriveLoaded(LoadedSettings& loaded, uint8_t reservedLines) {
+    if (!loaded.settingsLoaded) {
+        loaded.settings.pageControl = 66;
+        loaded.settings.picaColumns = 79;
+        loaded.settings.eliteColumns = 79;
+        EmptyAllCodes(loaded.settings);
+    }
+    loaded.noUnderline = loaded.settings.underlineStart.length == 0 && loaded.settings.underlineStop.length == 0;
+    uint8_t pageLength = PageLength(loaded.settings.pageControl);
+    loaded.bodyLines = pageLength > reservedLines ? static_cast<uint8_t>(pageLength - reservedLines) : 0;
+}
+
+} // namespace
+
+void SettingsFromFileBytes(std::string_view bytes, LoadedSettings& loaded, uint8_t reservedLines) {
+    loaded.settingsLoaded = true;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    switch (bytes.size()) {
+    case sizeof(PrinterSettings):
+        loaded.format = SettingsFormat::FormatCurrent;
+        std::memcpy(&loaded.settings, data, sizeof(PrinterSettings));
+        for (int i = 0; i < 6; ++i) ClampLength(loaded.settings.Code(i));
+        break;
+    case 28:
+    case 72: {
+        const bool before200 = bytes.size() == 28;
+        loaded.format = before200 ? SettingsFormat::FormatBefore200 : SettingsFormat::Format200To210;
+        const int slotCount = before200 ? 3 : 7;
+        const int oldCodes = before200 ? 6 : 8;
+        OldWork work;
+        PrepareWork(work, slotCount);
+        size_t at = 0;
+        for (int code = 0; code < oldCodes; ++code)
+            for (int i = 0; i <= slotCount; ++i) work[code][i] = data[at++];
+        work[8][0] = data[at]; // page-control pair A, as the lister reads it
+        work[8][1] = data[at + 1];
+        loaded.settings = ConversionBase();
+        ApplyOldWork(work, before200, loaded.settings);
+        break;
+    }
+    default:
+        loaded.format = SettingsFormat::FormatForeign;
+        loaded.settingsLoaded = false;
+        break;
+    }
+    DeriveLoaded(loaded, reservedLines);
 }
 
 void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines) {
@@ -166,13 +235,5 @@ void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines) {
         }
     }
 
-    if (!loaded.settingsLoaded) {
-        loaded.settings.pageControl = 66;
-        loaded.settings.picaColumns = 79;
-        loaded.settings.eliteColumns = 79;
-        EmptyAllCodes(loaded.settings);
-    }
-    loaded.noUnderline = loaded.settings.underlineStart.length == 0 && loaded.settings.underlineStop.length == 0;
-    uint8_t pageLength = PageLength(loaded.settings.pageControl);
-    loaded.bodyLines = pageLength > reservedLines ? static_cast<uint8_t>(pageLength - reservedLines) : 0;
+    DeriveLoaded(loaded, reservedLines);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/text/short_string.h"
 
@@ -72,5 +73,8 @@ struct LoadedSettings {
 // The lister's start-up step: search TAV.PRN on the path and read it in whatever layout it
 // has, or take the plain values. bodyLines is PageLength less reservedLines, never below 0.
 void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines);
+// What LoadPrinterSettings gives for a TAV.PRN found with these bytes (for a program that
+// reads the file itself, outside the machine).
+void SettingsFromFileBytes(std::string_view bytes, LoadedSettings& loaded, uint8_t reservedLines);
 // The page length a pageControl gives: 66 for a form feed (12), else the value (at least 5).
 uint8_t PageLength(uint8_t pageControl);

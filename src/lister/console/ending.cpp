@@ -11,6 +11,13 @@
 void FinishRun(Lister& lister) {
     const uint8_t messageAttr = lister.screen.messageAttr;
     if (lister.setupSent) lister.listingOutput.Write(lister.endOfRunCodes);
+    // A run stopped with Esc sends no print job.
+    if (lister.aborted) lister.listingOutput.CancelPrintJob();
+    if (lister.listingOutput.SendsPrintJob() && lister.listingOutput.TryClose() != 0) {
+        // The system's printer refused the job: as a printer that stopped answering.
+        lister.setupSent = false;
+        FatalError(lister, "", "Printer's out");
+    }
     // The last of the listing reaches the disk only here: a failure to write it, or an
     // output whose directory vanished during the run, is reported rather than "Done.".
     if (lister.listingOutput.IsOpen()) lister.listingOutput.Close();
@@ -41,6 +48,7 @@ void AbortRun(Lister& lister) {
 void FatalError(Lister& lister, const ShortString& file, const ShortString& message) {
     const uint8_t messageAttr = lister.screen.messageAttr;
     AlarmTone();
+    lister.listingOutput.CancelPrintJob();
     if (lister.setupSent) {
         // The run is failing already, often because the printer stopped answering: a failed
         // write of the closing codes must not hide the reason behind a general error report.

@@ -18,6 +18,7 @@
 #include "lister/lister.h"
 #include "lister/xref/report.h"
 #include "platform/dos.h"
+#include "platform/rendered_output.h"
 
 namespace {
 
@@ -107,6 +108,13 @@ void OpenListing(Lister& lister) {
     if (OutputIsSource(texts.outputName, texts.fileToList))
         FatalError(lister, "", "Output would overwrite " + BareFileName(texts.fileToList));
 
+    // A listing that is rendered (a PDF, a print job, the terminal) is rendered for the
+    // printer these settings describe.
+    platform::ListingDescription description;
+    std::memcpy(description.settings, &printer.settings, sizeof(description.settings));
+    description.settingsLoaded = printer.settingsLoaded;
+    description.title = std::string(BareFileName(texts.fileToList).View());
+    platform::DescribeListing(description);
     lister.listingOutput.Create(texts.outputName.View());
     if (printer.settingsLoaded) {
         lister.listingOutput.Write(CodeText(printer.settings.beforePrinting));

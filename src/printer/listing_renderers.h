@@ -1,0 +1,12 @@
+// The renderers a program hands its machine: a listing named *.PDF becomes a PDF, a printer
+// port without a port becomes a CUPS job, and the console on the screen's terminal gets the
+// listing as terminal text. Each feeds the byte stream through the printer emulation.
+#pragma once
+
+#include "platform/rendered_output.h"
+
+namespace printer {
+
+const platform::OutputRenderers& ListingRenderers();
+
+} // namespace printer

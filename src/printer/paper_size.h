@@ -1,0 +1,17 @@
+// The paper the system prints on, as libpaper reads it: PAPERSIZE, then the file PAPERCONF
+// names, then /etc/papersize. A4 when none of them says anything.
+#pragma once
+
+#include <string>
+
+namespace printer {
+
+struct PaperSize {
+    std::string name;
+    double width = 595.276;  // points
+    double height = 841.89;
+};
+
+PaperSize SystemPaperSize();
+
+} // namespace printer
