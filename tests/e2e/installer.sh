@@ -17,10 +17,12 @@ session_prefix="tavinst-e2e-$$-$RANDOM"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
-# Starts tavinst in a directory of its own, with a PATH on which no TAV.PRN lies.
+# Starts tavinst in a directory of its own, with a PATH on which no TAV.PRN lies and a data
+# directory without the shipped one.
+mkdir -p "$work/no-settings"
 start() {
     mkdir -p "$work/$1"
-    new_session "$work/$1" "env PATH=/usr/bin:/bin '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
+    new_session "$work/$1" "env PATH=/usr/bin:/bin TAV_DATA_DIR='$work/no-settings' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
 }
 
 # The bytes of one printer code: its length, the codes, the free slots filled with 255.
