@@ -7,8 +7,10 @@
 #include "common/settings/printer_settings.h"
 #include "common/sound/tones.h"
 #include "common/text/short_string.h"
+#include "common/usage/usage_request.h"
 
 void InstallerMain();
+extern const ProgramUsage InstallerUsage; // what --help prints
 
 // The installer's own code lives apart from the lister's, which has operations of the same
 // names in the same test programs.
