@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/output_wait.h"
 
 namespace platform {
 
@@ -270,7 +271,12 @@ public:
             pendingError = kDeviceWriteFault;
             return;
         }
-        pendingError = WriteAll(fd, data, size);
+        // A disk file takes its data at once; anything else may keep the run waiting.
+        if (regularFile) {
+            pendingError = WriteAll(fd, data, size);
+        } else if (int error = WriteKeepingUp(fd, data, size)) {
+            pendingError = DosErrorFor(error, Operation::Write);
+        }
         // A printer that fails on the way (paper out, off line) is a device fault, as on a PC.
         if (pendingError && printer) pendingError = kDeviceWriteFault;
     }
