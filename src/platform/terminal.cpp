@@ -489,7 +489,10 @@ void TerminalFrontEnd::Finish(const Machine& machine) {
             ReadSize();
             renderer_.Invalidate();
         }
-        Write(renderer_.Draw(machine) + renderer_.Leave(machine) + keypadOff_);
+        // In this order: the hand-back moves from where the last draw left the cursor.
+        std::string out = renderer_.Draw(machine);
+        out += renderer_.Leave(machine);
+        Write(out + keypadOff_);
     }
     Restore();
     finished_ = true;
