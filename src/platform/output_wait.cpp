@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <exception>
 
@@ -33,14 +34,21 @@ bool ServeWhileOutputWaits() {
 }
 
 int WriteKeepingUp(int fd, const char* data, size_t size) {
+    using Clock = std::chrono::steady_clock;
+    // Served once a turn has passed in this write, however the time went: in one long wait
+    // or in many short ones for a reader that takes a little at a time.
+    Clock::time_point lastServed = Clock::now();
     while (size > 0) {
-        pollfd p{fd, POLLOUT, 0};
-        int ready = ::poll(&p, 1, kWaitTurnMs);
-        if (ready < 0 && errno != EINTR && errno != EAGAIN) return errno;
-        if (ready <= 0) {
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastServed).count();
+        if (waited >= kWaitTurnMs) {
             if (!ServeWhileOutputWaits()) return EIO;
-            continue;
+            lastServed = Clock::now();
+            waited = 0;
         }
+        pollfd p{fd, POLLOUT, 0};
+        int ready = ::poll(&p, 1, kWaitTurnMs - static_cast<int>(waited));
+        if (ready < 0 && errno != EINTR && errno != EAGAIN) return errno;
+        if (ready <= 0) continue;
         // Once the output is ready, a piece no larger than PIPE_BUF goes in without waiting
         // (an error or hang-up shows as the write's own error).
         ssize_t written = ::write(fd, data, std::min<size_t>(size, PIPE_BUF));
