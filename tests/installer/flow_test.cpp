@@ -279,18 +279,20 @@ TEST_F(InstallerTest, DirectoryNamedTavPrnIsNotReplaced) {
     EXPECT_EQ(tm.ReadFile("TAV.PRN/keep.txt"), "kept");
 }
 
-TEST_F(InstallerTest, WriteProtectedDirectoryGivesBungledAndKeepsTheFile) {
+// The directory cannot take a new file, but the file can be written: it is, in place.
+TEST_F(InstallerTest, WriteProtectedDirectoryWritesAWritableFileInPlace) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
     tm.MakeDirectory("ro");
-    std::string old = Record(EmptyCodes(), 66, 80, 96);
-    tm.WriteFile("ro/TAV.PRN", old);
+    tm.WriteFile("ro/TAV.PRN", Record(EmptyCodes(), 66, 80, 96));
     ::chmod((tm.Directory() + "/ro").c_str(), 0555);
     tm.setup.environment = {"PATH=/ro"};
-    tm.Type("\r\x1by");
+    Keys({PgDn, Del, Del});
+    tm.Type("72\r\x1by");
     EXPECT_EQ(Run(), 0);
     ::chmod((tm.Directory() + "/ro").c_str(), 0755);
-    EXPECT_EQ(DrawnRow(22), Centred("Bungled!  Couldn't write to file."));
-    EXPECT_EQ(tm.ReadFile("ro/TAV.PRN"), old);
+    EXPECT_EQ(DrawnRow(22), Centred("Okay, data in TAV.PRN updated"));
+    EXPECT_EQ(DrawnRow(23), Centred("Written in place, as its directory can't be written."));
+    EXPECT_EQ(tm.ReadFile("ro/TAV.PRN"), Record(EmptyCodes(), 72, 80, 96));
 }
 
 TEST_F(InstallerTest, UnreadableFileIsReportedAndLeftAlone) {
