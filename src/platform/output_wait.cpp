@@ -22,13 +22,13 @@ constexpr int kWaitTurnMs = 30; // the screen shows a change within about a fram
 
 bool ServeWhileOutputWaits() {
     Machine& m = CurrentMachine();
-    // Ending already (the buffer is written on the way out): nothing may end the program a
-    // second time; a new Ctrl-Break gives the rest up.
-    if (std::uncaught_exceptions() > 0) return !m.breakPending.load();
     if (m.frontEnd && !m.inputEnded) {
         m.frontEnd->Refresh(m, false);
         if (!m.frontEnd->FetchKeys(m, false)) m.inputEnded = true;
     }
+    // Ending already (the buffer is written on the way out): nothing may end the program a
+    // second time; a new Ctrl-Break gives the rest up.
+    if (std::uncaught_exceptions() > 0) return !m.breakPending.load();
     internal::CheckBreak(m);
     return true;
 }

@@ -87,6 +87,33 @@ TEST(OutputWait, CtrlBreakEndsAWriteThatNeverFinishes) {
     EXPECT_EQ(machine.consoleLog, "^C\r\n");
 }
 
+// A program that ends while its output is stalled writes what is left on the way out; a
+// Ctrl-Break then gives that up instead of ending the program a second time.
+TEST(OutputWait, CtrlBreakGivesUpTheLastWriteOfAnEndingProgram) {
+    Pipe pipe;
+    const std::string data(300 * 1024, 'x');
+    Machine machine;
+    CountingFrontEnd front;
+    front.breakAfterLooks = 5;
+    machine.frontEnd = &front;
+    machine.breakCheck = true;
+    int result = 0;
+    struct FlushOnTheWayOut {
+        int fd;
+        const std::string& data;
+        int& result;
+        ~FlushOnTheWayOut() { result = WriteKeepingUp(fd, data.data(), data.size()); }
+    };
+    EXPECT_EQ(RunProgram(machine,
+                         [&] {
+                             FlushOnTheWayOut output{pipe.fds[1], data, result};
+                             EndProgram(1);
+                         }),
+              1);
+    EXPECT_EQ(result, EIO);
+    EXPECT_EQ(machine.consoleLog, "");
+}
+
 TEST(OutputWait, AnErrorOfTheOutputIsReturned) {
     std::signal(SIGPIPE, SIG_IGN); // as the programs have it: the error, not the signal
     Pipe pipe;
