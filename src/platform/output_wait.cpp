@@ -1,6 +1,7 @@
 #include "platform/output_wait.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ int WriteKeepingUp(int fd, const char* data, size_t size) {
     // Served once a turn has passed in this write, however the time went: in one long wait
     // or in many short ones for a reader that takes a little at a time.
     Clock::time_point lastServed = Clock::now();
+    // A write that never waits takes what the output can hold now, in one call; where the
+    // output does not offer that, a poll says when a piece of PIPE_BUF bytes goes in.
+    bool noWait = true;
     while (size > 0) {
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastServed).count();
         if (waited >= kWaitTurnMs) {
@@ -45,10 +49,26 @@ int WriteKeepingUp(int fd, const char* data, size_t size) {
             lastServed = Clock::now();
             waited = 0;
         }
+        if (noWait) {
+            iovec piece{const_cast<char*>(data), size};
+            ssize_t written = ::pwritev2(fd, &piece, 1, -1, RWF_NOWAIT);
+            if (written > 0) {
+                data += written;
+                size -= static_cast<size_t>(written);
+                continue;
+            }
+            if (written == 0) return EIO;
+            if (errno == EINTR) continue;
+            if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) {
+                noWait = false;
+                continue;
+            }
+            if (errno != EAGAIN) return errno;
+        }
         pollfd p{fd, POLLOUT, 0};
         int ready = ::poll(&p, 1, kWaitTurnMs - static_cast<int>(waited));
         if (ready < 0 && errno != EINTR && errno != EAGAIN) return errno;
-        if (ready <= 0) continue;
+        if (ready <= 0 || noWait) continue;
         // Once the output is ready, a piece no larger than PIPE_BUF goes in without waiting
         // (an error or hang-up shows as the write's own error).
         ssize_t written = ::write(fd, data, std::min<size_t>(size, PIPE_BUF));
