@@ -384,3 +384,16 @@ TEST_F(InstallerTest, ALongNameOfTheFileFoundFitsTheHeading) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(DrawnRow(3).substr(51), "In C:\\SETTINGS\\...\\TAV.PRN:");
 }
+
+// The installer reads only the first 79 characters of PATH, which a usual PATH passes long
+// before the data directory at its end: the shipped file is still found.
+TEST_F(InstallerTest, ShippedFileIsFoundBehindALongPath) {
+    tm.WriteFile("share/tav/TAV.PRN", Record(EmptyCodes(), 12, 79, 95));
+    tm.setup.dataDirectory = tm.Directory() + "/share/tav";
+    std::string path = "PATH=";
+    for (int i = 0; i < 8; ++i) path += "/usr/local/bin" + std::to_string(i) + ":";
+    tm.setup.environment = {path};
+    tm.Type("\x1b");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(DrawnRow(3).substr(51), "In C:\\SHARE\\TAV\\TAV.PRN:");
+}
