@@ -385,8 +385,8 @@ TEST_F(InstallerTest, ALongNameOfTheFileFoundFitsTheHeading) {
     EXPECT_EQ(DrawnRow(3).substr(51), "In C:\\SETTINGS\\...\\TAV.PRN:");
 }
 
-// The installer reads only the first 79 characters of PATH, which a usual PATH passes long
-// before the data directory at its end: the shipped file is still found.
+// A PATH far longer than 79 characters, as a usual one is: the data directory at its end
+// is still searched, and the shipped file found.
 TEST_F(InstallerTest, ShippedFileIsFoundBehindALongPath) {
     tm.WriteFile("share/tav/TAV.PRN", Record(EmptyCodes(), 12, 79, 95));
     tm.setup.dataDirectory = tm.Directory() + "/share/tav";
