@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build and test tav and tavinst.
 set -euo pipefail
-packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev tmux strace groff-base man-db
+packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev tmux strace groff-base man-db procps
   libcairo2-dev libcups2-dev libpaper-dev fonts-dejavu-core cups cups-client poppler-utils time)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 // Replacing TAV.PRN on the host without ever leaving a half-written file: the new content
 // goes to a temporary file in the same directory, is flushed to the disk, and is then
-// renamed over the old name in one step. The DOS services have no rename, so this helper
-// works on the host side of the name, as the platform layer does.
+// renamed over the old name in one step, with the old file's owner and mode. A file with
+// other hard links, or one whose directory cannot take a new file, is written in place
+// instead (and flushed), so that every name of it sees the new data. The DOS services have
+// no rename, so this helper works on the host side of the name, as the platform layer does.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +62,19 @@ int CreateTemporary(const fs::path& directory, std::string& name, mode_t mode) {
     return -1;
 }
 
+// Overwrites the file's bytes from the start and cuts it to their size, then flushes it.
+int WriteInPlace(const fs::path& target, const void* bytes, size_t size) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return DosErrorOf(errno);
+    int result = 0;
+    if (!WriteAll(fd, bytes, size) || ::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0)
+        result = platform::kWriteError;
+    if (::close(fd) != 0 && result == 0) result = platform::kWriteError;
+    return result;
+}
+
+bool CannotCreateIn(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 void SyncDirectory(const fs::path& directory) {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -75,7 +90,8 @@ bool IsDirectoryName(const ShortString& dosName) {
            platform::IsHostDirectory(host->path);
 }
 
-int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size) {
+int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size, ReplaceWay& way) {
+    way = ReplaceWay::Renamed;
     auto host = platform::MapDosName(dosName.View(), true);
     if (!host) return platform::kPathNotFound;
     if (host->device != platform::DeviceKind::None) return platform::kAccessDenied;
@@ -96,11 +112,29 @@ int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size) {
     fs::path directory = target.parent_path();
     if (directory.empty()) directory = ".";
 
+    if (exists && old.st_nlink > 1) {
+        way = ReplaceWay::InPlaceLinked;
+        return WriteInPlace(target, bytes, size);
+    }
+
     std::string temporary;
     // A new file gets the usual permissions; a replaced one keeps those it had.
     int fd = CreateTemporary(directory, temporary, exists ? (old.st_mode & 07777) : 0666);
-    if (fd < 0) return DosErrorOf(errno);
-    if (exists) ::fchmod(fd, old.st_mode & 07777);
+    if (fd < 0) {
+        int createError = errno;
+        if (exists && CannotCreateIn(createError)) {
+            way = ReplaceWay::InPlaceDirectory;
+            return WriteInPlace(target, bytes, size);
+        }
+        return DosErrorOf(createError);
+    }
+    if (exists) {
+        // The owner first (only root may give a file away; a group of one's own is allowed;
+        // where neither is, the new file is the user's own), then the mode, which a change of
+        // owner may have cut.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        ::fchmod(fd, old.st_mode & 07777);
+    }
 
     int result = 0;
     if (!WriteAll(fd, bytes, size) || ::fsync(fd) != 0) result = platform::kWriteError;

@@ -7,8 +7,10 @@
 #include "common/settings/printer_settings.h"
 #include "common/sound/tones.h"
 #include "common/text/short_string.h"
+#include "common/usage/usage_request.h"
 
 void InstallerMain();
+extern const ProgramUsage InstallerUsage; // what --help prints
 
 // The installer's own code lives apart from the lister's, which has operations of the same
 // names in the same test programs.
@@ -36,11 +38,17 @@ struct EditorState {
     bool extendedKey = false;
 };
 
+enum class KeptFile : uint8_t { None, Shipped, WriteProtected };
+
 // The installer's program-wide state: one instance per run, passed by reference.
 struct Installer {
     PrinterSettings settings;
     ShortString settingsFileName{"TAV.PRN", 79};
     bool fileFound = false;
+    // The file found is kept as it is (the shipped one, or one that cannot be written): a
+    // save makes a new TAV.PRN in the current directory.
+    KeptFile keptFile = KeptFile::None;
+    bool saveRefused = false; // the file found is the shipped one and stands in the current directory
     SettingsFormat fileFormat = SettingsFormat::FormatNone;
     bool dataChanged = false;
     uint8_t startAttr = 0x07;
@@ -92,11 +100,19 @@ bool NextNumber(ShortString& buffer, uint8_t& number);
 void ShowInstructions(Installer& inst, int field);
 
 // --- Replacing a file safely (file_replace.cpp)
+enum class ReplaceWay : uint8_t {
+    Renamed,          // a new file renamed over the old one
+    InPlaceLinked,    // written in place: the file has other hard links
+    InPlaceDirectory, // written in place: its directory cannot take a new file
+};
 // Writes bytes to a new file beside the DOS name, flushes it to disk and renames it over the
-// name, so the old file stays whole until the new one is complete. Returns 0 when done,
-// otherwise a DOS error number (3 no such directory, 5 access denied or a directory in the
-// way, 101 write error); on a failure nothing at the name has changed.
-int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size);
+// name, so the old file stays whole until the new one is complete; way says how it was
+// written. Returns 0 when done, otherwise a DOS error number (3 no such directory, 5 access
+// denied or a directory in the way, 101 write error); on a failure of a renamed write
+// nothing at the name has changed.
+int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size, ReplaceWay& way);
+// Whether the file found must be kept, and where a save then goes (keptFile, saveRefused).
+void ChooseSaveTarget(Installer& inst);
 // Whether the DOS name is an existing directory.
 bool IsDirectoryName(const ShortString& dosName);
 

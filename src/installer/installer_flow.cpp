@@ -43,7 +43,7 @@ bool CanReadSettingsFile(const ShortString& name) {
 
 [[noreturn]] void ReportUnreadable(const Installer& inst) {
     platform::SetTextAttr(NormalColours);
-    CentreLine(ShortString("Printer file found is ") + inst.settingsFileName, 11);
+    CentreLine(ShortString("Printer file found is ") + FittedName(inst.settingsFileName, 79 - 22), 11);
     CentreLine("It can't be read, so it is left as is.", 13);
     RestoreScreenAndEnd(inst);
 }
@@ -85,13 +85,14 @@ void FindSettingsFile(Installer& inst) {
         return;
     }
     if (!CanReadSettingsFile(inst.settingsFileName)) ReportUnreadable(inst);
+    ChooseSaveTarget(inst);
     inst.fileFormat = ClassifySettingsFile(inst.settingsFileName);
     if (inst.fileFormat == SettingsFormat::FormatCurrent) {
         ReadCurrentSettings(inst.settingsFileName, inst.settings);
         return;
     }
     if (ShowWarning(inst)) {
-        CentreLine(ShortString("Okay.  ") + inst.settingsFileName + " left as is.",
+        CentreLine(ShortString("Okay.  ") + FittedName(inst.settingsFileName, 79 - 19) + " left as is.",
                    IsOldFormat(inst.fileFormat) ? 24 : 23);
         RestoreScreenAndEnd(inst);
     }
@@ -107,7 +108,7 @@ bool ShowWarning(Installer& inst) {
     platform::SetTextAttr(WarningColours);
     CentreLine("WARNING!", 2);
     platform::SetTextAttr(NormalColours);
-    CentreLine(ShortString("Printer file found is ") + inst.settingsFileName, 3);
+    CentreLine(ShortString("Printer file found is ") + FittedName(inst.settingsFileName, 79 - 22), 3);
     if (old) {
         CentreBlockLine("It's an old file in the format used by versions of TAV", 5);
         CentreBlockLine(inst.fileFormat == SettingsFormat::FormatBefore200
@@ -147,7 +148,14 @@ bool ShowWarning(Installer& inst) {
 void AskToSave(Installer& inst) {
     platform::SetTextAttr(NormalColours);
     BlankRows(18, 25);
-    if (IsOldFormat(inst.fileFormat)) {
+    if (inst.keptFile != KeptFile::None) {
+        CentreLine(inst.keptFile == KeptFile::Shipped
+                       ? "The TAV.PRN found is the one shipped with TAV; it stays as it is."
+                       : "The TAV.PRN found can't be written; it stays as it is.",
+                   18);
+        CentreLine("Your data can go into a new TAV.PRN in the current directory.", 19);
+        CentreLine("Do you want this data saved in a new TAV.PRN here?  ", 20);
+    } else if (IsOldFormat(inst.fileFormat)) {
         // An old file is converted by saving: say so before asking.
         platform::SetTextAttr(HighlightColours);
         CentreLine("Remember, this was an old style file.  If you update ", 20);
@@ -186,21 +194,30 @@ void AskToSave(Installer& inst) {
 }
 
 void SaveSettings(Installer& inst) {
-    ShortString name(inst.settingsFileName.Empty() ? ShortString("TAV.PRN") : inst.settingsFileName);
+    bool here = inst.keptFile != KeptFile::None;
+    ShortString name(here || inst.settingsFileName.Empty() ? ShortString("TAV.PRN") : inst.settingsFileName);
     uint8_t record[sizeof(PrinterSettings)];
     std::memcpy(record, &inst.settings, sizeof record);
     bool directory = IsDirectoryName(name);
-    int error = directory ? static_cast<int>(platform::kAccessDenied) : TryReplaceFile(name, record, sizeof record);
+    ReplaceWay way = ReplaceWay::Renamed;
+    int error = directory || inst.saveRefused ? static_cast<int>(platform::kAccessDenied)
+                                              : TryReplaceFile(name, record, sizeof record, way);
     platform::SetTextAttr(NormalColours);
     if (error != 0) {
         CentreLine("Bungled!  Couldn't write to file.", 22);
-        CentreLine(directory ? name + " is a directory, not a file." : ShortString(SaveFailureReason(error)), 23);
+        CentreLine(directory           ? FittedName(name, 79 - 28) + " is a directory, not a file."
+                   : inst.saveRefused ? ShortString("It is the one shipped with TAV: save it from another directory.")
+                                      : ShortString(SaveFailureReason(error)),
+                   23);
         return;
     }
     BlankRows(22, 25);
-    if (!inst.fileFound) CentreLine("Okay, new TAV.PRN file created & data stored in it", 22);
+    if (!inst.fileFound || here) CentreLine("Okay, new TAV.PRN file created & data stored in it", 22);
     else if (inst.fileFormat == SettingsFormat::FormatCurrent) CentreLine("Okay, data in TAV.PRN updated", 22);
     else CentreLine("Okay, TAV.PRN converted to new format & updated", 22);
+    if (here) CentreLine("in the current directory; the TAV.PRN found is unchanged.", 23);
+    else if (way == ReplaceWay::InPlaceLinked) CentreLine("Written in place, as the file has other links.", 23);
+    else if (way == ReplaceWay::InPlaceDirectory) CentreLine("Written in place, as its directory can't be written.", 23);
 }
 
 void ReportIgnored(const Installer& inst) {

@@ -1,4 +1,8 @@
+#include "common/usage/usage_request.h"
 #include "installer/installer.h"
 #include "platform/host.h"
 
-int main(int argc, char** argv) { return platform::RunMain(argc, argv, InstallerMain); }
+int main(int argc, char** argv) {
+    if (int code = AnswerUsageRequest(argc, argv, InstallerUsage); code >= 0) return code;
+    return platform::RunMain(argc, argv, InstallerMain);
+}

@@ -2,6 +2,7 @@
 // one-line field editor that walks through them.
 #include <algorithm>
 
+#include "common/files/file_names.h"
 #include "installer/installer.h"
 #include "platform/pc.h"
 
@@ -188,7 +189,8 @@ void DrawEditorScreen(Installer& inst) {
     WriteAt(1, 3, "Instruction:");
     WriteAt(ValueColumn, 3, "Present Data:");
     if (inst.fileFound) {
-        WriteAt(FoundColumn, 3, ShortString("In ") + inst.settingsFileName + ":");
+        // "In ", the name and ":" end at the screen's last column at the most.
+        WriteAt(FoundColumn, 3, ShortString("In ") + FittedName(inst.settingsFileName, 80 - FoundColumn - 3) + ":");
     } else {
         ShortString rule = Repeated(static_cast<char>(LineChar), 3);
         WriteAt(FoundColumn, 3, rule + " No File " + rule);

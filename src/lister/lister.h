@@ -5,6 +5,7 @@
 
 #include "common/settings/printer_settings.h"
 #include "common/text/short_string.h"
+#include "common/usage/usage_request.h"
 #include "lister/console/screen.h"
 #include "lister/engine/listing_state.h"
 #include "lister/setup/key_words.h"
@@ -34,5 +35,6 @@ struct Lister {
 
 // The lister's main sequence; ends through the ending routines.
 void ListerMain();
+extern const ProgramUsage ListerUsage; // what --help prints
 // Start-up values of a run.
 void SetDefaults(Lister& lister);

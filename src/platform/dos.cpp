@@ -356,6 +356,8 @@ std::optional<HostName> MapDosName(std::string_view dosName, bool forCreate) {
     return name;
 }
 
+std::string DataDirectory() { return DataDirectoryOf(CurrentMachine()); }
+
 std::string ShippedDataDirectory() {
     if (const char* overridden = std::getenv("TAV_DATA_DIR"); overridden && *overridden) return overridden;
     // Installed, the data lies at the same place relative to the program whatever prefix the

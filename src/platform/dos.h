@@ -66,5 +66,7 @@ std::optional<HostName> MapDosName(std::string_view dosName, bool forCreate);
 
 // Where the shipped data files are (share/tav of the installation, or data/ of the source).
 std::string ShippedDataDirectory();
+// The data directory this run puts last on the PATH, as a host path.
+std::string DataDirectory();
 
 } // namespace platform

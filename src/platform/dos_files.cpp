@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/output_wait.h"
 
 namespace platform {
 
@@ -308,7 +309,12 @@ public:
             pendingError = rendered->Write(data, size);
             return;
         }
-        pendingError = WriteAll(fd, data, size);
+        // A disk file takes its data at once; anything else may keep the run waiting.
+        if (regularFile) {
+            pendingError = WriteAll(fd, data, size);
+        } else if (int error = WriteKeepingUp(fd, data, size)) {
+            pendingError = DosErrorFor(error, Operation::Write);
+        }
         // A printer that fails on the way (paper out, off line) is a device fault, as on a PC.
         if (pendingError && printer) pendingError = kDeviceWriteFault;
     }

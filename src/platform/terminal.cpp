@@ -86,6 +86,7 @@ void ScreenRenderer::AssumeBlank() {
     for (auto& row : shadow_)
         for (Cell& cell : row) cell = Cell{' ', 0x07};
     shadowValid_ = true;
+    noticeDrawn_ = false;
     atRow_ = atColumn_ = 0;
     currentAttr_ = -1;
 }
@@ -111,9 +112,21 @@ std::string ScreenRenderer::Draw(const Machine& machine) {
         atRow_ = atColumn_ = 1;
         currentAttr_ = 0x07;
     }
-    const int drawRows = rows_ < 25 ? rows_ : 25;
+    const int drawRows = ScreenRows();
     const int drawColumns = columns_ < 80 ? columns_ : 80;
     bool hidCursor = false;
+    if (TooSmall() && !noticeDrawn_) {
+        // The notice stands on the terminal's bottom row, which the screen never reaches
+        // while it is shown: drawn once after every clear, gone with the resize's clear.
+        noticeDrawn_ = true;
+        out += "\x1b[?25l";
+        cursorShown_ = 0;
+        hidCursor = true;
+        MoveTo(out, rows_, 1);
+        out += "\x1b[0;7m" + SizeNotice() + "\x1b[0m";
+        currentAttr_ = 0x07;
+        atRow_ = atColumn_ = 0;
+    }
     for (int row = 1; row <= drawRows; ++row) {
         for (int column = 1; column <= drawColumns; ++column) {
             Cell cell{machine.CharAt(row, column), machine.AttrAt(row, column)};
@@ -160,16 +173,46 @@ std::string ScreenRenderer::Draw(const Machine& machine) {
     return out;
 }
 
+int ScreenRenderer::ScreenRows() const {
+    if (rows_ > 25) return 25;
+    return TooSmall() ? rows_ - 1 : rows_;
+}
+
+std::string ScreenRenderer::SizeNotice() const {
+    const std::string size = std::to_string(columns_) + " x " + std::to_string(rows_);
+    std::string notice = " The terminal must be 80 x 25 or larger; it is " + size + ". ";
+    if (static_cast<int>(notice.size()) > columns_) notice = " Needs 80 x 25, is " + size + " ";
+    if (static_cast<int>(notice.size()) > columns_) notice = "80x25>" + std::to_string(columns_) + "x" + std::to_string(rows_);
+    notice.resize(static_cast<size_t>(columns_), ' '); // the whole row, so it reads as a bar
+    return notice;
+}
+
 std::string ScreenRenderer::Leave(const Machine& machine) {
     std::string out = "\x1b[0m";
     currentAttr_ = -1;
-    // The line the shell goes on with: the machine cursor's, or the next one when the
-    // cursor stands after text on its row, so nothing the program left is overwritten.
+    // The line the shell goes on with: below the last row the program left anything on
+    // (text, or colour other than the terminal's own), and below the machine cursor (the
+    // next line when the cursor stands after text on its row).
+    int lastUsed = 0;
+    for (int row = 1; row <= 25 && lastUsed < row; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const uint8_t character = machine.CharAt(row, column);
+            if ((character != ' ' && character != 0) || machine.AttrAt(row, column) != 0x07) {
+                lastUsed = row;
+                break;
+            }
+        }
     int row = machine.cursorRow;
     if (machine.cursorColumn > 1) ++row;
-    const int lastRow = rows_ < 25 ? rows_ : 25;
-    if (row > lastRow) {
-        MoveTo(out, lastRow, 1);
+    if (row <= lastUsed) row = lastUsed + 1;
+    const int shownRows = ScreenRows();
+    if (TooSmall() && rows_ <= 25) {
+        // The notice's row is wiped; the shell starts there, or below the part shown.
+        MoveTo(out, rows_, 1);
+        out += "\x1b[2K";
+        MoveTo(out, row < rows_ ? row : rows_, 1);
+    } else if (row > shownRows) {
+        MoveTo(out, shownRows, 1);
         out += "\r\n";
         atRow_ = atColumn_ = 0;
     } else {
@@ -178,6 +221,11 @@ std::string ScreenRenderer::Leave(const Machine& machine) {
     out += "\x1b[?25h";
     cursorShown_ = 1;
     return out;
+}
+
+std::string ScreenRenderer::LeaveAtBottom() const {
+    if (TooSmall() && rows_ <= 25) return "\x1b[0m\x1b[" + std::to_string(rows_) + ";1H\x1b[2K";
+    return "\x1b[0m\x1b[" + std::to_string(ScreenRows()) + ";1H\r\n";
 }
 
 // --- TerminalFrontEnd
@@ -331,8 +379,7 @@ void TerminalFrontEnd::ReadSize() {
 
 void TerminalFrontEnd::PrepareEmergencyReset() {
     emergency.active = 0;
-    const int lastRow = renderer_.Rows() < 25 ? renderer_.Rows() : 25;
-    std::string reset = "\x1b[0m\x1b[" + std::to_string(lastRow) + ";1H\r\n\x1b[?25h" + keypadOff_;
+    std::string reset = renderer_.LeaveAtBottom() + "\x1b[?25h" + keypadOff_;
     if (reset.size() > sizeof emergency.reset) reset.resize(sizeof emergency.reset);
     std::memcpy(emergency.reset, reset.data(), reset.size());
     emergency.length = reset.size();
@@ -442,7 +489,10 @@ void TerminalFrontEnd::Finish(const Machine& machine) {
             ReadSize();
             renderer_.Invalidate();
         }
-        Write(renderer_.Draw(machine) + renderer_.Leave(machine) + keypadOff_);
+        // In this order: the hand-back moves from where the last draw left the cursor.
+        std::string out = renderer_.Draw(machine);
+        out += renderer_.Leave(machine);
+        Write(out + keypadOff_);
     }
     Restore();
     finished_ = true;

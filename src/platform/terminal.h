@@ -42,9 +42,16 @@ public:
     std::string Draw(const Machine& machine);
 
     // Output that leaves the terminal for the shell: default colours, the terminal cursor at
-    // column 1 of the machine cursor's row (the line after the last one the program used),
-    // the cursor visible.
+    // column 1 of a line of its own below the kept screen (below its last row that is not
+    // blank in the default colours, and below the machine cursor's text), the cursor visible.
     std::string Leave(const Machine& machine);
+    // The same for an end that cannot look at the machine (a fatal signal): below the screen.
+    std::string LeaveAtBottom() const;
+
+    // A terminal smaller than 80 x 25 shows what fits of the screen and, on its bottom row
+    // in reverse video, how large it must be and how large it is.
+    bool TooSmall() const { return rows_ < 25 || columns_ < 80; }
+    std::string SizeNotice() const;
 
 private:
     struct Cell {
@@ -53,12 +60,14 @@ private:
         bool operator==(const Cell&) const = default;
     };
     void MoveTo(std::string& out, int row, int column);
+    int ScreenRows() const; // rows of the machine's screen the terminal shows
 
     bool utf8_;
     bool sixteenColours_;
     int rows_ = 25, columns_ = 80;
     Cell shadow_[25][80]{};
     bool shadowValid_ = false;
+    bool noticeDrawn_ = false;       // the size notice stands on the bottom row since the last clear
     int atRow_ = 0, atColumn_ = 0;   // terminal cursor (1-based), 0 when unknown
     int currentAttr_ = -1;           // attribute the terminal writes in; -1 unknown
     int cursorShown_ = -1;           // -1 unknown, 0 hidden, 1 shown

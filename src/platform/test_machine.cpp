@@ -70,6 +70,14 @@ void TestMachine::MakeDirectory(const std::string& relativePath) {
     fs::create_directories(fs::path(directory_) / relativePath);
 }
 
+void TestMachine::WithoutShippedSettings() {
+    const std::string data = "shipped-words-only";
+    MakeDirectory(data);
+    fs::copy_file(fs::path(ShippedDataDirectory()) / "TAV.WDS", fs::path(directory_) / data / "TAV.WDS",
+                  fs::copy_options::overwrite_existing);
+    setup.dataDirectory = (fs::path(directory_) / data).string();
+}
+
 void TestMachine::Type(std::string_view bytes) { keys_.append(bytes); }
 
 void TestMachine::TypeExtended(uint8_t scanCode) {

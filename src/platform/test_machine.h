@@ -28,6 +28,8 @@ public:
     std::string ReadFile(const std::string& relativePath) const;
     bool FileExists(const std::string& relativePath) const;
     void MakeDirectory(const std::string& relativePath);
+    // A data directory of the shipped key-word list alone, for runs that find no TAV.PRN.
+    void WithoutShippedSettings();
 
     // Keys for the next run, in order. Extended keys: 0 and the scan code.
     void Type(std::string_view bytes);

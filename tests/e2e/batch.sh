@@ -16,7 +16,7 @@ fail() {
 
 # Runs tav in the work directory with standard input from /dev/null; sets rc.
 run() {
-    (cd "$work" && TAV_DATA_DIR="$src/data" "$tav" "$@" </dev/null >"$work/stdout" 2>"$work/stderr")
+    (cd "$work" && TAV_DATA_DIR="${data:-$src/data}" "$tav" "$@" </dev/null >"$work/stdout" 2>"$work/stderr")
     rc=$?
 }
 
@@ -28,8 +28,14 @@ run demo bat '"demo.lst"'
 grep -q "writeln(count)" "$work/demo.lst" 2>/dev/null || fail "plain batch run wrote no listing"
 grep -qF "Done.  DEMO.PAS sent to DEMO.LST." "$work/stderr" || fail "no closing screen on standard error"
 
-# Key words and a cross-reference need TAV.PRN: without it the run fails with exit code 1.
-run demo lmx bat '"marked.lst"'
+# The shipped TAV.PRN is found last on the path: key words and a cross-reference work at once.
+run demo lmx bat '"shipped.lst"'
+[ "$rc" -eq 0 ] || fail "LMX with the shipped TAV.PRN returned $rc"
+grep -qaF $'\e-\x01' "$work/shipped.lst" 2>/dev/null || fail "no underlined key words with the shipped TAV.PRN"
+
+# Key words and a cross-reference need TAV.PRN: with none at all the run fails with exit code 1.
+mkdir "$work/words-only" && cp "$src/data/TAV.WDS" "$work/words-only/"
+data="$work/words-only" run demo lmx bat '"marked.lst"'
 [ "$rc" -eq 1 ] || fail "LMX without TAV.PRN returned $rc"
 grep -qF "Error reading TAV.PRN" "$work/stderr" || fail "no TAV.PRN message"
 [ -e "$work/marked.lst" ] && fail "output opened although the run could not start"

@@ -30,7 +30,8 @@ wait_for "What File do you want to list?" &&
     wait_for "Is that correct?" &&
     type_text y &&
     wait_for "EXIT=0"
-row10=$(screen | sed -n 10p)
+# The shell's line and the EXIT line below the kept screen have scrolled it up by one row.
+row10=$(screen | sed -n 9p)
 case $row10 in
 *"Done.  DEMO.PAS sent to OUT.LST."*) ;;
 *) fail "row 10 is: $row10" ;;

@@ -29,10 +29,11 @@ for program in tav tavinst tavprint; do
     [ -f "$prefix/share/man/man1/$program.1" ] || fail "$program.1 not installed in share/man/man1"
 done
 cmp -s "$src/data/TAV.WDS" "$prefix/share/tav/TAV.WDS" || fail "share/tav/TAV.WDS is not the shipped list"
-# Anything else there would be found on every user's path (a TAV.PRN or TAV.HDR would change
+cmp -s "$src/data/TAV.PRN" "$prefix/share/tav/TAV.PRN" || fail "share/tav/TAV.PRN is not the shipped settings"
+# Anything else there would be found on every user's path (a TAV.HDR or TAV.ID would change
 # every listing).
-extra=$(cd "$prefix/share/tav" 2>/dev/null && ls -A | grep -vx TAV.WDS)
-[ -z "$extra" ] || fail "share/tav holds more than TAV.WDS: $extra"
+extra=$(cd "$prefix/share/tav" 2>/dev/null && ls -A | grep -vxE 'TAV.WDS|TAV.PRN')
+[ -z "$extra" ] || fail "share/tav holds more than TAV.WDS and TAV.PRN: $extra"
 
 # Runs an installed program in the far directory with a PATH that holds no data file; sets rc.
 run() {
@@ -42,6 +43,44 @@ run() {
         </dev/null >"$work/stdout" 2>"$work/stderr")
     rc=$?
 }
+
+# --help, -h and --version: standard output, exit code 0, nothing on the terminal's screen.
+for program in tav tavinst; do
+    for option in --help -h; do
+        run "$program" "$option"
+        [ "$rc" -eq 0 ] || fail "$program $option returned $rc"
+        grep -q "^Usage: $program" "$work/stdout" || fail "$program $option printed no usage"
+        grep -qF "$prefix/share/tav" "$work/stdout" || fail "$program $option does not say where the data files are"
+        [ -s "$work/stderr" ] && fail "$program $option wrote to standard error: $(head -c 200 "$work/stderr")"
+        grep -q $'\e' "$work/stdout" && fail "$program $option drew on the screen"
+    done
+    run "$program" --version
+    [ "$rc" -eq 0 ] || fail "$program --version returned $rc"
+    grep -qx "$program [0-9.]*[a-z]*" "$work/stdout" || fail "$program --version printed: $(cat "$work/stdout")"
+done
+run tav -h
+grep -qF '"OUTPUT"' "$work/stdout" && grep -qw BAT "$work/stdout" && grep -qF TAV.PRN "$work/stdout" ||
+    fail "tav -h does not name the quoted output, BAT and the data files"
+
+# The README's example right after the install: M and X use the shipped TAV.PRN.
+printf 'program Prog;\nvar n: integer;\nbegin\n  n := 1;\n  writeln(n)\nend.\n' >"$far/prog.pas"
+run tav prog lmx '"prog.lst"' bat
+[ "$rc" -eq 0 ] || { fail "tav prog lmx with no TAV.PRN of its own returned $rc"; cat "$work/stderr" >&2; }
+grep -qaF $'\e-\x01' "$far/prog.lst" 2>/dev/null || fail "the shipped underline codes are not in the listing"
+grep -qiE "^ *n +2 +4 +5" "$far/prog.lst" 2>/dev/null || fail "no cross-reference with the shipped TAV.PRN"
+
+# tavinst finds the shipped file, keeps it, and saves the edited settings in the current
+# directory (Enter keeps the first field, Esc leaves the form, y saves).
+shipped_before=$(od -An -tx1 "$prefix/share/tav/TAV.PRN")
+printf '\n\033y' >"$work/keys"
+(cd "$far" && env -u TAV_DATA_DIR PATH=/usr/bin:/bin "$prefix/bin/tavinst" <"$work/keys" >"$work/stdout" 2>"$work/stderr")
+rc=$?
+[ "$rc" -eq 0 ] || fail "tavinst on the shipped file returned $rc"
+grep -qE 'In C:\\.*\\TAV\.PRN:' "$work/stderr" || fail "tavinst did not show the shipped file"
+grep -qF "The TAV.PRN found is the one shipped with TAV" "$work/stderr" || fail "tavinst did not say the shipped file is kept"
+cmp -s "$far/tav.prn" "$src/data/TAV.PRN" || fail "tavinst did not save the settings in the current directory"
+[ "$(od -An -tx1 "$prefix/share/tav/TAV.PRN")" = "$shipped_before" ] || fail "tavinst changed the shipped file"
+rm -f "$far/tav.prn" "$far/prog.lst"
 
 # Underlining as the printable codes [ and ], so marked words can be read in the listing;
 # the other codes empty, form feed, 80 and 96 columns.
@@ -64,7 +103,7 @@ run tav far m '"far.lst"' bat
 grep -qF "Error reading TAV.WDS" "$work/stderr" || fail "no TAV.WDS message when the installed list is gone"
 
 # The installed tavinst starts and, at the end of its input, leaves without saving.
-rm -f "$far/TAV.PRN"
+rm -f "$far/TAV.PRN" "$prefix/share/tav/TAV.PRN"
 run tavinst
 [ "$rc" -eq 0 ] || fail "installed tavinst returned $rc"
 grep -qF "Nothing changed; nothing saved." "$work/stderr" || fail "installed tavinst did not end its form"

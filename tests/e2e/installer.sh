@@ -17,10 +17,12 @@ session_prefix="tavinst-e2e-$$-$RANDOM"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
-# Starts tavinst in a directory of its own, with a PATH on which no TAV.PRN lies.
+# Starts tavinst in a directory of its own, with a PATH on which no TAV.PRN lies and a data
+# directory without the shipped one.
+mkdir -p "$work/no-settings"
 start() {
     mkdir -p "$work/$1"
-    new_session "$work/$1" "env PATH=/usr/bin:/bin '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
+    new_session "$work/$1" "env PATH=/usr/bin:/bin TAV_DATA_DIR='$work/no-settings' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
 }
 
 # The bytes of one printer code: its length, the codes, the free slots filled with 255.
@@ -85,6 +87,88 @@ if wait_for "In TAV.PRN:"; then
     { code 27 45 1; code 27 45 48; code 18; code 15; code 27 64; code 12; byte 12; byte 80; byte 136; } >"$work/expected-update"
     compare "$work/expected-update" "$work/update/TAV.PRN" "update"
     [ -z "$(find "$work/update" -name '.tavinst-*')" ] || fail "update: a temporary file was left behind"
+fi
+
+# The shipped TAV.PRN (here a copy standing for share/tav): found, shown, and kept; the
+# edited settings go into a new TAV.PRN in the current directory.
+mkdir -p "$work/shipped-data" "$work/fresh"
+{ code 27 45 1; code 27 45 0; code 27 80; code 27 77; code 27 64; code 27 64; byte 12; byte 79; byte 95; } >"$work/shipped-data/TAV.PRN"
+cp "$work/shipped-data/TAV.PRN" "$work/shipped-before"
+new_session "$work/fresh" "env PATH=/usr/bin:/bin TAV_DATA_DIR='$work/shipped-data' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
+if wait_for "TAV.PRN:" && wait_for "Present Data:"; then
+    press Enter Escape
+    wait_for "The TAV.PRN found is the one shipped with TAV; it stays as it is." &&
+        wait_for "Do you want this data saved in a new TAV.PRN here?" && type_text y
+    wait_for "Okay, new TAV.PRN file created & data stored in it"
+    wait_for "EXIT=0"
+    compare "$work/shipped-before" "$work/fresh/tav.prn" "copy of the shipped file"
+    cmp -s "$work/shipped-before" "$work/shipped-data/TAV.PRN" || fail "shipped: the shipped file was changed"
+fi
+
+# The file as the user had it: a hard link is written in place, so both names see the new
+# data; a file saved by root keeps its owner and mode.
+mkdir -p "$work/linked"
+{ code 27 45 1; code; code; code; code; code; byte 66; byte 80; byte 96; } >"$work/linked/TAV.PRN"
+ln "$work/linked/TAV.PRN" "$work/linked-other.prn"
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 "$work/linked/TAV.PRN" && chmod 0604 "$work/linked/TAV.PRN"
+start linked
+if wait_for "In TAV.PRN:"; then
+    press NPage DC DC
+    type_text "72"
+    press Enter Escape
+    wait_for "Do you want TAV.PRN updated with this new data?" && type_text y
+    wait_for "Written in place, as the file has other links."
+    wait_for "EXIT=0"
+    { code 27 45 1; code; code; code; code; code; byte 72; byte 80; byte 96; } >"$work/expected-linked"
+    compare "$work/expected-linked" "$work/linked/TAV.PRN" "hard link"
+    compare "$work/expected-linked" "$work/linked-other.prn" "the other name of the hard link"
+    if [ "$(id -u)" -eq 0 ]; then
+        [ "$(stat -c '%u:%g %a' "$work/linked/TAV.PRN")" = "65534:65534 604" ] ||
+            fail "hard link: owner and mode are now $(stat -c '%u:%g %a' "$work/linked/TAV.PRN")"
+    fi
+fi
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$work/owned"
+    { code; code; code; code; code; code; byte 66; byte 80; byte 96; } >"$work/owned/TAV.PRN"
+    chown 65534:65534 "$work/owned/TAV.PRN"
+    chmod 0640 "$work/owned/TAV.PRN"
+    start owned
+    if wait_for "In TAV.PRN:"; then
+        press Enter Escape
+        wait_for "Do you want TAV.PRN updated with this new data?" && type_text y
+        wait_for "Okay, data in TAV.PRN updated"
+        wait_for "EXIT=0"
+        [ "$(stat -c '%u:%g %a' "$work/owned/TAV.PRN")" = "65534:65534 640" ] ||
+            fail "saved by root: owner and mode are now $(stat -c '%u:%g %a' "$work/owned/TAV.PRN")"
+    fi
+else
+    echo "installer: not root, the owner case is skipped"
+fi
+
+# A writable TAV.PRN in a directory that cannot be written: written in place (as root, the
+# run is made as another user, for whom the permissions bind).
+runner=""
+[ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && runner="setpriv --reuid=65534 --regid=65534 --clear-groups"
+if [ "$(id -u)" -ne 0 ] || [ -n "$runner" ]; then
+    mkdir -p "$work/locked"
+    { code; code; code; code; code; code; byte 66; byte 80; byte 96; } >"$work/locked/TAV.PRN"
+    chmod 0666 "$work/locked/TAV.PRN"
+    chmod 0555 "$work/locked"
+    chmod 0755 "$work"
+    new_session "$work/locked" "env PATH=/usr/bin:/bin TAV_DATA_DIR='$work/no-settings' $runner '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
+    if wait_for "In TAV.PRN:"; then
+        press NPage DC DC
+        type_text "70"
+        press Enter Escape
+        wait_for "Do you want TAV.PRN updated with this new data?" && type_text y
+        wait_for "Written in place, as its directory can't be written."
+        wait_for "EXIT=0"
+        { code; code; code; code; code; code; byte 70; byte 80; byte 96; } >"$work/expected-locked"
+        compare "$work/expected-locked" "$work/locked/TAV.PRN" "read-only directory"
+    fi
+    chmod 0755 "$work/locked"
+else
+    echo "installer: no way to run as another user, the read-only directory case is skipped"
 fi
 
 # 3. Nothing confirmed: nothing written.

@@ -16,6 +16,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# The listings here are compared line by line: no shipped TAV.PRN adds its codes.
+words="$work/words-only"
+mkdir "$words" && cp "$src/data/TAV.WDS" "$words/"
 
 failures=0
 fail() {
@@ -28,7 +31,7 @@ fail() {
 run_in() {
     local dir=$1
     shift
-    (cd "$dir" && TAV_DATA_DIR="$src/data" timeout 60 "$tav" "$@" </dev/null >stdout 2>stderr)
+    (cd "$dir" && TAV_DATA_DIR="$words" timeout 60 "$tav" "$@" </dev/null >stdout 2>stderr)
     rc=$?
 }
 
@@ -61,7 +64,7 @@ start_blocked() {
     local dir=$1
     shift
     mkfifo "$dir/slow.inc"
-    (cd "$dir" && TAV_DATA_DIR="$src/data" exec timeout 60 "$tav" "$@" </dev/null >stdout 2>stderr) &
+    (cd "$dir" && TAV_DATA_DIR="$words" exec timeout 60 "$tav" "$@" </dev/null >stdout 2>stderr) &
     blocked=$!
     exec 3>"$dir/slow.inc"
 }
@@ -138,7 +141,7 @@ if command -v tmux >/dev/null 2>&1; then
     start_pane() { # socket command
         sockets+=("$1")
         tmux -L "$1" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work" \
-            "env PS1='e2e\$ ' LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile" ||
+            "env PS1='e2e\$ ' LC_ALL=C.UTF-8 TAV_DATA_DIR='$words' bash --norc --noprofile" ||
             { fail "tmux did not start"; return 1; }
         tmux -L "$1" set-option -t e2e status off >/dev/null
         tmux -L "$1" send-keys -t e2e "$2" Enter

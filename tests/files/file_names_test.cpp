@@ -292,3 +292,28 @@ TEST(FindOnPathTest, APlaceTooLongForTheCallersNameIsPassedOver) {
 }
 
 } // namespace
+
+struct FitCase {
+    const char* name;
+    int width;
+    const char* fitted;
+};
+
+TEST(FittedNameTest, ShortensInTheMiddleKeepingDriveAndBareName) {
+    const FitCase cases[] = {
+        {"C:\\USR\\SHARE\\INIFILES.PP", 24, "C:\\USR\\SHARE\\INIFILES.PP"}, // fits: unchanged
+        {"C:\\USR\\SHARE\\FPCSRC\\INIFILES.PP", 28, "C:\\USR\\SHARE\\...\\INIFILES.PP"},
+        {"C:\\USR\\SHARE\\FPCSRC\\INIFILES.PP", 22, "C:\\USR\\...\\INIFILES.PP"},
+        {"C:\\USR\\SHARE\\FPCSRC\\INIFILES.PP", 18, "C:\\...\\INIFILES.PP"},
+        {"C:SUB\\DEEPER\\PROG.PAS", 18, "C:SUB\\...\\PROG.PAS"},
+        {"C:SUB\\DEEPER\\PROG.PAS", 17, "C:...\\PROG.PAS"},
+        {"C:\\A\\VERYLONGBARENAME.PAS", 12, "C:\\...ME.PAS"}, // the bare name alone is too long
+        {"LONGBARENAME.PAS", 10, "...AME.PAS"},
+        {"C:\\A\\B.PAS", 3, "PAS"},
+    };
+    for (const FitCase& c : cases) {
+        ShortString fitted = FittedName(ShortString(c.name), c.width);
+        EXPECT_EQ(fitted.Std(), c.fitted) << c.name << " in " << c.width;
+        EXPECT_LE(fitted.Length(), c.width) << c.name;
+    }
+}

@@ -16,16 +16,17 @@ namespace fs = std::filesystem;
 
 class FileReplaceTest : public InstallerTest {
 protected:
+    ReplaceWay way = ReplaceWay::Renamed;
     int Replace(const char* dosName, const std::string& bytes) {
         int result = -1;
-        tm.Run([&] { result = TryReplaceFile(ShortString(dosName), bytes.data(), bytes.size()); });
+        tm.Run([&] { result = TryReplaceFile(ShortString(dosName), bytes.data(), bytes.size(), way); });
         return result;
     }
     // Nothing but the expected entries is left in a directory: no temporary file survives.
     std::vector<std::string> Entries(const std::string& relative) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(tm.Directory() + "/" + relative))
-            if (entry.path().filename() != ".tavdata") names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != ".tavdata" && entry.path().filename() != "shipped-words-only") names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -43,6 +44,7 @@ TEST_F(FileReplaceTest, ReplacesAnExistingFileAndKeepsItsPermissions) {
     tm.WriteFile("bin/TAV.PRN", "old contents");
     ::chmod((tm.Directory() + "/bin/TAV.PRN").c_str(), 0640);
     EXPECT_EQ(Replace("C:\\BIN\\TAV.PRN", "new"), 0);
+    EXPECT_EQ(way, ReplaceWay::Renamed);
     EXPECT_EQ(tm.ReadFile("bin/TAV.PRN"), "new");
     EXPECT_EQ(fs::status(tm.Directory() + "/bin/TAV.PRN").permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -75,4 +77,44 @@ TEST_F(FileReplaceTest, WriteProtectedFileIsNotReplaced) {
     EXPECT_EQ(Replace("TAV.PRN", "new"), platform::kAccessDenied);
     EXPECT_EQ(tm.ReadFile("TAV.PRN"), "old");
     EXPECT_EQ(Entries(""), std::vector<std::string>{"TAV.PRN"});
+}
+
+TEST_F(FileReplaceTest, AHardLinkedFileIsWrittenInPlaceSoEveryNameSeesIt) {
+    tm.WriteFile("TAV.PRN", "old contents, longer than the new");
+    fs::create_hard_link(tm.Directory() + "/TAV.PRN", tm.Directory() + "/other.prn");
+    EXPECT_EQ(Replace("TAV.PRN", "new"), 0);
+    EXPECT_EQ(way, ReplaceWay::InPlaceLinked);
+    EXPECT_EQ(tm.ReadFile("TAV.PRN"), "new");
+    EXPECT_EQ(tm.ReadFile("other.prn"), "new");
+    EXPECT_EQ(fs::hard_link_count(tm.Directory() + "/TAV.PRN"), 2u);
+    EXPECT_EQ(Entries(""), (std::vector<std::string>{"TAV.PRN", "other.prn"}));
+}
+
+TEST_F(FileReplaceTest, AFileOfAnotherOwnerKeepsItsOwnerAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the super-user can save a file that another user owns";
+    tm.WriteFile("TAV.PRN", "old");
+    std::string path = tm.Directory() + "/TAV.PRN";
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ::chmod(path.c_str(), 0604);
+    EXPECT_EQ(Replace("TAV.PRN", "new"), 0);
+    EXPECT_EQ(way, ReplaceWay::Renamed);
+    struct stat saved {};
+    ASSERT_EQ(::stat(path.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, 4321u);
+    EXPECT_EQ(saved.st_gid, 4322u);
+    EXPECT_EQ(saved.st_mode & 07777, 0604u);
+    EXPECT_EQ(tm.ReadFile("TAV.PRN"), "new");
+}
+
+TEST_F(FileReplaceTest, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    tm.WriteFile("locked/TAV.PRN", "old contents");
+    std::string directory = tm.Directory() + "/locked";
+    ::chmod(directory.c_str(), 0555);
+    int result = Replace("C:\\LOCKED\\TAV.PRN", "new");
+    ::chmod(directory.c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(way, ReplaceWay::InPlaceDirectory);
+    EXPECT_EQ(tm.ReadFile("locked/TAV.PRN"), "new");
+    EXPECT_EQ(Entries("locked"), std::vector<std::string>{"TAV.PRN"});
 }

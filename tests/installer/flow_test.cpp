@@ -279,18 +279,20 @@ TEST_F(InstallerTest, DirectoryNamedTavPrnIsNotReplaced) {
     EXPECT_EQ(tm.ReadFile("TAV.PRN/keep.txt"), "kept");
 }
 
-TEST_F(InstallerTest, WriteProtectedDirectoryGivesBungledAndKeepsTheFile) {
+// The directory cannot take a new file, but the file can be written: it is, in place.
+TEST_F(InstallerTest, WriteProtectedDirectoryWritesAWritableFileInPlace) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
     tm.MakeDirectory("ro");
-    std::string old = Record(EmptyCodes(), 66, 80, 96);
-    tm.WriteFile("ro/TAV.PRN", old);
+    tm.WriteFile("ro/TAV.PRN", Record(EmptyCodes(), 66, 80, 96));
     ::chmod((tm.Directory() + "/ro").c_str(), 0555);
     tm.setup.environment = {"PATH=/ro"};
-    tm.Type("\r\x1by");
+    Keys({PgDn, Del, Del});
+    tm.Type("72\r\x1by");
     EXPECT_EQ(Run(), 0);
     ::chmod((tm.Directory() + "/ro").c_str(), 0755);
-    EXPECT_EQ(DrawnRow(22), Centred("Bungled!  Couldn't write to file."));
-    EXPECT_EQ(tm.ReadFile("ro/TAV.PRN"), old);
+    EXPECT_EQ(DrawnRow(22), Centred("Okay, data in TAV.PRN updated"));
+    EXPECT_EQ(DrawnRow(23), Centred("Written in place, as its directory can't be written."));
+    EXPECT_EQ(tm.ReadFile("ro/TAV.PRN"), Record(EmptyCodes(), 72, 80, 96));
 }
 
 TEST_F(InstallerTest, UnreadableFileIsReportedAndLeftAlone) {
@@ -330,4 +332,68 @@ TEST_F(InstallerTest, SettingsWrittenByTheInstallerDriveTheLister) {
     EXPECT_NE(listing.find(std::string("\x1b-\x01", 3)), std::string::npos);
     EXPECT_NE(listing.find(std::string("\x1b-\x00", 3)), std::string::npos);
     EXPECT_EQ(listing.find('\f'), std::string::npos) << "20-line pages end with line ends";
+}
+
+// The settings shipped with the programs are every user's default: they are shown and
+// edited, and a save makes a new TAV.PRN in the current directory instead.
+TEST_F(InstallerTest, ShippedFileIsKeptAndTheDataSavedHere) {
+    std::string codes = Code({27, 45, 1}) + Code({}) + Code({}) + Code({}) + Code({}) + Code({});
+    std::string shipped = Record(codes, 12, 79, 95);
+    tm.WriteFile("share/tav/TAV.PRN", shipped);
+    tm.setup.dataDirectory = tm.Directory() + "/share/tav";
+    tm.Type("\r\x1by");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(DrawnRow(3).substr(51), "In C:\\SHARE\\TAV\\TAV.PRN:");
+    EXPECT_EQ(DrawnRow(18), Centred("The TAV.PRN found is the one shipped with TAV; it stays as it is."));
+    EXPECT_EQ(DrawnRow(19), Centred("Your data can go into a new TAV.PRN in the current directory."));
+    EXPECT_NE(Log().find("Do you want this data saved in a new TAV.PRN here?  Y"), std::string::npos);
+    EXPECT_EQ(DrawnRow(22), Centred("Okay, new TAV.PRN file created & data stored in it"));
+    EXPECT_EQ(DrawnRow(23), Centred("in the current directory; the TAV.PRN found is unchanged."));
+    EXPECT_EQ(tm.ReadFile("tav.prn"), shipped);
+    EXPECT_EQ(tm.ReadFile("share/tav/TAV.PRN"), shipped);
+}
+
+TEST_F(InstallerTest, ShippedFileInTheCurrentDirectoryIsNeverReplaced) {
+    tm.WriteFile("TAV.PRN", Record(EmptyCodes(), 12, 79, 95));
+    tm.setup.dataDirectory = tm.Directory();
+    tm.Type("\r\x1by");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(DrawnRow(22), Centred("Bungled!  Couldn't write to file."));
+    EXPECT_EQ(DrawnRow(23), Centred("It is the one shipped with TAV: save it from another directory."));
+    EXPECT_EQ(tm.ReadFile("TAV.PRN"), Record(EmptyCodes(), 12, 79, 95));
+}
+
+TEST_F(InstallerTest, WriteProtectedFileOnThePathIsKeptAndTheDataSavedHere) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    tm.WriteFile("bin/TAV.PRN", Record(EmptyCodes(), 66, 80, 96));
+    ::chmod((tm.Directory() + "/bin/TAV.PRN").c_str(), 0444);
+    tm.setup.environment = {"PATH=/bin"};
+    tm.Type("\r\x1by");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(DrawnRow(18), Centred("The TAV.PRN found can't be written; it stays as it is."));
+    EXPECT_EQ(tm.ReadFile("tav.prn"), Record(EmptyCodes(), 66, 80, 96));
+    EXPECT_EQ(tm.ReadFile("bin/TAV.PRN"), Record(EmptyCodes(), 66, 80, 96));
+}
+
+// A name too long for the heading is shortened in the middle and ends at the screen's edge.
+TEST_F(InstallerTest, ALongNameOfTheFileFoundFitsTheHeading) {
+    std::string deep = "settings/for/the/office/printer";
+    tm.WriteFile(deep + "/TAV.PRN", Record(EmptyCodes(), 66, 80, 96));
+    tm.setup.environment = {"PATH=/" + deep};
+    tm.Type("\x1b");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(DrawnRow(3).substr(51), "In C:\\SETTINGS\\...\\TAV.PRN:");
+}
+
+// A PATH far longer than 79 characters, as a usual one is: the data directory at its end
+// is still searched, and the shipped file found.
+TEST_F(InstallerTest, ShippedFileIsFoundBehindALongPath) {
+    tm.WriteFile("share/tav/TAV.PRN", Record(EmptyCodes(), 12, 79, 95));
+    tm.setup.dataDirectory = tm.Directory() + "/share/tav";
+    std::string path = "PATH=";
+    for (int i = 0; i < 8; ++i) path += "/usr/local/bin" + std::to_string(i) + ":";
+    tm.setup.environment = {path};
+    tm.Type("\x1b");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(DrawnRow(3).substr(51), "In C:\\SHARE\\TAV\\TAV.PRN:");
 }

@@ -61,6 +61,9 @@ class InstallerTest : public ::testing::Test {
 protected:
     platform::testing::TestMachine tm;
 
+    // Most cases start from no settings file at all; those about the shipped one ask for it.
+    InstallerTest() { tm.WithoutShippedSettings(); }
+
     int Run() { return tm.Run(InstallerMain); }
     // The program's last line end scrolls the screen up by one row: a row as it was drawn.
     std::string DrawnRow(int row) const { return tm.Row(row - 1); }

@@ -3,10 +3,13 @@
 // of the run with the printer's codes, and the exit codes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "lister/lister.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/test_machine.h"
 
@@ -65,6 +68,7 @@ TEST_P(MainSequenceTest, Run) {
     tm.setup.arguments = c.arguments;
     tm.WriteFile("demo.pas", Source);
     if (c.withSettings) tm.WriteFile("TAV.PRN", SettingsFile({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}));
+    else tm.WithoutShippedSettings();
     tm.Type(c.keys);
 
     int code = tm.Run(ListerMain);
@@ -133,12 +137,32 @@ TEST(MainSequenceTest, DialogueRowsAreClearedByTheEnd) {
 
 TEST(MainSequenceTest, NumbersAloneListWithoutAnyCodes) {
     TestMachine tm;
+    tm.WithoutShippedSettings();
     tm.setup.arguments = {"demo", "L", "\"out.lst\"", "BAT"};
     tm.WriteFile("demo.pas", Source);
     ASSERT_EQ(tm.Run(ListerMain), 0);
     std::string output = tm.ReadFile("out.lst");
     EXPECT_NE(output.find("writeln('hi')"), std::string::npos);
     EXPECT_EQ(output.find('\x1B'), std::string::npos);
+}
+
+// The settings shipped with the programs are found last on the path: marking and the
+// cross-reference work with no TAV.PRN of the user's own, exactly as with a copy of it.
+TEST(MainSequenceTest, ShippedSettingsAreFoundWhenTheUserHasNone) {
+    std::string listings[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        TestMachine tm;
+        tm.setup.arguments = {"demo", "MX", "\"out.lst\"", "BAT"};
+        tm.WriteFile("demo.pas", Source);
+        if (copy) {
+            std::ifstream shipped(platform::ShippedDataDirectory() + "/TAV.PRN", std::ios::binary);
+            tm.WriteFile("TAV.PRN", std::string(std::istreambuf_iterator<char>(shipped), {}));
+        }
+        ASSERT_EQ(tm.Run(ListerMain), 0);
+        listings[copy] = tm.ReadFile("out.lst");
+    }
+    EXPECT_NE(listings[0].find("\x1B-\x01"), std::string::npos); // key words underlined
+    EXPECT_EQ(listings[0], listings[1]);
 }
 
 } // namespace

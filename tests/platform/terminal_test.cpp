@@ -113,12 +113,14 @@ TEST(ScreenRenderer, CodePageCharactersByLocale) {
 }
 
 TEST(ScreenRenderer, ClipsToASmallTerminal) {
-    Screen s(10, 40);
+    Screen s;
+    s.renderer.SetSize(10, 40);
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 80; ++column) Put(s.machine, row, column, 'X', 0x17);
     s.machine.cursorStart = 6; // shown, but at row 25: off this terminal
     std::string out = s.renderer.Draw(s.machine);
-    EXPECT_EQ(Count(out, "X"), 400u);
+    EXPECT_EQ(Count(out, "X"), 360u) << "the bottom row is the notice's";
+    EXPECT_NE(out.find("\x1b[10;1H\x1b[0;7m Needs 80 x 25, is 40 x 10" + std::string(14, ' ') + "\x1b[0m"), std::string::npos) << out;
     std::regex move("\x1b\\[(\\d+);(\\d+)H");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), move); it != std::sregex_iterator(); ++it) {
         EXPECT_LE(std::stoi((*it)[1]), 10);
@@ -126,8 +128,18 @@ TEST(ScreenRenderer, ClipsToASmallTerminal) {
     }
     EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos) << "the cursor stays hidden off the terminal";
 
-    s.renderer.SetSize(0, 0); // a terminal that reports nothing usable
-    EXPECT_EQ(Count(s.renderer.Draw(s.machine), "X"), 1u);
+    EXPECT_EQ(s.renderer.Draw(s.machine), "") << "the notice is drawn once";
+
+    s.renderer.SetSize(25, 80); // made large enough: everything again, and no notice
+    out = s.renderer.Draw(s.machine);
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+    EXPECT_EQ(Count(out, "X"), 2000u);
+    EXPECT_EQ(out.find("\x1b[0;7m"), std::string::npos);
+
+    s.renderer.SetSize(0, 0); // a terminal that reports nothing usable: one cell, the notice's
+    out = s.renderer.Draw(s.machine);
+    EXPECT_EQ(Count(out, "X"), 0u);
+    EXPECT_NE(out.find("\x1b[0;7m8\x1b[0m"), std::string::npos) << out;
 }
 
 TEST(ScreenRenderer, InvalidateRedrawsEverything) {
@@ -161,13 +173,34 @@ TEST(ScreenRenderer, LeaveHandsTheLineAfterTheProgramToTheShell) {
         {40, 24, 1, "\x1b[0m\x1b[24;1H\x1b[?25h"},
         {25, 10, 5, "\x1b[0m\x1b[11;1H\x1b[?25h"},       // text on the cursor's row is kept
         {25, 25, 5, "\x1b[0m\x1b[25;1H\r\n\x1b[?25h"},   // past the bottom: one new line
-        {20, 24, 1, "\x1b[0m\x1b[20;1H\r\n\x1b[?25h"},   // below a short terminal
+        {20, 24, 1, "\x1b[0m\x1b[20;1H\x1b[2K\x1b[?25h"}, // a short terminal: on the notice's row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cursorRow);
         Screen s(c.terminalRows);
         s.machine.cursorRow = static_cast<uint8_t>(c.cursorRow);
         s.machine.cursorColumn = static_cast<uint8_t>(c.cursorColumn);
+        EXPECT_EQ(s.renderer.Leave(s.machine), c.expected);
+    }
+}
+
+// The shell's line comes below everything the program left: a coloured row, or text below
+// the cursor (a Ctrl-Break inside the frame), never inside the kept screen.
+TEST(ScreenRenderer, LeaveGoesBelowTheKeptScreen) {
+    const struct {
+        int lastColouredRow, cursorRow;
+        const char* expected;
+    } cases[] = {
+        {24, 24, "\x1b[0m\x1b[25;1H\x1b[?25h"},     // the lister's end: row 24 still blue
+        {25, 13, "\x1b[0m\x1b[25;1H\r\n\x1b[?25h"}, // "^C" inside a screen that fills all rows
+        {10, 5, "\x1b[0m\x1b[11;1H\x1b[?25h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastColouredRow);
+        Screen s;
+        for (int row = 1; row <= c.lastColouredRow; ++row) Put(s.machine, row, 80, ' ', 0x17);
+        s.machine.cursorRow = static_cast<uint8_t>(c.cursorRow);
+        s.machine.cursorColumn = 1;
         EXPECT_EQ(s.renderer.Leave(s.machine), c.expected);
     }
 }

@@ -189,9 +189,26 @@ TEST_F(Dialogue, SummaryShowsTheBareNameCut) {
     tm.MakeDirectory("sub");
     tm.WriteFile("sub/abcdefghijklmnopqrstuvwxyz.pas", "");
     RunSetUpWith({"SUB\\abcdefghijklmnopqrstuvwxyz.pas", "L"}, "");
-    ExpectCentred(7, "C:SUB\\ABCDEFGHIJKLMNOPQRSTUVWXYZ.PAS, Created " + lister->texts.fileTime.Std() + ", " +
-                         lister->texts.fileDate.Std());
+    // The confirmation keeps to the frame: the name gives way, the stamp stays whole.
+    std::string stamp = ", Created " + lister->texts.fileTime.Std() + ", " + lister->texts.fileDate.Std();
+    std::string name = "C:SUB\\ABCDEFGHIJKLMNOPQRSTUVWXYZ.PAS";
+    ExpectCentred(7, "C:..." + name.substr(name.size() - (58 - stamp.size() - 5)) + stamp);
     ExpectAt(10, 24, "You want to list ABCDEFGHIJKLMNOPQRST and");
+}
+
+// Names that do not fit are shortened in the middle, keeping the drive and the bare name;
+// whatever the names, no message crosses the frame or leaves another's text beside it.
+TEST_F(Dialogue, LongNamesStayInsideTheFrame) {
+    std::string deep = "usr/share/fpcsrc/3.2.2/packages/fcl-base/src";
+    tm.MakeDirectory(deep);
+    tm.WriteFile(deep + "/inifiles.pp", "");
+    std::string output = "\"" + std::string(38, 'o') + "\"";
+    RunSetUpWith({"C:\\" + deep + "\\inifiles.pp", output}, "Y");
+    std::string row7 = tm.Last().RowText(7);
+    EXPECT_EQ(row7.substr(9, 1), "\xBA");
+    EXPECT_EQ(row7.substr(69, 1), "\xBA");
+    EXPECT_NE(row7.find("C:\\USR\\...\\INIFILES.PP, Created "), std::string::npos) << row7;
+    EXPECT_EQ(row7.substr(10, 1), " ");
 }
 
 TEST_F(Dialogue, NoToASettledSummaryConfirmsTheFileThenAsksTheOptions) {
@@ -252,7 +269,7 @@ TEST_F(Dialogue, LongFileParameterIsClippedOnTheScreen) {
     EXPECT_EQ(RunSetUpWith({name, "BAT"}, ""), 1);
     EXPECT_FALSE(reachedEnd);
     EXPECT_EQ(lister->texts.fileToList.Std(), std::string(230, 'Q') + ".PAS"); // the bare name
-    ExpectAt(11, 1, "Can't find QQQ");
+    ExpectCentred(11, "Can't find ..." + std::string(40, 'Q') + ".PAS");
 }
 
 struct AbortCase {

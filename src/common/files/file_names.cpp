@@ -149,6 +149,36 @@ ShortString BareFileName(const ShortString& name) {
     return bare;
 }
 
+ShortString FittedName(const ShortString& name, int width) {
+    std::string_view text = name.View();
+    if (width < 0) width = 0;
+    const size_t room = static_cast<size_t>(width);
+    if (text.size() <= room) return name;
+    constexpr std::string_view dots = "...";
+    // The drive with the root directory after it, when there is one: "C:\" or "C:".
+    size_t head = text.size() >= 2 && text[1] == ':' ? 2 : 0;
+    if (head < text.size() && text[head] == '\\') ++head;
+    const size_t bareStart = static_cast<size_t>(LastSeparator(text));
+    std::string_view bare = text.substr(bareStart);
+    std::string fitted;
+    if (bareStart > head && head + dots.size() + 1 + bare.size() <= room) {
+        // Whole leading directories while they fit, then "...\" and the bare name.
+        size_t keep = head;
+        for (size_t next = text.find('\\', keep); next != std::string_view::npos && next < bareStart;
+             next = text.find('\\', keep)) {
+            if (next + 1 + dots.size() + 1 + bare.size() > room) break;
+            keep = next + 1;
+        }
+        fitted = std::string(text.substr(0, keep)) + std::string(dots) + "\\" + std::string(bare);
+    } else {
+        size_t drive = std::min(head, room > dots.size() ? room - dots.size() : 0);
+        size_t tail = room > drive + dots.size() ? room - drive - dots.size() : 0;
+        if (room <= dots.size()) return ShortString(text.substr(text.size() - room), name.Maximum());
+        fitted = std::string(text.substr(0, drive)) + std::string(dots) + std::string(text.substr(text.size() - tail));
+    }
+    return ShortString(fitted, name.Maximum());
+}
+
 void ReplaceMacro(const ShortString& macro, const ShortString& replacement, ShortString& text) {
     if (macro.Empty()) return;
     size_t from = 0;

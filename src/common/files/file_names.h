@@ -24,6 +24,10 @@ void NormaliseFileName(ShortString& name);
 char CurrentDrive();
 // The name without drive and directories, at most 20 characters.
 ShortString BareFileName(const ShortString& name);
+// The name as it fits in width columns: unchanged when it fits, otherwise shortened in the
+// middle with "...", keeping the drive, as many leading directories as fit and the bare name
+// (only the end of the bare name when even that is too long).
+ShortString FittedName(const ShortString& name, int width);
 // Replaces every occurrence of macro in text by replacement, left to right.
 void ReplaceMacro(const ShortString& macro, const ShortString& replacement, ShortString& text);
 // The decimal form, padded on the left to width, cut to 9 characters. The lister keeps its

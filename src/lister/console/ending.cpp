@@ -27,13 +27,13 @@ void FinishRun(Lister& lister) {
     if (lister.aborted) {
         ShowCentred("That's it, then.", 18, messageAttr, 0);
     } else {
-        ShowCentred("Done.  " + lister.texts.fileToList + " sent to " + lister.texts.outputName + ".", 10,
+        ShowCentred(MessageNaming("Done.  ", lister.texts.fileToList, " sent to ", lister.texts.outputName, "."), 10,
                     messageAttr, MessageWidth);
     }
     ShowCentred("Signing Off.", 19, messageAttr, 0);
 
     if (lister.options.batchRun && lister.aborted) {
-        ShowCentred("Can't find " + lister.texts.fileToList, 11, messageAttr, 0);
+        ShowCentred(MessageNaming("Can't find ", lister.texts.fileToList, ""), 11, messageAttr, 0);
         EndWithCode(lister, 1);
     }
     RestoreScreen(lister);
@@ -59,7 +59,7 @@ void FatalError(Lister& lister, const ShortString& file, const ShortString& mess
 
     ClearRows(lister, 10, 18);
     ShowCentred("Can't continue", 10, messageAttr, 0);
-    if (!file.Empty()) ShowCentred("Error reading " + file, 12, messageAttr, 0);
+    if (!file.Empty()) ShowCentred(MessageNaming("Error reading ", file, ""), 12, messageAttr, 0);
     ShowCentred(message, 13, messageAttr, 0);
     FatalTones();
 

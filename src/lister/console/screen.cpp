@@ -52,6 +52,29 @@ uint8_t Attribute(uint8_t foreground, uint8_t background) {
     return static_cast<uint8_t>((background % 8) * 16 + (foreground % 16));
 }
 
+ShortString MessageNaming(const ShortString& before, const ShortString& name, const ShortString& after, int width) {
+    return before + FittedName(name, width - before.Length() - after.Length()) + after;
+}
+
+ShortString MessageNaming(const ShortString& before, const ShortString& first, const ShortString& between,
+                          const ShortString& second, const ShortString& after, int width) {
+    int room = width - before.Length() - between.Length() - after.Length();
+    int firstWidth = first.Length();
+    int secondWidth = second.Length();
+    if (firstWidth + secondWidth > room) {
+        // The longer name gives way first, but keeps at least half of the room.
+        int half = room - room / 2;
+        if (firstWidth >= secondWidth) {
+            firstWidth = std::max(room - secondWidth, half);
+            secondWidth = room - firstWidth;
+        } else {
+            secondWidth = std::max(room - firstWidth, half);
+            firstWidth = room - secondWidth;
+        }
+    }
+    return before + FittedName(first, firstWidth) + between + FittedName(second, secondWidth) + after;
+}
+
 void ConsoleStart(Lister& lister) {
     ScreenState& screen = lister.screen;
 

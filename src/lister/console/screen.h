@@ -30,6 +30,13 @@ constexpr uint8_t MessageWidth = 58;
 
 uint8_t Attribute(uint8_t foreground, uint8_t background);
 
+// A message naming files, built to fit width columns (the frame's message width): the names
+// are shortened in the middle as far as needed, the longer one first; the rest stays whole.
+ShortString MessageNaming(const ShortString& before, const ShortString& name, const ShortString& after,
+                          int width = MessageWidth);
+ShortString MessageNaming(const ShortString& before, const ShortString& first, const ShortString& between,
+                          const ShortString& second, const ShortString& after, int width = MessageWidth);
+
 void ConsoleStart(Lister& lister);
 void SetUpScreen(Lister& lister);
 void ShowBanner(Lister& lister);

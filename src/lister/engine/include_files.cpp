@@ -55,10 +55,10 @@ void IncludeDirective(Lister& lister) {
         state.includeState = 2;
     }
     if (state.includeState == 2) {
-        ShowIncludeMessage(lister, "Including " + name);
+        ShowIncludeMessage(lister, MessageNaming("Including ", name, ""));
     } else {
         NormaliseFileName(name);
-        ShowIncludeMessage(lister, "Can't find " + name);
+        ShowIncludeMessage(lister, MessageNaming("Can't find ", name, ""));
         --state.includeLevel;
     }
     DropDirectories(state.includeNames[state.includeLevel]);

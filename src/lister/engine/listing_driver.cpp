@@ -208,13 +208,13 @@ void ShowRunTitle(Lister& lister) {
     const uint8_t attr = lister.screen.messageAttr;
     if (lister.options.crossReferenceOnly) {
         ClearRows(lister, 9, 12);
-        ShowCentred("Scanning " + texts.fileToList, 10, attr, 0);
+        ShowCentred(MessageNaming("Scanning ", texts.fileToList, ""), 10, attr, 0);
     } else if (lister.options.crossReference) {
         ClearRows(lister, 8, 12);
-        ShowCentred("Scanning " + texts.fileToList + " and sending to " + texts.outputName + ".", 10, attr, 0);
+        ShowCentred(MessageNaming("Scanning ", texts.fileToList, " and sending to ", texts.outputName, "."), 10, attr, 0);
     } else {
         ClearRows(lister, 8, 12);
-        ShowCentred("Sending " + texts.fileToList + " to " + texts.outputName, 10, attr, 0);
+        ShowCentred(MessageNaming("Sending ", texts.fileToList, " to ", texts.outputName, ""), 10, attr, 0);
     }
 }
 
@@ -230,7 +230,7 @@ void ShowCounterLabels(Lister& lister) {
 
 void ShowCrossReferenceTitle(Lister& lister) {
     ClearRows(lister, 8, 8);
-    ShowCentred("Sending cross-reference to " + lister.texts.outputName, 10, lister.screen.messageAttr, MessageWidth);
+    ShowCentred(MessageNaming("Sending cross-reference to ", lister.texts.outputName, ""), 10, lister.screen.messageAttr, MessageWidth);
 }
 
 void CloseSources(Lister& lister) {

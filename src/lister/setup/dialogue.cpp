@@ -129,21 +129,22 @@ void CheckFile(Lister& lister) {
 
 void ShowFileFound(Lister& lister) {
     const SetupTexts& texts = lister.texts;
-    Centre(lister, texts.fileToList + ", Created " + texts.fileTime + ", " + texts.fileDate, 7, MessageWidth);
-    if (!lister.options.batchRun) Centre(lister, "Output will go to " + texts.outputName, 8, MessageWidth);
+    Centre(lister, MessageNaming("", texts.fileToList, ", Created " + texts.fileTime + ", " + texts.fileDate), 7,
+           MessageWidth);
+    if (!lister.options.batchRun) Centre(lister, MessageNaming("Output will go to ", texts.outputName, ""), 8, MessageWidth);
 }
 
 void ReportMissingFile(Lister& lister) {
     AlarmTone();
     ClearRows(lister, 8, 12);
-    Centre(lister, "Can't find " + lister.texts.fileToList, 7);
+    Centre(lister, MessageNaming("Can't find ", lister.texts.fileToList, ""), 7);
     FatalTones();
     if (lister.options.batchRun) AbortRun(lister);
 }
 
 bool ConfirmFile(Lister& lister) {
     ClearRows(lister, 7, 16);
-    Centre(lister, "Listing: " + lister.texts.fileToList + ", OK? ", 11);
+    Centre(lister, MessageNaming("Listing: ", lister.texts.fileToList, ", OK? "), 11);
     uint8_t key = AskKey(lister, 39, 13);
     Echo(key == kEnter ? 'Y' : key);
     if (!IsYesKey(key)) return false;
