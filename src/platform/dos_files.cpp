@@ -236,6 +236,37 @@ public:
         }
         line.SetLength(static_cast<int>(got));
     }
+    // Reads on in the current line, appending to line until it holds maximum characters.
+    // True when the line's end was reached and passed; a line end (or the file's end) that
+    // directly follows the last character taken counts as reached, so a line that just fits
+    // is never taken for one that goes on.
+    bool ReadLinePart(ShortString& line, size_t maximum) {
+        size_t got = static_cast<size_t>(line.Length());
+        char* out = line.MutableData();
+        bool ended = false;
+        for (;;) {
+            if (pos == length && !Fill()) { // a last line without a line end
+                ended = true;
+                break;
+            }
+            const size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
+            if (end == pos) {
+                const char c = readBuffer[pos];
+                ended = true;
+                if (c == '\x1a') break; // Ctrl-Z ends the file and stays there
+                ++pos;
+                if (c == '\r' && (pos < length || Fill()) && readBuffer[pos] == '\n') ++pos;
+                break;
+            }
+            if (got >= maximum) break; // full, and the line goes on
+            const size_t take = std::min(end - pos, maximum - got);
+            std::memcpy(out + got, readBuffer.get() + pos, take);
+            got += take;
+            pos += take;
+        }
+        line.SetLength(static_cast<int>(got));
+        return ended;
+    }
     int Rewind() {
         if (::lseek(fd, 0, SEEK_SET) < 0) return DosErrorFor(errno, Operation::Read);
         pos = length = 0;
@@ -341,6 +372,11 @@ bool TextFile::AtEnd() {
 void TextFile::ReadLine(ShortString& line, uint8_t maximum) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
     file_->ReadLine(line, std::min(line.Maximum(), maximum));
+}
+
+bool TextFile::ReadLinePart(ShortString& line, uint8_t maximum) {
+    if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
+    return file_->ReadLinePart(line, std::min(line.Maximum(), maximum));
 }
 
 int TextFile::TryRewind() {

@@ -27,6 +27,10 @@ struct ListingState {
     uint8_t includeState = 4; // 0 not found, 1 too many, 2 opened, 3 finished, 4 nothing
     bool continuation = false;
     bool heldPending = false;
+    // A source line longer than a ShortString is read in pieces: the rest of it is still in
+    // the file at sourceLineLevel, read on when the carried-over text is listed.
+    bool sourceLineGoesOn = false;
+    uint8_t sourceLineLevel = 1;
     bool alternateSides = false;
     bool procedureNameNext = false;
     bool collectProcedures = true;
