@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rough, RoughSourceTest,
     ::testing::Values(
         RoughCase{"UnterminatedComment", "x := 1;\r\n{ never closed\r\nbegin y end\r\n", "Lines: 3    Identifiers: 1    Occurrences: 1"},
-        RoughCase{"UnterminatedString", "x := 'abc\r\nbegin y end\r\nz\r\n", "Lines: 3    Identifiers: 1    Occurrences: 1"},
+        RoughCase{"UnterminatedString", "x := 'abc\r\nbegin y end\r\nz\r\n", "Lines: 3    Identifiers: 3    Occurrences: 3"},
         RoughCase{"EndWithoutBegin", "end; end;\r\nend x;\r\n", "Lines: 2    Identifiers: 1    Occurrences: 1"},
         RoughCase{"BinaryInput", BinaryBytes(), "Lines: "}),
     [](const ::testing::TestParamInfo<RoughCase>& p) { return std::string(p.param.name); });

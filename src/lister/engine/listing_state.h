@@ -43,8 +43,10 @@ struct ListingState {
     int32_t recordDepth = 0;
     uint8_t markStopLength = 0;
     uint8_t markStartLength = 0;
-    ShortString commentClose[3] = {ShortString("*)", 2), ShortString("}", 2), ShortString("'", 2)};
-    ShortString commentOpen[3] = {ShortString("(*", 2), ShortString("{", 2), ShortString("'", 2)};
+    // A "//" comment has no closing text: it ends with its source line, as a string does.
+    ShortString commentClose[4] = {ShortString("*)", 2), ShortString("}", 2), ShortString("'", 2), ShortString(2)};
+    ShortString commentOpen[4] = {ShortString("(*", 2), ShortString("{", 2), ShortString("'", 2),
+                                  ShortString("//", 2)};
     ShortString openCommentClose{2}; // closing text of a comment or string left open
     ShortString openCommentOpen{2};  // its opening text; empty: none open
     ShortString headerKey{"{.H", 3};

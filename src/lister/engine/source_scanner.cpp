@@ -1,5 +1,6 @@
 // The scanner: looks at each printed line as Pascal source. Comments and strings are hidden
-// (also across lines), only identifiers and key words are kept in the word line, key words
+// (brace and "(* *)" comments across lines; strings and "//" comments up to the end of their
+// source line, which may be several printed lines on), only identifiers and key words are kept in the word line, key words
 // are marked in the printed line and counted for the B/E column, and procedure declarations
 // are collected for the cross-reference.
 #include "lister/engine/source_scanner.h"
@@ -94,7 +95,7 @@ inline uint64_t HasByte(uint64_t x, uint8_t b) {
 inline bool MayOpen8(const char* at) {
     uint64_t x;
     std::memcpy(&x, at, 8);
-    return (HasByte(x, '(') | HasByte(x, '{') | HasByte(x, '\'')) != 0;
+    return (HasByte(x, '(') | HasByte(x, '{') | HasByte(x, '\'') | HasByte(x, '/')) != 0;
 }
 
 void Blank(char* text, int first, int last) {
@@ -155,6 +156,13 @@ void ScanLine(Lister& lister) {
     }
     for (; i < length; ++i) w[i] = (s[i] >= 'a' && s[i] <= 'z') ? static_cast<char>(s[i] - ('a' - 'A')) : s[i];
     BlankComments(lister);
+    // A string or "//" comment never runs over the end of its source line. A printed line
+    // with carried-over text after it does not end the source line.
+    if (!state.heldPending && !state.openCommentOpen.Empty() &&
+        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
+        state.openCommentOpen.Clear();
+        state.openCommentClose.Clear();
+    }
     KeepIdentifiers(lister);
     MarkKeyWords(lister);
 }
@@ -167,6 +175,10 @@ void BlankComments(Lister& lister) {
 
     if (!state.openCommentOpen.Empty()) {
         const ShortString& close = state.openCommentClose;
+        if (close.Empty()) { // a "//" comment: the whole piece
+            Blank(w, 1, length);
+            return;
+        }
         const int k = FindClose(w, length, 1, static_cast<char>(close[1]),
                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
         if (k == 0) {
@@ -194,10 +206,17 @@ void BlankComments(Lister& lister) {
             if (c == '(' && i < length && w[i] == '*') entry = 0;
             else if (c == '{') entry = 1;
             else if (c == '\'') entry = 2;
+            else if (c == '/' && i < length && w[i] == '/') entry = 3;
             if (entry >= 0) start = i;
         }
         if (entry < 0) return;
         const ShortString& close = state.commentClose[entry];
+        if (close.Empty()) {
+            Blank(w, start, length);
+            state.openCommentOpen = state.commentOpen[entry];
+            state.openCommentClose.Clear();
+            return;
+        }
         const int k = FindClose(w, length, start + 1, static_cast<char>(close[1]),
                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
         if (k == 0) {
