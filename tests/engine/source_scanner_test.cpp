@@ -17,7 +17,8 @@ const char* const kKeyWords[] = {"AND",     "ARRAY", "BEGIN", "CASE",      "CONS
                                  "END",     "FOR",   "FUNCTION", "IF",     "IMPLEMENTATION", "INTERFACE",
                                  "OF",      "PROCEDURE", "PROGRAM", "RECORD", "REPEAT",      "THEN",
                                  "TO",      "TYPE",  "UNIT",  "UNTIL",     "USES",           "VAR",
-                                 "WHILE",   "FORWARD"};
+                                 "WHILE",   "FORWARD", "TRY",   "EXCEPT",    "FINALLY",        "ASM",
+                                 "CLASS",   "OBJECT", "PACKED", "DISPINTERFACE"};
 
 std::unique_ptr<Lister> NewLister(bool mark, bool xref, bool numbers, const char* start = "<",
                                   const char* stop = ">") {
@@ -144,6 +145,29 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         LineCase{"NestedRecords", {"a = record b: record c: t end; d: t end"}, "A B C T D T",
                  " a = <record> b: <record> c: t <end>; d: t <end> ", 0},
+        LineCase{"TryAndAsmOpenBlocks",
+                 {"begin try", "  asm mov ax, 1 end;", "except x end;", "try finally end", "end;"},
+                 "",
+                 " <end>; ",
+                 0},
+        LineCase{"ClassBodiesOpenBlocks",
+                 {"type TA = class(TObject)", "  R: record a: t end;", "  class procedure P;", "end;",
+                  "TB = packed object x: t end;", "IC = interface ['{0}'] end;", "TD = class sealed end;"},
+                 "TD SEALED",
+                 " TD = <class> sealed <end>; ",
+                 0},
+        LineCase{"ForwardReferenceAndAncestorsOnlyOpenNothing",
+                 {"TA = class;", "TB = class of TA;", "TC = class(TA);", "TD = Class (TA, IB) ;", "IE = interface;",
+                  "TF = dispinterface;"},
+                 "TF",
+                 " TF = <dispinterface>; ",
+                 0},
+        LineCase{"ClassOnTheLineAfterTheEquals", {"TA =", "  packed", "  class(TB)", "end;"}, "", " <end>; ", 0},
+        LineCase{"SectionInterfaceAndMethodsOpenNothing",
+                 {"unit u; interface", "class function F: t;", "implementation", "begin end."},
+                 "",
+                 " <begin> <end>. ",
+                 1},
         LineCase{"KeyWordsAreWholeWords", {"beginning ending endx xend"}, "BEGINNING ENDING ENDX XEND",
                  " beginning ending endx xend ", 0}));
 

@@ -51,6 +51,9 @@ struct ListingState {
     ShortString openCommentOpen{2};  // its opening text; empty: none open
     ShortString headerKey{"{.H", 3};
     int32_t beCount = 0;
+    // The last code of the line before was "=" (or "= PACKED"): a CLASS that starts the next
+    // line starts a type body.
+    bool typeBodyMayFollow = false;
     int32_t lineWidth = 79;
     int32_t availableWidth = 79;
 

@@ -256,8 +256,73 @@ void KeepIdentifiers(Lister& lister) {
 
 namespace {
 
-void CountBlocks(ListingState& state, std::string_view w, int after) {
-    if (w == "BEGIN" || w == "REPEAT" || w == "CASE") {
+bool IsBlankColumn(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// What stands last before position to of the printed line, looking back no further than
+// position from.
+enum class Before { Equals, Other, Nothing };
+Before WhatStandsBefore(const ShortString& line, int from, int to) {
+    for (int i = to - 1; i >= from; --i) {
+        const char c = static_cast<char>(line[i]);
+        if (IsBlankColumn(c)) continue;
+        return c == '=' ? Before::Equals : Before::Other;
+    }
+    return Before::Nothing;
+}
+
+// Whether the text from position after on leaves the type a body: not a forward declaration
+// ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);").
+bool BodyFollows(const ShortString& line, int after) {
+    const int length = line.Length();
+    auto skipBlanks = [&](int i) {
+        while (i <= length && IsBlankColumn(static_cast<char>(line[i]))) ++i;
+        return i;
+    };
+    int i = skipBlanks(after);
+    if (i > length) return true;
+    const char c = static_cast<char>(line[i]);
+    if (c == ';') return false;
+    if ((c | 0x20) == 'o' && i < length && (line[i + 1] | 0x20) == 'f') {
+        const char next = i + 2 <= length ? static_cast<char>(line[i + 2] | 0x20) : ' ';
+        const bool wordGoesOn = (next >= 'a' && next <= 'z') || (next >= '0' && next <= '9') || next == '_';
+        if (!wordGoesOn) return false;
+    }
+    if (c == '(') {
+        int depth = 0;
+        for (; i <= length; ++i) {
+            if (line[i] == '(') ++depth;
+            else if (line[i] == ')' && --depth == 0) break;
+        }
+        if (i > length) return true; // the ancestors go on in the next line
+        i = skipBlanks(i + 1);
+        return i > length || line[i] != ';';
+    }
+    return true;
+}
+
+// Where the key words of one line stand, for the words that open a block only after "=".
+struct BlockContext {
+    int lastEnd = 1;                  // first position after the last key word and its codes
+    bool lastWasPackedAfterEquals = false;
+    bool anyKeyWord = false;
+};
+
+// Whether the key word starting at start follows "=", with at most PACKED between.
+bool FollowsEquals(const ListingState& state, const BlockContext& context, int start) {
+    switch (WhatStandsBefore(state.currentLine, context.lastEnd, start)) {
+    case Before::Equals:
+        return true;
+    case Before::Other:
+        return false;
+    case Before::Nothing:
+        break;
+    }
+    return context.anyKeyWord ? context.lastWasPackedAfterEquals : state.typeBodyMayFollow;
+}
+
+void CountBlocks(ListingState& state, BlockContext& context, std::string_view w, int start, int after) {
+    bool packedAfterEquals = false;
+    if (w == "BEGIN" || w == "REPEAT" || w == "CASE" || w == "TRY" || w == "ASM") {
         ++state.beCount;
     } else if (w == "RECORD") {
         // Past 20 open records the count still rises, but the record is not stacked.
@@ -277,6 +342,29 @@ void CountBlocks(ListingState& state, std::string_view w, int after) {
         }
     } else if (w == "UNTIL") {
         --state.beCount;
+    } else if (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE") {
+        // A type body, closed by its END; the unit's INTERFACE and "class procedure" open none.
+        if (FollowsEquals(state, context, start) && BodyFollows(state.currentLine, after)) ++state.beCount;
+    } else if (w == "PACKED") {
+        packedAfterEquals = FollowsEquals(state, context, start);
+    }
+    context.lastEnd = after;
+    context.lastWasPackedAfterEquals = packedAfterEquals;
+    context.anyKeyWord = true;
+}
+
+// After the last key word of the line: whether a type body may start the next one.
+void EndBlockContext(ListingState& state, const BlockContext& context) {
+    switch (WhatStandsBefore(state.currentLine, context.lastEnd, state.currentLine.Length() + 1)) {
+    case Before::Equals:
+        state.typeBodyMayFollow = true;
+        break;
+    case Before::Other:
+        state.typeBodyMayFollow = false;
+        break;
+    case Before::Nothing:
+        if (context.anyKeyWord) state.typeBodyMayFollow = context.lastWasPackedAfterEquals;
+        break;
     }
 }
 
@@ -288,6 +376,7 @@ void MarkKeyWords(Lister& lister) {
     const bool noUnderline = lister.printer.noUnderline;
     const int codes = lister.markStart.Length() + lister.markStop.Length();
 
+    BlockContext blocks;
     int mark = 1;
     for (;;) {
         int scan = mark;
@@ -329,8 +418,9 @@ void MarkKeyWords(Lister& lister) {
         }
         mark += n + codes;
 
-        if (options.numberLines) CountBlocks(state, word, mark);
+        if (options.numberLines) CountBlocks(state, blocks, word, start, mark);
     }
+    if (options.numberLines) EndBlockContext(state, blocks);
 
     if (noUnderline && !state.overstrikeLine.Empty())
         while (state.overstrikeLine.Length() < state.currentLine.Length() - 1 &&
