@@ -78,6 +78,10 @@ TEST_P(XrefFixtureTest, ListingMatchesByteForByte) {
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.is_regular_file() && entry.path().filename() != "expected.lst")
             WriteStamped(tm, entry.path().filename().string(), ReadHostFile(entry.path()));
+    // A fixture without a word list of its own is listed with the shipped one.
+    if (!fs::exists(dir / "TAV.WDS"))
+        tm.WriteFile("TAV.WDS", ReadHostFile(fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
+                                             "TAV.WDS"));
     tm.WriteFile("TAV.PRN", c.settings);
     tm.setup.arguments = c.arguments;
 
@@ -100,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the report, form feeds: the interface headings of a unit are not collected.
         FixtureCase{"unit_only", {"tools", "X", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 12, 79, 80)},
         // No underline codes: key words overstruck with "_".
-        FixtureCase{"overstrike", {"loop", "MX", "\"out.lst\"", "BAT"}, SettingsFile(kNoUnderline, 12, 60, 80)}),
+        FixtureCase{"overstrike", {"loop", "MX", "\"out.lst\"", "BAT"}, SettingsFile(kNoUnderline, 12, 60, 80)},
+        // Today's code with the shipped word list, named without an extension (found as .PP):
+        // {$i} and {$INCLUDE} with .INC and .PP found for names without one, a 300-character
+        // line ending inside a string, a string running on across the pieces of a long line,
+        // "//" comments with apostrophes, and the blocks of TRY, ASM and class, object and
+        // interface bodies beside forward and reference declarations.
+        FixtureCase{"real_code", {"real", "LMX", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 60, 79, 80)}),
     [](const ::testing::TestParamInfo<FixtureCase>& p) { return std::string(p.param.name); });
 
 struct RoughCase {
