@@ -18,7 +18,7 @@ const char* const kKeyWords[] = {"AND",     "ARRAY", "BEGIN", "CASE",      "CONS
                                  "OF",      "PROCEDURE", "PROGRAM", "RECORD", "REPEAT",      "THEN",
                                  "TO",      "TYPE",  "UNIT",  "UNTIL",     "USES",           "VAR",
                                  "WHILE",   "FORWARD", "TRY",   "EXCEPT",    "FINALLY",        "ASM",
-                                 "CLASS",   "OBJECT", "PACKED", "DISPINTERFACE"};
+                                 "CLASS",   "OBJECT", "PACKED", "DISPINTERFACE", "OBJCCLASS", "OBJCPROTOCOL"};
 
 std::unique_ptr<Lister> NewLister(bool mark, bool xref, bool numbers, const char* start = "<",
                                   const char* stop = ">") {
@@ -161,6 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "TF = dispinterface;"},
                  "TF",
                  " TF = <dispinterface>; ",
+                 0},
+        LineCase{"ExternalClassesJudgedAfterTheirName",
+                 {"TA = objcclass external;", "TB = class external name 'B';", "TC = objcprotocol external name 'C' (TD)",
+                  "  procedure P;", "end;", "TE = objcclass external (TF) end;"},
+                 "TE EXTERNAL TF",
+                 " TE = <objcclass> external (TF) <end>; ",
                  0},
         LineCase{"ClassOnTheLineAfterTheEquals", {"TA =", "  packed", "  class(TB)", "end;"}, "", " <end>; ", 0},
         LineCase{"SectionInterfaceAndMethodsOpenNothing",

@@ -270,8 +270,23 @@ Before WhatStandsBefore(const ShortString& line, int from, int to) {
     return Before::Nothing;
 }
 
+bool IsWordCharacter(char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the word (upper case) stands at position i of the line, as a whole word.
+bool WordAt(const ShortString& line, int i, std::string_view word) {
+    const int n = static_cast<int>(word.size());
+    if (i + n - 1 > line.Length()) return false;
+    for (int k = 0; k < n; ++k)
+        if ((line[i + k] & 0xDF) != static_cast<uint8_t>(word[k])) return false;
+    return i + n > line.Length() || !IsWordCharacter(static_cast<char>(line[i + n]));
+}
+
 // Whether the text from position after on leaves the type a body: not a forward declaration
-// ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);").
+// ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);"). An
+// external class ("class external name 'X'") is judged by what follows its name.
 bool BodyFollows(const ShortString& line, int after) {
     const int length = line.Length();
     auto skipBlanks = [&](int i) {
@@ -279,14 +294,21 @@ bool BodyFollows(const ShortString& line, int after) {
         return i;
     };
     int i = skipBlanks(after);
+    if (WordAt(line, i, "EXTERNAL")) {
+        i = skipBlanks(i + 8);
+        if (WordAt(line, i, "NAME")) {
+            i = skipBlanks(i + 4);
+            if (i <= length && line[i] == '\'') {
+                do ++i;
+                while (i <= length && line[i] != '\'');
+                i = skipBlanks(i + 1);
+            }
+        }
+    }
     if (i > length) return true;
     const char c = static_cast<char>(line[i]);
     if (c == ';') return false;
-    if ((c | 0x20) == 'o' && i < length && (line[i + 1] | 0x20) == 'f') {
-        const char next = i + 2 <= length ? static_cast<char>(line[i + 2] | 0x20) : ' ';
-        const bool wordGoesOn = (next >= 'a' && next <= 'z') || (next >= '0' && next <= '9') || next == '_';
-        if (!wordGoesOn) return false;
-    }
+    if (WordAt(line, i, "OF")) return false;
     if (c == '(') {
         int depth = 0;
         for (; i <= length; ++i) {
@@ -342,7 +364,8 @@ void CountBlocks(ListingState& state, BlockContext& context, std::string_view w,
         }
     } else if (w == "UNTIL") {
         --state.beCount;
-    } else if (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE") {
+    } else if (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE" || w == "OBJCCLASS" ||
+               w == "OBJCPROTOCOL" || w == "OBJCCATEGORY") {
         // A type body, closed by its END; the unit's INTERFACE and "class procedure" open none.
         if (FollowsEquals(state, context, start) && BodyFollows(state.currentLine, after)) ++state.beCount;
     } else if (w == "PACKED") {
