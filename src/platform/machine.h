@@ -58,6 +58,7 @@ struct MachineSetup {
     std::string currentDirectory;            // host directory that is C:'s current one; empty: the process's
     bool recordPortWrites = true;
     bool recordConsole = true;               // keep consoleLog (tests); a real run would grow it without end
+    size_t heapLimit = 0;                    // bytes TakeHeap grants in all (tests); 0: what the host gives
 };
 
 class Machine {
@@ -102,6 +103,7 @@ public:
     int64_t lastPollNs = 0;                   // steady clock of the last front-end poll
     int64_t clockOriginNs = 0;                // steady clock at start (real clock)
     bool processBuilt = false;                // command tail and environment block are made
+    size_t heapTaken = 0;                     // bytes granted by TakeHeap
     std::vector<std::string> parameters;      // the command tail split
     std::string environmentBlock;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "platform/machine.h"
@@ -256,6 +257,13 @@ void Delay(uint16_t milliseconds) {
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     m.lastPollNs = 0;
+}
+
+void TakeHeap(size_t bytes) {
+    Machine& machine = CurrentMachine();
+    const size_t limit = machine.setup.heapLimit;
+    if (limit != 0 && (bytes > limit || machine.heapTaken > limit - bytes)) throw std::bad_alloc();
+    machine.heapTaken += bytes;
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // current machine (machine.h). Rows and columns are 1-based, as on the console.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -52,5 +53,10 @@ uint8_t ReadKey();   // waits; an extended key gives 0, then its scan code on th
 void Sound(uint16_t hertz);
 void NoSound();
 void Delay(uint16_t milliseconds);
+
+// --- Memory
+// Accounts for a large block the program takes from the heap (a pool of the cross-reference);
+// throws std::bad_alloc when the machine's memory would be exceeded.
+void TakeHeap(size_t bytes);
 
 } // namespace platform

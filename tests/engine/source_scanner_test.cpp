@@ -18,7 +18,8 @@ const char* const kKeyWords[] = {"AND",     "ARRAY", "BEGIN", "CASE",      "CONS
                                  "OF",      "PROCEDURE", "PROGRAM", "RECORD", "REPEAT",      "THEN",
                                  "TO",      "TYPE",  "UNIT",  "UNTIL",     "USES",           "VAR",
                                  "WHILE",   "FORWARD", "TRY",   "EXCEPT",    "FINALLY",        "ASM",
-                                 "CLASS",   "OBJECT", "PACKED", "DISPINTERFACE", "OBJCCLASS", "OBJCPROTOCOL"};
+                                 "CLASS",   "OBJECT", "PACKED", "DISPINTERFACE", "OBJCCLASS", "OBJCPROTOCOL",
+                                 "CONSTRUCTOR", "DESTRUCTOR"};
 
 std::unique_ptr<Lister> NewLister(bool mark, bool xref, bool numbers, const char* start = "<",
                                   const char* stop = ">") {
@@ -203,6 +204,47 @@ TEST(ScannerProcedures, UnitPartsForwardAndNameOnNextLine) {
         listed.push_back(std::string(p->name.View()) + "@" + std::to_string(p->lineNumber));
     EXPECT_EQ(listed, (std::vector<std::string>{"alpha_2@8", "Hidden@10", "Zeta@6"}));
     EXPECT_FALSE(lister->listing.procedureNameNext);
+}
+
+// Methods are listed by their qualified names; a procedural type (the word followed by "(",
+// ";", ":" or OF, on its line or the next) is neither counted nor collected, and the word after
+// it is marked as usual. With and without marking codes in the line.
+TEST(ScannerProcedures, QualifiedNamesAndProceduralTypes) {
+    for (const bool codes : {true, false}) {
+        auto lister = codes ? NewLister(true, true, false) : NewLister(false, true, false, "", "");
+        const std::vector<std::string> source = {
+            "type",                                                    // 1
+            "  TProc = procedure(const S: t);",                         // 2
+            "  TNotify = procedure (Sender: t) of object;",             // 3
+            "  TFunc = function: t;  TEmpty = procedure;",              // 4
+            "  TMethod = procedure of object;",                         // 5
+            "  TLate = procedure",                                      // 6
+            "    (x: t);",                                              // 7
+            "  TLateToo = function",                                    // 8
+            "    : t; TLast = procedure",                               // 9
+            "    of object;",                                           // 10
+            "constructor TList.Create;",                                // 11
+            "destructor TList.Destroy; override;",                      // 12
+            "procedure TCustomIniFile.ReadString(const S: t);",         // 13
+            "function",                                                 // 14
+            "  TOuter.TInner.Get: t;",                                  // 15
+            "procedure Offset; function Of_Course: t;",                 // 16
+            "procedure TList.Create;",                                  // 17
+        };
+        for (const std::string& line : source) Scan(*lister, line);
+        OrderProcedureList(*lister);
+
+        const CrossReferenceStore& store = lister->listing.xref;
+        EXPECT_EQ(store.procedureCount, 7) << codes;
+        std::vector<std::string> listed;
+        for (const ProcedureEntry* p = store.procedureList; p != nullptr; p = p->next)
+            listed.push_back(std::string(p->name.View()) + "@" + std::to_string(p->lineNumber));
+        EXPECT_EQ(listed, (std::vector<std::string>{"Offset@16", "Of_Course@16", "TCustomIniFile.ReadString@13",
+                                                    "TList.Create@11", "TList.Destroy@12", "TOuter.TInner.Get@15"}))
+            << codes;
+        EXPECT_FALSE(lister->listing.procedureNameNext);
+        EXPECT_FALSE(store.headingUndecided);
+    }
 }
 
 TEST(ScannerProcedures, NotCollectedWithoutCrossReference) {

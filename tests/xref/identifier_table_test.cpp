@@ -1,5 +1,5 @@
-// The identifier table: probe slots and steps, keys without regard to case and cut at 20,
-// occurrences with repeats, the table filling up, and the key-word search over a word line.
+// The identifier table: probe slots and steps, keys without regard to case and cut at 63,
+// occurrences with repeats, the table growing past its slots, and the key-word search over a word line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,13 +63,22 @@ TEST_F(XrefTest, KeysShareAStartSlotAndStepOn) {
     });
 }
 
-TEST_F(XrefTest, CaseRepeatsAndTwentyCharacters) {
-    Run([](Lister& l) {
+TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
+    const std::string long63 = "Abcdefghijklmnopqrstuvwxyz_abcdefghijklmnopqrstuvwxyz_0123456789";
+    ASSERT_EQ(long63.size(), 64u);
+    std::string upper63 = long63.substr(0, 63);
+    for (char& c : upper63)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    Run([&](Lister& l) {
         Line(l, "Count COUNT", 12);
         Line(l, "count x x x", 40);
-        Line(l, "abcdefghijklmnopqrstuvwxy ABCDEFGHIJKLMNOPQRSTzz", 41);
-        // A 25-letter word at the end of a line of 255 counts with its first 20.
-        Line(l, std::string(228, ' ') + "LongNameAtTheEndOfTheLine", 42);
+        // Agreeing in their first 20 characters, or in all but the last: two entries each.
+        Line(l, "FPC_SYSTEM_HAS_MOVE_BYTE FPC_SYSTEM_HAS_MOVE_WORD fpc_system_has_move_byte", 41);
+        Line(l, long63.substr(0, 62) + "a " + long63.substr(0, 62) + "b", 41);
+        // 64 characters count with their first 63; so do 70 at the end of a line of 255.
+        Line(l, long63 + " " + long63.substr(0, 63) + "xyz", 42);
+        Line(l, std::string(183, ' ') + long63 + "qrstuv", 43);
+        Line(l, std::string(236, ' ') + "LongNameAtTheEnd_", 44); // read from a copy
         const CrossReferenceStore& x = l.listing.xref;
 
         const IdentifierEntry* count = Find(l, "COUNT");
@@ -80,16 +89,24 @@ TEST_F(XrefTest, CaseRepeatsAndTwentyCharacters) {
         ASSERT_NE(x3, nullptr);
         EXPECT_EQ(Lines(l, *x3), (std::vector<int32_t>{40, 40, 40}));
 
-        const IdentifierEntry* cut = Find(l, "ABCDEFGHIJKLMNOPQRST");
-        ASSERT_NE(cut, nullptr);
-        EXPECT_EQ(cut->name.View(), "abcdefghijklmnopqrst");
-        EXPECT_EQ(Lines(l, *cut), (std::vector<int32_t>{41, 41}));
-        const IdentifierEntry* late = Find(l, "LONGNAMEATTHEENDOFTH");
-        ASSERT_NE(late, nullptr);
-        EXPECT_EQ(late->name.View(), "LongNameAtTheEndOfTh");
+        const IdentifierEntry* byte = Find(l, "FPC_SYSTEM_HAS_MOVE_BYTE");
+        ASSERT_NE(byte, nullptr);
+        EXPECT_EQ(Lines(l, *byte), (std::vector<int32_t>{41, 41}));
+        ASSERT_NE(Find(l, "FPC_SYSTEM_HAS_MOVE_WORD"), nullptr);
+        ASSERT_NE(Find(l, upper63.substr(0, 62) + "A"), nullptr);
+        ASSERT_NE(Find(l, upper63.substr(0, 62) + "B"), nullptr);
 
-        EXPECT_EQ(x.identifierCount, 4);
-        EXPECT_EQ(x.occurrenceCount, 9);
+        const IdentifierEntry* cut = Find(l, upper63);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->name.View(), long63.substr(0, 63));
+        EXPECT_EQ(Lines(l, *cut), (std::vector<int32_t>{43, 42, 42}));
+
+        const IdentifierEntry* late = Find(l, "LONGNAMEATTHEEND_");
+        ASSERT_NE(late, nullptr);
+        EXPECT_EQ(late->name.View(), "LongNameAtTheEnd_");
+
+        EXPECT_EQ(x.identifierCount, 8);
+        EXPECT_EQ(x.occurrenceCount, 15);
 
         // Past the first block of line numbers.
         std::vector<int32_t> expected;
@@ -100,32 +117,34 @@ TEST_F(XrefTest, CaseRepeatsAndTwentyCharacters) {
         const IdentifierEntry* many = Find(l, "MANY");
         ASSERT_NE(many, nullptr);
         EXPECT_EQ(Lines(l, *many), expected);
-        EXPECT_EQ(x.longestName, 20);
+        EXPECT_EQ(x.longestName, 63);
     });
     // The running line counter beside "Program lines:".
     EXPECT_EQ(At(14, 30, 5), "  130");
 }
 
-TEST_F(XrefTest, FullTableTakes2521AndStopsAtTheNext) {
-    const int code = Run([](Lister& l) {
-        l.setupSent = true;
-        l.endOfRunCodes = "<END>";
-        l.listingOutput.Write("listed so far");
-        for (int i = 0; i < IdentifierSlots; ++i) AddOccurrence(l, ShortString(NthIdentifier(i)), ShortString(NthIdentifier(i)), i + 1);
-        EXPECT_EQ(l.listing.xref.identifierCount, IdentifierSlots);
-        AddOccurrence(l, ShortString(NthIdentifier(5)), "again", 9999); // known: still fits
-        EXPECT_EQ(l.listing.xref.identifierCount, IdentifierSlots);
-        l.options.batchRun = true;
-        AddOccurrence(l, "ONE_TOO_MANY", "One_Too_Many", 10000);
-        ADD_FAILURE() << "the 2522nd identifier must end the run";
+// The slots take the first 2521 identifiers by their rules; after them the table grows, and
+// every identifier, early or late, is found again with all its occurrences.
+TEST_F(XrefTest, TableGrowsPastTheSlots) {
+    const int total = 20000;
+    Run([&](Lister& l) {
+        for (int i = 0; i < total; ++i) AddOccurrence(l, ShortString(NthIdentifier(i)), ShortString(NthIdentifier(i)), i + 1);
+        const CrossReferenceStore& x = l.listing.xref;
+        EXPECT_EQ(x.identifierCount, total);
+        int inSlots = 0;
+        for (int i = 0; i < IdentifierSlots; ++i) inSlots += x.slots[i] != nullptr;
+        EXPECT_EQ(inSlots, IdentifierSlots);
+        EXPECT_EQ(x.slots.size(), static_cast<size_t>(total));
+        for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1})
+            AddOccurrence(l, ShortString(NthIdentifier(i)), "again", total + 1);
+        EXPECT_EQ(x.identifierCount, total) << "known identifiers are not added again";
+        for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1}) {
+            const IdentifierEntry* e = Find(l, NthIdentifier(i));
+            ASSERT_NE(e, nullptr) << i;
+            EXPECT_EQ(Lines(l, *e), (std::vector<int32_t>{total + 1, i + 1})) << i;
+        }
+        EXPECT_EQ(x.occurrenceCount, total + 5);
     });
-    EXPECT_EQ(code, 0) << "also in a batch run";
-    EXPECT_EQ(Output(), "listed so far<END>");
-    EXPECT_EQ(At(11, 37, 8), "CALAMITY");
-    EXPECT_EQ(At(13, 25, 28), "Too many @$#%\xED@! identifiers");
-    EXPECT_EQ(At(14, 25, 24), "    I can't handle that.");
-    EXPECT_EQ(At(4, 32, 18), " TAV 2.14a Tavlist") << "the banner is shown again";
-    EXPECT_EQ(tm.Last().AttrAt(11, 37), lister->screen.messageAttr);
 }
 
 // NextKeyWord over a word line: skips words without a chain, stops at the first key word,
@@ -174,7 +193,8 @@ TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
             listed.push_back(std::string(p->key.View()) + "/" + std::string(p->name.View()) + "@" +
                              std::to_string(p->lineNumber));
         EXPECT_EQ(listed, (std::vector<std::string>{"A/a@60", "ALPHA/alpha@20",
-                                                    "ALPHABETAGAMMADELTAE/AlphaBetaGammaDeltaE@70", "BETA/BETA@50",
+                                                    "ALPHABETAGAMMADELTAEPSILON/AlphaBetaGammaDeltaEpsilon@70",
+                                                    "BETA/BETA@50",
                                                     "BETA_1/Beta_1@40", "ZETA/Zeta@10"}));
     });
 }

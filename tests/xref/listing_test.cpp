@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include <filesystem>
@@ -110,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         // line ending inside a string, a string running on across the pieces of a long line,
         // "//" comments with apostrophes, and the blocks of TRY, ASM and class, object and
         // interface bodies beside forward and reference declarations.
-        FixtureCase{"real_code", {"real", "LMX", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 60, 79, 80)}),
+        FixtureCase{"real_code", {"real", "LMX", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 60, 79, 80)},
+        // Methods by their qualified names, procedural types left out of the procedure list.
+        FixtureCase{"methods", {"shapes", "LMX", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 30, 79, 80)},
+        // 2,600 identifiers, more than the table's slots; some agree in their first 20 characters.
+        FixtureCase{"many_identifiers", {"many", "X", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 12, 79, 80)},
+        // 10,050 lines: every line number of the report in 6 columns.
+        FixtureCase{"long_source", {"long", "X", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 12, 79, 80)}),
     [](const ::testing::TestParamInfo<FixtureCase>& p) { return std::string(p.param.name); });
 
 struct RoughCase {
@@ -152,31 +159,48 @@ INSTANTIATE_TEST_SUITE_P(
         RoughCase{"BinaryInput", BinaryBytes(), "Lines: "}),
     [](const ::testing::TestParamInfo<RoughCase>& p) { return std::string(p.param.name); });
 
-// The 2522nd distinct identifier: the listing so far is finished with the end-of-run codes,
-// the CALAMITY screen is shown, and even a batch run ends with 0.
-TEST(IdentifierTableFullRun, OutputFinishedAndCalamityScreen) {
+// Far more identifiers than the table has slots: every one is listed, in key order, and the
+// run ends as any other.
+TEST(ManyIdentifiersRun, EveryIdentifierInTheReport) {
+    const int total = 30000;
     std::string source;
-    for (int n = 0; n < 2522; ++n) {
-        std::string id = "Q";
-        for (int m = n; ; m /= 26) {
-            id += static_cast<char>('A' + m % 26);
-            if (m < 26) break;
-        }
-        source += id + (n % 10 == 9 ? ";\r\n" : " ");
+    for (int n = 0; n < total; ++n) source += "Q" + std::to_string(n) + (n % 10 == 9 ? ";\r\n" : " ");
+    TestMachine tm;
+    tm.WriteFile("many.pas", source);
+    tm.WriteFile("TAV.PRN", SettingsFile(kTaggedCodes, 12, 79, 80));
+    tm.setup.arguments = {"many", "X", "\"out.lst\"", "BAT"};
+    EXPECT_EQ(tm.Run(ListerMain), 0);
+    const std::string listing = tm.ReadFile("out.lst");
+    EXPECT_NE(listing.find("\r\nLines: 3000    Identifiers: 30000    Occurrences: 30000\r\n"), std::string::npos);
+    std::vector<std::string> names;
+    for (size_t at = listing.find("\r\n Q"); at != std::string::npos; at = listing.find("\r\n Q", at + 1)) {
+        const size_t end = listing.find(' ', at + 3);
+        names.push_back(listing.substr(at + 3, end - at - 3));
     }
+    std::vector<std::string> expected;
+    for (int n = 0; n < total; ++n) expected.push_back("Q" + std::to_string(n));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+// Memory that runs out while the table grows (a machine with 1 MiB for the pools): what was
+// listed is finished with the end-of-run codes, the screen says why, a batch run ends with 1.
+TEST(ManyIdentifiersRun, MemoryRunningOutEndsTheRunClearly) {
+    std::string source;
+    for (int n = 0; n < 30000; ++n) source += "Q" + std::to_string(n) + (n % 10 == 9 ? ";\r\n" : " ");
     TestMachine tm;
     tm.WriteFile("many.pas", source);
     tm.WriteFile("TAV.PRN", SettingsFile(kTaggedCodes, 12, 79, 80));
     tm.setup.arguments = {"many", "LMX", "\"out.lst\"", "BAT"};
-    EXPECT_EQ(tm.Run(ListerMain), 0);
+    tm.setup.heapLimit = 1 << 20;
+    EXPECT_EQ(tm.Run(ListerMain), 1);
     const std::string listing = tm.ReadFile("out.lst");
     EXPECT_EQ(listing.substr(0, 3), "<I>");
-    EXPECT_NE(listing.find("\r\n  252  0    "), std::string::npos) << "the lines before are listed";
-    EXPECT_EQ(listing.find("\r\n  253  0    "), std::string::npos) << "the line that held the 2522nd was not printed";
+    EXPECT_NE(listing.find("\r\n  100  0    "), std::string::npos) << "the lines before are listed";
     EXPECT_EQ(listing.find("Crosslisting"), std::string::npos);
     EXPECT_EQ(listing.substr(listing.size() - 6), "<P><R>");
-    EXPECT_EQ(tm.Row(11).substr(36, 8), "CALAMITY");
-    EXPECT_EQ(tm.Row(14).substr(24, 24), "    I can't handle that.");
+    EXPECT_NE(tm.Row(10).find("Can't continue"), std::string::npos) << tm.Row(10);
+    EXPECT_NE(tm.Row(13).find("Out of memory"), std::string::npos) << tm.Row(13);
 }
 
 } // namespace

@@ -188,6 +188,7 @@ TEST_F(XrefTest, KeysInCharacterCodeOrder) {
     EXPECT_EQ(fixed, (std::vector<std::string>{"A", "A1", "AB", "AB1", "ABC", "ABC_D", "A_B", "Z9"}));
 }
 
+// A largest line number of 6 digits: every number of the report takes 7 columns.
 TEST_F(XrefTest, NarrowPageStillOneNumberPerRowAndWideNumbers) {
     Run([](Lister& l) {
         l.listing.lineWidth = 10;
@@ -197,8 +198,47 @@ TEST_F(XrefTest, NarrowPageStillOneNumberPerRowAndWideNumbers) {
         CrossReferenceReport(l);
     });
     const std::string indent(21, ' ');
-    EXPECT_EQ(Output(), kPageStart + kTitle + " abcdefghijklmnopqrst    1\r\n" + indent + "    2\r\n" + indent +
-                            "123456\r\n" + "\r\nLines: 0    Identifiers: 1    Occurrences: 3\r\n");
+    EXPECT_EQ(Output(), kPageStart + kTitle + " abcdefghijklmnopqrst      1\r\n" + indent + "      2\r\n" + indent +
+                            " 123456\r\n" + "\r\nLines: 0    Identifiers: 1    Occurrences: 3\r\n");
+}
+
+// The width of the numbers follows the largest line number in the report, procedures
+// included: 5 columns up to 9999, then one more than its digits.
+TEST_F(XrefTest, NumberColumnsFollowTheLargestLineNumber) {
+    struct Case {
+        int32_t identifierLine;
+        int32_t procedureLine;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {9999, 0, " x 9999 9999\r\n"},
+        {10000, 0, " x 10000 10000\r\n"},
+        {7, 12345, " x     7     7\r\n"},
+        {1234567, 0, " x 1234567 1234567\r\n"},
+    };
+    for (const Case& c : cases) {
+        platform::testing::TestMachine machine;
+        auto own = std::make_unique<Lister>();
+        machine.Run([&] {
+            ConsoleStart(*own);
+            SetUpScreen(*own);
+            own->printer.settings.pageControl = 12;
+            own->listingOutput.Create("OUT.LST");
+            own->listing.lineWidth = 80;
+            Line(*own, "x x", c.identifierLine);
+            if (c.procedureLine > 0) {
+                own->listing.lineNumber = c.procedureLine;
+                AddProcedure(*own, "p");
+            }
+            CrossReferenceReport(*own);
+            own->listingOutput.Close();
+        });
+        const std::string out = machine.ReadFile("out.lst");
+        EXPECT_NE(out.find(kTitle + c.rows), std::string::npos) << c.identifierLine << "\n" << out;
+        if (c.procedureLine > 0) {
+            EXPECT_NE(out.find("\r\n p 12345\r\n"), std::string::npos) << out;
+        }
+    }
 }
 
 TEST_F(XrefTest, EscStopsTheEntriesButNotTheTotals) {

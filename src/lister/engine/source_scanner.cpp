@@ -428,9 +428,8 @@ void MarkKeyWords(Lister& lister) {
                 state.collectProcedures = false;
             } else if (word == "IMPLEMENTATION") {
                 state.collectProcedures = true;
-            } else if (state.collectProcedures && (word == "PROCEDURE" || word == "FUNCTION")) {
-                ++state.xref.procedureCount;
-                state.procedureNameNext = true;
+            } else if (state.collectProcedures && IsProcedureWord(word)) {
+                ProcedureWord(lister, state.currentLine, mark + n + codes);
             }
         }
 

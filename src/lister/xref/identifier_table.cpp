@@ -7,22 +7,22 @@
 #include <cstring>
 #include <new>
 
-#include "lister/console/ending.h"
 #include "lister/console/screen.h"
 #include "lister/lister.h"
-#include "platform/pc.h"
 
 void OccurrencePool::NewBlock() {
     // The last pool block the 32-bit index can name.
     if (blocks_.size() == (size_t{1} << (32 - BlockShift))) throw std::bad_alloc();
+    platform::TakeHeap(sizeof(OccurrenceBlock) << BlockShift);
     blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }
 
 namespace {
 
-// A key as the three words IdentifierName::Words gives, built in registers from the key's
-// characters: 20 bytes must be readable at key (only the first length are used).
+// A key's length byte and first 20 characters as the three words IdentifierName::Words gives,
+// built in registers from the key's characters: 20 bytes must be readable at key (only the
+// first length are used). A key of more than 20 characters adds a hash of the rest (tail).
 static_assert(std::endian::native == std::endian::little);
 struct KeyWords {
     uint64_t w[3];
@@ -30,7 +30,12 @@ struct KeyWords {
 inline uint64_t Lowest(uint64_t bytes, int keep) {
     return keep >= 8 ? bytes : keep <= 0 ? 0 : bytes & ((uint64_t{1} << (8 * keep)) - 1);
 }
-KeyWords MakeKeyWords(const char* key, int length) {
+[[gnu::noinline]] uint64_t TailHash(const char* key, int length) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int i = HeadLength; i < length; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 0x100000001B3ull;
+    return h;
+}
+[[gnu::always_inline]] inline KeyWords MakeKeyWords(const char* key, int length) {
     uint64_t c0, c1, c2; // characters 0-7, 8-15 and 12-19
     std::memcpy(&c0, key, 8);
     std::memcpy(&c1, key + 8, 8);
@@ -40,59 +45,94 @@ KeyWords MakeKeyWords(const char* key, int length) {
     c2 = Lowest(c2, length - 12);
     return {{static_cast<uint64_t>(length) | (c0 << 8), (c0 >> 56) | (c1 << 8), c2}};
 }
-bool SameKey(const IdentifierName& name, const KeyWords& key) {
+bool SameKey(const IdentifierName& name, const KeyWords& key, const char* text, int length) {
     uint64_t w[3];
     name.Words(w);
-    return ((w[0] ^ key.w[0]) | (w[1] ^ key.w[1]) | (w[2] ^ key.w[2])) == 0;
+    if (((w[0] ^ key.w[0]) | (w[1] ^ key.w[1]) | (w[2] ^ key.w[2])) != 0) return false;
+    return length <= HeadLength ||
+           std::memcmp(name.text + HeadLength, text + HeadLength, static_cast<size_t>(length - HeadLength)) == 0;
 }
-void StoreKey(IdentifierName& name, const KeyWords& key) {
+void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
     char* bytes = reinterpret_cast<char*>(&name);
     std::memcpy(bytes, &key.w[0], 8);
     std::memcpy(bytes + 8, &key.w[1], 8);
     std::memcpy(bytes + 13, &key.w[2], 8);
+    if (name.length > HeadLength)
+        std::memcpy(name.text + HeadLength, text + HeadLength, name.length - HeadLength);
 }
 
-int KnownKeyStart(const KeyWords& key) {
+size_t KnownKeyStart(const KeyWords& key, uint64_t tail, int shift) {
     const uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^
-                       (key.w[2] * 0x165667B19E3779F9ull);
-    return static_cast<int>((h ^ (h >> 29)) >> (64 - KnownKeyBits));
+                       (key.w[2] * 0x165667B19E3779F9ull) ^ tail;
+    return static_cast<size_t>((h ^ (h >> 29)) >> shift);
 }
 
-// A new key: its slot by the start and step rules, and its place in the index.
-IdentifierEntry* NewEntry(Lister& lister, const KeyWords& key, const char* name, int known) {
+// The free place of a key in the index.
+size_t FreeKnownPlace(const CrossReferenceStore& store, const IdentifierName& name) {
+    const KeyWords key = MakeKeyWords(name.text, name.length);
+    const uint64_t tail = name.length > HeadLength ? TailHash(name.text, name.length) : 0;
+    size_t known = KnownKeyStart(key, tail, store.knownShift);
+    while (store.knownPlaces[known] != nullptr) known = (known + 1) & store.knownMask;
+    return known;
+}
+
+// Doubles the index, every entry placed anew.
+void GrowKnownKeys(CrossReferenceStore& store) {
+    std::vector<IdentifierEntry*> old(store.knownKeys.size() * 2);
+    old.swap(store.knownKeys);
+    store.knownPlaces = store.knownKeys.data();
+    store.knownMask = store.knownKeys.size() - 1;
+    --store.knownShift;
+    for (IdentifierEntry* entry : old) {
+        if (entry == nullptr) continue;
+        store.knownPlaces[FreeKnownPlace(store, entry->key)] = entry;
+    }
+}
+
+// A new key: its slot by the start and step rules while a slot is free, after the slots once
+// they are all taken, and its place in the index.
+IdentifierEntry* NewEntry(Lister& lister, const KeyWords& key, const char* keyText, const char* name,
+                          size_t known) {
     CrossReferenceStore& store = lister.listing.xref;
     IdentifierEntry* entry = store.entryPool.Make();
-    StoreKey(entry->key, key);
-    const int first = StartSlot(entry->key.View());
-    const int step = ProbeStep(entry->key.View());
-    int slot = first;
-    while (store.slots[slot] != nullptr) {
-        // 2521 is prime and the step is never 0, so the probe meets every slot once.
-        slot += step;
-        if (slot >= IdentifierSlots) slot -= IdentifierSlots;
-        if (slot == first) IdentifierTableFull(lister);
+    StoreKey(entry->key, key, keyText);
+    if (store.identifierCount < IdentifierSlots) {
+        const int step = ProbeStep(entry->key.View());
+        int slot = StartSlot(entry->key.View());
+        // 2521 is prime and the step is never 0, so the probe meets every slot once, and
+        // one of them is free.
+        while (store.slots[slot] != nullptr) {
+            slot += step;
+            if (slot >= IdentifierSlots) slot -= IdentifierSlots;
+        }
+        store.slots[slot] = entry;
+    } else {
+        store.slots.push_back(entry);
     }
     entry->name.Assign(std::string_view(name, entry->key.length));
     entry->occurrences = 0;
-    store.slots[slot] = entry;
-    store.knownKeys[known] = entry;
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
+    store.knownPlaces[known] = entry;
+    if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) GrowKnownKeys(store);
     return entry;
 }
 
-// One occurrence of the key (1..20 characters, upper case, 20 bytes readable) with its name
-// as written.
+// One occurrence of the key (1..63 characters, upper case, at least 20 bytes readable) with
+// its name as written.
 void RecordOccurrence(Lister& lister, const char* key, const char* name, int length, int32_t lineNumber) {
     CrossReferenceStore& store = lister.listing.xref;
     ++store.occurrenceCount;
     const KeyWords probe = MakeKeyWords(key, length);
+    const uint64_t tail = length > HeadLength ? TailHash(key, length) : 0;
 
-    int known = KnownKeyStart(probe);
+    IdentifierEntry** places = store.knownPlaces;
+    const size_t mask = store.knownMask;
+    size_t known = KnownKeyStart(probe, tail, store.knownShift);
     IdentifierEntry* entry;
-    while ((entry = store.knownKeys[known]) != nullptr && !SameKey(entry->key, probe))
-        known = (known + 1) & (KnownKeySlots - 1);
-    if (entry == nullptr) entry = NewEntry(lister, probe, name, known);
+    while ((entry = places[known]) != nullptr && !SameKey(entry->key, probe, key, length))
+        known = (known + 1) & mask;
+    if (entry == nullptr) entry = NewEntry(lister, probe, key, name, known);
 
     OccurrencePool& pool = store.occurrencePool;
     if (entry->occurrences == 0 || pool[entry->occurrences].count == LinesPerBlock)
@@ -101,19 +141,19 @@ void RecordOccurrence(Lister& lister, const char* key, const char* name, int len
     block.lineNumbers[block.count++] = lineNumber;
 }
 
-uint32_t KeyHash(const IdentifierName& key) {
+uint32_t KeyHash(const ShortString& key) {
     uint32_t h = 2166136261u;
-    for (int i = 0; i < key.length; ++i) h = (h ^ static_cast<uint8_t>(key.text[i])) * 16777619u;
+    for (int i = 1; i <= key.Length(); ++i) h = (h ^ key[i]) * 16777619u;
     return h;
 }
 
-bool KeyLess(const IdentifierName& a, const IdentifierName& b) { return a.View() < b.View(); }
+bool KeyLess(const ShortString& a, const ShortString& b) { return a.View() < b.View(); }
 
 // The procedure with this key, or the free place for it, in the key hash.
-ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const IdentifierName& key) {
+ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const ShortString& key) {
     const size_t mask = keys.size() - 1;
     size_t i = KeyHash(key) & mask;
-    while (keys[i] != nullptr && !(keys[i]->key == key)) i = (i + 1) & mask;
+    while (keys[i] != nullptr && keys[i]->key.View() != key.View()) i = (i + 1) & mask;
     return keys[i];
 }
 
@@ -125,11 +165,43 @@ void GrowKeys(std::vector<ProcedureEntry*>& keys) {
         if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
 }
 
+bool IsIdentifierCharacter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The first character of line from position from on that is not a blank (0 when none).
+uint8_t FirstNonBlank(const ShortString& line, int from, int to) {
+    for (int i = from; i <= to && i <= line.Length(); ++i)
+        if (line[i] != ' ' && line[i] != '\t') return line[i];
+    return 0;
+}
+
+// Whether line holds the word OF at position at (any case), not as the start of a longer word.
+bool OfAt(const ShortString& line, int at) {
+    if (at + 1 > line.Length()) return false;
+    if ((line[at] | 0x20) != 'o' || (line[at + 1] | 0x20) != 'f') return false;
+    return at + 2 > line.Length() || !IsIdentifierCharacter(line[at + 2]);
+}
+
+// What follows PROCEDURE and its kin, from position from on: a procedural type, a heading, or
+// nothing yet (the rest of the line is blank).
+enum class AfterProcedureWord { Type, Heading, LineEnd };
+AfterProcedureWord Classify(const ShortString& line, int from) {
+    int i = from;
+    while (i <= line.Length() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i > line.Length()) return AfterProcedureWord::LineEnd;
+    const uint8_t c = line[i];
+    if (c == '(' || c == ';' || c == ':' || OfAt(line, i)) return AfterProcedureWord::Type;
+    return AfterProcedureWord::Heading;
+}
+
 } // namespace
 
 void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber) {
     ShowNumberAt(30, 14, lineNumber);
+    CrossReferenceStore& store = lister.listing.xref;
+    const int32_t before = store.occurrenceCount;
     const int length = wordLine.Length();
     const char* w = wordLine.Data();
     const char* s = currentLine.Data();
@@ -143,10 +215,10 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
         const int start = i;
         while (i < length && w[i] != ' ') ++i;
         const int taken = i - start < NameLength ? i - start : NameLength;
-        // The key is read 20 bytes at a time; near the end of the line from a copy.
-        char near[NameLength];
+        // The key's head is read 20 bytes at a time; near the end of the line from a copy.
+        char near[NameLength + HeadLength];
         const char* key = w + start;
-        if (start + NameLength > ShortString::kLimit) {
+        if (start + HeadLength > ShortString::kLimit) {
             std::memcpy(near, key, static_cast<size_t>(taken));
             key = near;
         }
@@ -155,39 +227,57 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
         const char* name = start + taken <= sourceLength ? s + start : key;
         RecordOccurrence(lister, key, name, taken, lineNumber);
     }
+    if (store.occurrenceCount != before) store.largestLineNumber = lineNumber;
 }
 
 void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber) {
     if (key.Empty()) return; // a word line never holds an empty word
     const int length = key.Length() < NameLength ? key.Length() : NameLength;
-    char keyText[NameLength] = {};
+    char keyText[NameLength + HeadLength] = {};
     char written[NameLength];
     for (int i = 0; i < length; ++i) {
         keyText[i] = key.Data()[i];
         written[i] = i < name.Length() ? name.Data()[i] : key.Data()[i];
     }
     RecordOccurrence(lister, keyText, written, length, lineNumber);
+    lister.listing.xref.largestLineNumber = lineNumber;
 }
 
 void AddProcedure(Lister& lister, const ShortString& name) {
     if (name.Empty()) return;
     CrossReferenceStore& store = lister.listing.xref;
-    IdentifierName key;
-    key.Assign(name.View());
-    for (int i = 0; i < key.length; ++i)
-        if (key.text[i] >= 'a' && key.text[i] <= 'z') key.text[i] = static_cast<char>(key.text[i] - 32);
+    ShortString key(name);
+    for (int i = 1; i <= key.Length(); ++i)
+        if (key[i] >= 'a' && key[i] <= 'z') key.Set(i, static_cast<uint8_t>(key[i] - 32));
 
     if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store.procedureKeys);
     ProcedureEntry*& place = KeyPlace(store.procedureKeys, key);
     if (place != nullptr) return; // listed already: the first declaration keeps its line
 
     ProcedureEntry* entry = store.procedurePool.Make();
-    entry->name.Assign(name.View());
+    entry->name = name;
     entry->key = key;
     entry->lineNumber = lister.listing.lineNumber;
     entry->next = nullptr;
     place = entry;
     store.procedureOrder.push_back(entry);
+    store.largestLineNumber = std::max(store.largestLineNumber, entry->lineNumber);
+}
+
+void ProcedureWord(Lister& lister, const ShortString& currentLine, int after) {
+    ListingState& state = lister.listing;
+    switch (Classify(currentLine, after)) {
+    case AfterProcedureWord::Type:
+        return;
+    case AfterProcedureWord::Heading:
+        ++state.xref.procedureCount;
+        state.procedureNameNext = true;
+        return;
+    case AfterProcedureWord::LineEnd:
+        state.xref.headingUndecided = true;
+        state.procedureNameNext = true;
+        return;
+    }
 }
 
 void OrderProcedureList(Lister& lister) {
@@ -203,6 +293,49 @@ void OrderProcedureList(Lister& lister) {
     store.procedureList = head;
 }
 
+namespace {
+
+// With a name awaited after PROCEDURE and its kin that ended a line: the word at p on this
+// line decides. When what stands before it (from position from on) starts with "(", ";" or
+// ":", or the word is OF, the PROCEDURE was a procedural type: nothing is collected and the
+// word is taken as any other. Otherwise the heading is counted now.
+[[gnu::noinline]] bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p) {
+    ListingState& state = lister.listing;
+    if (!state.xref.headingUndecided) return false;
+    state.xref.headingUndecided = false;
+    const uint8_t c = FirstNonBlank(currentLine, from, p - 1);
+    if (c == '(' || c == ';' || c == ':' || (c == 0 && OfAt(currentLine, p))) {
+        state.procedureNameNext = false;
+        return true;
+    }
+    ++state.xref.procedureCount;
+    return false;
+}
+
+// The name after PROCEDURE and its kin from position p of the word line on, spelled as in the
+// source, with the parts of a qualified name (TList.Add) joined by their dots; gives the
+// position after it.
+[[gnu::noinline]] int CollectProcedureName(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                                           int p) {
+    lister.listing.procedureNameNext = false;
+    const int length = wordLine.Length();
+    const char* w = wordLine.Data() - 1; // 1-based below
+    ShortString name;
+    for (;;) {
+        while (p <= length && w[p] != ' ') {
+            name.Append(p <= currentLine.Length() ? static_cast<char>(currentLine[p]) : w[p]);
+            ++p;
+        }
+        if (p >= length || p > currentLine.Length() || currentLine[p] != '.' || w[p + 1] == ' ') break;
+        name.Append('.');
+        ++p;
+    }
+    AddProcedure(lister, name);
+    return p;
+}
+
+} // namespace
+
 int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                     int& scanPosition, int& wordStart) {
     ListingState& state = lister.listing;
@@ -216,15 +349,8 @@ int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortStri
         while (p <= length && w[p] == ' ') ++p;
         if (p > length) break;
         const uint8_t first = static_cast<uint8_t>(w[p]);
-        if (state.procedureNameNext) {
-            // The word after PROCEDURE or FUNCTION, spelled as in the source.
-            state.procedureNameNext = false;
-            ShortString name;
-            while (p <= length && w[p] != ' ') {
-                name.Append(p <= currentLine.Length() ? static_cast<char>(currentLine[p]) : w[p]);
-                ++p;
-            }
-            AddProcedure(lister, name);
+        if (state.procedureNameNext && !ProcedureTypeAhead(lister, currentLine, scanPosition + 1, p)) {
+            p = CollectProcedureName(lister, wordLine, currentLine, p);
         } else if (first < 'A' || first > 'Z' || table.heads[first - 'A'] == nullptr) {
             while (p <= length && w[p] != ' ') ++p;
         } else if (p < length) {
@@ -246,23 +372,4 @@ ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const Short
     const int n = FindNextKeyWord(lister, wordLine, currentLine, scanPosition, wordStart);
     if (n > 0) word.Assign(std::string_view(wordLine.Data() + wordStart - 1, static_cast<size_t>(n)));
     return word;
-}
-
-void IdentifierTableFull(Lister& lister) {
-    // The output is finished as every other end of a run finishes it, so the printer gets
-    // its end-of-run codes and what was listed so far is not lost.
-    if (lister.setupSent) lister.listingOutput.Write(lister.endOfRunCodes);
-    CloseOutput(lister.listingOutput);
-
-    platform::ScrollUp(25, 1, 1, 25, 80, platform::TextAttr());
-    platform::GotoXY(1, 1);
-    ShowBanner(lister);
-    const uint8_t attr = lister.screen.messageAttr;
-    ShowCentred("CALAMITY", 11, attr, 0);
-    ShortString tooMany("Too many @$#%");
-    tooMany.Append(static_cast<char>(0xED));
-    tooMany.Append("@! identifiers");
-    ShowAt(tooMany, 13, 25, attr);
-    ShowAt("    I can't handle that.", 14, 25, attr);
-    EndWithCode(lister, 0); // restores the screen; 0 in a batch run too
 }

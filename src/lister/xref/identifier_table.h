@@ -1,8 +1,16 @@
 // The identifier table of the cross-reference: 2521 slots of open addressing, each entry with
-// its occurrences from the newest line back, and the procedure list in key order. Entries,
-// occurrence blocks and procedure entries come from pooled blocks: nothing is allocated per
-// occurrence, and nothing is freed before the run ends. A pool that cannot get another block
-// throws std::bad_alloc, which ListerMain turns into the end of a run that cannot go on.
+// its occurrences from the newest line back, and the procedure list in key order. Once the
+// slots are all taken the table grows: further entries are appended after them (the report
+// sorts every entry by key, so where an entry stands is never seen). Entries, occurrence
+// blocks and procedure entries come from pooled blocks: nothing is allocated per occurrence,
+// and nothing is freed before the run ends. A pool that cannot get another block throws
+// std::bad_alloc, which ListerMain turns into the end of a run that cannot go on.
+//
+// How the scanner feeds it: CrossReferenceLine takes a printed line and its word line (the
+// same line with everything but identifiers blanked, upper case) and records every word as
+// one occurrence; AddOccurrence records a single one. ProcedureWord is told of each
+// PROCEDURE, FUNCTION, CONSTRUCTOR and DESTRUCTOR, and FindNextKeyWord collects the name that
+// follows.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +20,17 @@
 #include <vector>
 
 #include "common/text/short_string.h"
+#include "platform/pc.h"
 
 struct Lister;
 
 constexpr int IdentifierSlots = 2521;
-constexpr int NameLength = 20; // only the first 20 characters of a name count
+constexpr int NameLength = 63; // the first 63 characters of a name count, as for the compiler
+constexpr int HeadLength = 20; // the characters compared a word at a time
 
-// A name of at most 20 characters kept in place (an entry stays small); the unused
-// characters are always 0, so two names compare equal exactly when all 21 bytes do.
+// A name of at most 63 characters kept in place (the characters past its length are 0). The
+// length byte and the first 20 characters compare as three overlapping words; a longer name
+// compares its tail after them.
 struct IdentifierName {
     uint8_t length = 0;
     char text[NameLength] = {};
@@ -30,19 +41,14 @@ struct IdentifierName {
         std::memcpy(text, from.data(), length);
         std::memset(text + length, 0, NameLength - length);
     }
-    // The 21 bytes as three overlapping words: the length byte first.
+    // The length byte and the first 20 characters as three overlapping words.
     void Words(uint64_t (&w)[3]) const {
         const char* bytes = reinterpret_cast<const char*>(this);
         std::memcpy(&w[0], bytes, 8);
         std::memcpy(&w[1], bytes + 8, 8);
         std::memcpy(&w[2], bytes + 13, 8);
     }
-    bool operator==(const IdentifierName& other) const {
-        uint64_t a[3], b[3];
-        Words(a);
-        other.Words(b);
-        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
-    }
+    bool operator==(const IdentifierName& other) const { return View() == other.View(); }
 };
 static_assert(sizeof(IdentifierName) == 1 + NameLength);
 
@@ -64,9 +70,11 @@ struct IdentifierEntry {
     uint32_t occurrences = 0; // newest block first; the report reverses the chain once
 };
 
+// A procedure, function, constructor or destructor: its name is the qualified name as
+// written (TList.Add), up to 255 characters.
 struct ProcedureEntry {
-    IdentifierName name; // as written at the declaration
-    IdentifierName key;  // the name with a-z made A-Z
+    ShortString name; // as written at the declaration
+    ShortString key;  // the name with a-z made A-Z
     int32_t lineNumber = 0;
     ProcedureEntry* next = nullptr;
 };
@@ -77,6 +85,7 @@ class Pool {
 public:
     T* Make() {
         if (used_ == BlockSize || blocks_.empty()) {
+            platform::TakeHeap(sizeof(T) * BlockSize);
             blocks_.push_back(std::make_unique<T[]>(BlockSize));
             used_ = 0;
         }
@@ -113,19 +122,30 @@ private:
 
 // A second index of the entries by a well-mixed hash of the key. The slots follow the start
 // and step rules, under which keys of one length and first letter share their probe chain;
-// the index finds a known key without walking that chain, so only a new key probes.
+// the index finds a known key without walking that chain, so only a new key probes. It starts
+// with 4096 places and doubles before it is three quarters full.
 constexpr int KnownKeyBits = 12;
-constexpr int KnownKeySlots = 1 << KnownKeyBits; // more than 2521, so never full
 
 struct CrossReferenceStore {
-    IdentifierEntry* slots[IdentifierSlots] = {};
-    IdentifierEntry* knownKeys[KnownKeySlots] = {};
+    // The 2521 slots, then the entries that came after they were all taken.
+    std::vector<IdentifierEntry*> slots = std::vector<IdentifierEntry*>(IdentifierSlots);
+    std::vector<IdentifierEntry*> knownKeys = std::vector<IdentifierEntry*>(size_t{1} << KnownKeyBits);
+    // Read at every occurrence: the index's places, its size less 1, and the shift that takes
+    // a hash to a place.
+    IdentifierEntry** knownPlaces = knownKeys.data();
+    size_t knownMask = knownKeys.size() - 1;
+    int knownShift = 64 - KnownKeyBits;
     int32_t identifierCount = 0;
     int32_t occurrenceCount = 0;
     int32_t longestName = 0;
     int32_t procedureCount = 0;
-    // Set by the report: line numbers per row, and the entries printed so far.
+    // The number of the last line that holds an occurrence or a declaration.
+    int32_t largestLineNumber = 0;
+    // Set when PROCEDURE and its kin end a line: the next line tells a heading from a type.
+    bool headingUndecided = false;
+    // Set by the report: line numbers per row, the columns of one, the entries printed so far.
     int32_t perRow = 1;
+    int32_t numberWidth = 5;
     int32_t doneCount = 0;
     // The procedure list in ascending key order, each key once. While the listing runs the
     // entries are kept in the order they were declared (procedureOrder) with a hash of their
@@ -135,13 +155,21 @@ struct CrossReferenceStore {
     std::vector<ProcedureEntry*> procedureKeys; // open addressing, size a power of 2 (or 0)
     Pool<IdentifierEntry, 256> entryPool;
     OccurrencePool occurrencePool;
-    Pool<ProcedureEntry, 256> procedurePool;
+    Pool<ProcedureEntry, 64> procedurePool;
 };
 
 void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber);
 void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber);
 void AddProcedure(Lister& lister, const ShortString& name);
+// PROCEDURE, FUNCTION, CONSTRUCTOR or DESTRUCTOR met where procedures are collected; after is
+// the position in currentLine just past the word. A heading is counted and its name collected
+// by the next FindNextKeyWord; a procedural type (the word followed by "(", ";", ":" or OF)
+// is neither.
+void ProcedureWord(Lister& lister, const ShortString& currentLine, int after);
+inline bool IsProcedureWord(std::string_view word) {
+    return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
+}
 // Links the collected procedures into procedureList, ascending by key.
 void OrderProcedureList(Lister& lister);
 // The next key word of wordLine after scanPosition (empty when none); sets wordStart.
@@ -151,7 +179,6 @@ ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const Short
 // wordStart on.
 int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                     int& scanPosition, int& wordStart);
-[[noreturn]] void IdentifierTableFull(Lister& lister);
 
 // The slot where the probe for a key starts, and the step it goes on by.
 inline int StartSlot(std::string_view key) {

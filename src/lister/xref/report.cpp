@@ -80,10 +80,18 @@ private:
 bool KeyLess(const IdentifierName& a, const IdentifierName& b) { return a.View() < b.View(); }
 
 // A blank, the name and the blanks that bring the first number under those of every entry.
-void PutName(RowWriter& row, const IdentifierName& name, int longest) {
+void PutName(RowWriter& row, std::string_view name, int longest) {
     row.Put(" ");
-    row.Put(name.View());
-    row.Blanks(longest - name.length);
+    row.Put(name);
+    row.Blanks(longest - static_cast<int>(name.size()));
+}
+
+// The columns of one line number: 5, or one more than the digits of the largest number when
+// it has 5 or more, so that numbers always stand apart.
+int32_t NumberWidth(int32_t largest) {
+    int32_t digits = 1;
+    for (int32_t n = largest; n >= 10; n /= 10) ++digits;
+    return digits >= 5 ? digits + 1 : 5;
 }
 
 void ShowDone(Lister& lister) {
@@ -98,7 +106,8 @@ void ShowDone(Lister& lister) {
 int32_t CompactTable(Lister& lister) {
     CrossReferenceStore& store = lister.listing.xref;
     int32_t count = 0;
-    for (int slot = 0; slot < IdentifierSlots; ++slot) {
+    const int slots = static_cast<int>(store.slots.size());
+    for (int slot = 0; slot < slots; ++slot) {
         if (store.slots[slot] == nullptr) continue;
         store.slots[count] = store.slots[slot];
         if (count != slot) store.slots[slot] = nullptr;
@@ -108,7 +117,7 @@ int32_t CompactTable(Lister& lister) {
 }
 
 void SortTable(Lister& lister, int first, int last) {
-    IdentifierEntry** slots = lister.listing.xref.slots;
+    IdentifierEntry** slots = lister.listing.xref.slots.data();
     // Quicksort on the middle slot; the smaller part is sorted by recursion, the larger one
     // by the loop, so the depth stays below log2 of the count.
     while (first < last) {
@@ -161,7 +170,7 @@ void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
     entry.occurrences = reversed;
 
     RowWriter row(lister);
-    PutName(row, entry.name, longest);
+    PutName(row, entry.name.View(), longest);
     int32_t k = 0;
     for (uint32_t b = entry.occurrences; b != 0; b = pool[b].next) {
         const OccurrenceBlock& block = pool[b];
@@ -171,13 +180,13 @@ void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
                 k = 0;
                 if (state.linesOnPage > bodyLines) {
                     NewReportPage(lister);
-                    PutName(row, entry.name, longest);
+                    PutName(row, entry.name.View(), longest);
                 } else {
                     row.Blanks(longest + 1);
                 }
             }
             ++k;
-            row.Number(block.lineNumbers[i], 5);
+            row.Number(block.lineNumbers[i], store.numberWidth);
         }
     }
     row.LineEnd();
@@ -188,6 +197,11 @@ void PrintProcedureList(Lister& lister) {
     CrossReferenceStore& store = state.xref;
     const int bodyLines = lister.printer.bodyLines;
     RowWriter row(lister);
+    // The numbers stand under the crosslisting's first ones, or further right when a
+    // qualified name is longer than every identifier.
+    int longest = store.longestName;
+    for (const ProcedureEntry* p = store.procedureList; p != nullptr; p = p->next)
+        longest = std::max<int>(longest, p->name.Length());
 
     if (state.linesOnPage + store.procedureCount + 5 > bodyLines) NewReportPage(lister);
     else row.LineEnd();
@@ -198,8 +212,8 @@ void PrintProcedureList(Lister& lister) {
     while (store.procedureList != nullptr && !lister.aborted) {
         if (state.linesOnPage >= bodyLines) NewReportPage(lister);
         const ProcedureEntry& entry = *store.procedureList;
-        PutName(row, entry.name, store.longestName);
-        row.Number(entry.lineNumber, 5);
+        PutName(row, entry.name.View(), longest);
+        row.Number(entry.lineNumber, store.numberWidth);
         row.LineEnd();
         ShowDone(lister);
         store.procedureList = entry.next; // the printed entry leaves the list
@@ -213,8 +227,9 @@ void CrossReferenceReport(Lister& lister) {
 
     int32_t width = state.lineWidth;
     if (options.numberLines) width += options.markKeyWords ? 10 : 6;
+    store.numberWidth = NumberWidth(store.largestLineNumber);
     // At least one number on every row, however narrow the page and long the names.
-    store.perRow = std::max<int32_t>(1, (width - store.longestName) / 5);
+    store.perRow = std::max<int32_t>(1, (width - store.longestName) / store.numberWidth);
     store.doneCount = 0;
 
     const int32_t entries = CompactTable(lister);
