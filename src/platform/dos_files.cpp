@@ -243,29 +243,33 @@ public:
     bool ReadLinePart(ShortString& line, size_t maximum) {
         size_t got = static_cast<size_t>(line.Length());
         char* out = line.MutableData();
-        bool ended = false;
         for (;;) {
-            if (pos == length && !Fill()) { // a last line without a line end
-                ended = true;
-                break;
-            }
+            if (pos == length && !Fill()) break; // a last line without a line end
             const size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
-            if (end == pos) {
-                const char c = readBuffer[pos];
-                ended = true;
-                if (c == '\x1a') break; // Ctrl-Z ends the file and stays there
-                ++pos;
-                if (c == '\r' && (pos < length || Fill()) && readBuffer[pos] == '\n') ++pos;
-                break;
+            if (end > pos) {
+                if (got >= maximum) { // full, and the line goes on
+                    line.SetLength(static_cast<int>(got));
+                    return false;
+                }
+                const size_t take = std::min(end - pos, maximum - got);
+                std::memcpy(out + got, readBuffer.get() + pos, take);
+                got += take;
+                pos += take;
+                if (pos == length) continue; // the line goes on in the next buffer
+                if (pos < end) {             // full, and the line goes on
+                    line.SetLength(static_cast<int>(got));
+                    return false;
+                }
             }
-            if (got >= maximum) break; // full, and the line goes on
-            const size_t take = std::min(end - pos, maximum - got);
-            std::memcpy(out + got, readBuffer.get() + pos, take);
-            got += take;
-            pos += take;
+            // The line end (or the Ctrl-Z that ends the file, and stays there) is at pos.
+            const char c = readBuffer[pos];
+            if (c == '\x1a') break;
+            ++pos;
+            if (c == '\r' && (pos < length || Fill()) && readBuffer[pos] == '\n') ++pos;
+            break;
         }
         line.SetLength(static_cast<int>(got));
-        return ended;
+        return true;
     }
     int Rewind() {
         if (::lseek(fd, 0, SEEK_SET) < 0) return DosErrorFor(errno, Operation::Read);
