@@ -121,7 +121,9 @@ def check_report(rows, line_count):
 
 
 def balanced(counts, source):
-    if not counts or min(counts) < 0:
+    if not counts:
+        return True  # nothing but empty lines
+    if min(counts) < 0:
         return False
     if counts[-1] == 0:
         return True

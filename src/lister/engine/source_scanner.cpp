@@ -286,14 +286,17 @@ bool WordAt(const ShortString& line, int i, std::string_view word) {
 
 // Whether the text from position after on leaves the type a body: not a forward declaration
 // ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);"). An
-// external class ("class external name 'X'") is judged by what follows its name.
-bool BodyFollows(const ShortString& line, int after) {
+// external class ("class external name 'X'") is judged by what follows its name. A printed
+// line with carried-over text after it does not end the source line: the look goes on there.
+bool BodyFollows(const ListingState& state, int after) {
+    ShortString line = Copy(state.currentLine, after, ShortString::kLimit);
+    if (state.heldPending) line += state.heldText;
     const int length = line.Length();
     auto skipBlanks = [&](int i) {
         while (i <= length && IsBlankColumn(static_cast<char>(line[i]))) ++i;
         return i;
     };
-    int i = skipBlanks(after);
+    int i = skipBlanks(1);
     if (WordAt(line, i, "EXTERNAL")) {
         i = skipBlanks(i + 8);
         if (WordAt(line, i, "NAME")) {
@@ -367,7 +370,7 @@ void CountBlocks(ListingState& state, BlockContext& context, std::string_view w,
     } else if (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE" || w == "OBJCCLASS" ||
                w == "OBJCPROTOCOL" || w == "OBJCCATEGORY") {
         // A type body, closed by its END; the unit's INTERFACE and "class procedure" open none.
-        if (FollowsEquals(state, context, start) && BodyFollows(state.currentLine, after)) ++state.beCount;
+        if (FollowsEquals(state, context, start) && BodyFollows(state, after)) ++state.beCount;
     } else if (w == "PACKED") {
         packedAfterEquals = FollowsEquals(state, context, start);
     }
