@@ -286,7 +286,7 @@ bool WordAt(const ShortString& line, int i, std::string_view word) {
 
 // Whether the text from position after on leaves the type a body: not a forward declaration
 // ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);"). An
-// external class ("class external name 'X'") is judged by what follows its name. A printed
+// external class ("class external 'package' name 'X'") is judged by what follows its name. A printed
 // line with carried-over text after it does not end the source line: the look goes on there.
 bool BodyFollows(const ListingState& state, int after) {
     ShortString line = Copy(state.currentLine, after, ShortString::kLimit);
@@ -296,17 +296,16 @@ bool BodyFollows(const ListingState& state, int after) {
         while (i <= length && IsBlankColumn(static_cast<char>(line[i]))) ++i;
         return i;
     };
+    auto skipString = [&](int i) {
+        if (i > length || line[i] != '\'') return i;
+        do ++i;
+        while (i <= length && line[i] != '\'');
+        return skipBlanks(i + 1);
+    };
     int i = skipBlanks(1);
-    if (WordAt(line, i, "EXTERNAL")) {
-        i = skipBlanks(i + 8);
-        if (WordAt(line, i, "NAME")) {
-            i = skipBlanks(i + 4);
-            if (i <= length && line[i] == '\'') {
-                do ++i;
-                while (i <= length && line[i] != '\'');
-                i = skipBlanks(i + 1);
-            }
-        }
+    if (WordAt(line, i, "EXTERNAL")) { // "external 'package' name 'X'", both parts optional
+        i = skipString(skipBlanks(i + 8));
+        if (WordAt(line, i, "NAME")) i = skipString(skipBlanks(i + 4));
     }
     if (i > length) return true;
     const char c = static_cast<char>(line[i]);
