@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Listing speed: cat and pr -n against tav, to a file in batch mode, with and without a
 # pseudo-terminal. Prints lines per second, the ratio to cat and the peak memory of each.
-# Usage: bench/run.sh [path to tav] [lines]
+# Usage: bench/run.sh [path to tav] [lines] [generated|real]
+# The generated corpus (make_corpus.py) is one small program copied over and over; the real
+# one (make_real_corpus.py) is Free Pascal's own parser repeated, with its many identifiers.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 tav="${1:-$here/../build/tav}"
 lines_wanted="${2:-200000}"
+corpus_kind="${3:-generated}"
 [ -x "$tav" ] || { echo "tav not found at $tav (build it, or pass its path)" >&2; exit 1; }
 tav="$(cd "$(dirname "$tav")" && pwd)/$(basename "$tav")"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-lines="$(python3 "$here/make_corpus.py" corpus.pas "$lines_wanted")"
-echo "corpus: $lines lines, $(wc -c < corpus.pas) bytes, in $work"
+case $corpus_kind in
+generated) lines="$(python3 "$here/make_corpus.py" corpus.pas "$lines_wanted")" ;;
+real) lines="$(python3 "$here/make_real_corpus.py" corpus.pas "$lines_wanted")" ;;
+*) echo "corpus is generated or real, not $corpus_kind" >&2; exit 1 ;;
+esac
+echo "$corpus_kind corpus: $lines lines, $(wc -c < corpus.pas) bytes, in $work"
 
 # Each case: a label, --pty or nothing, the file its standard output goes to, the command.
 # tav writes its listing to the file named in quotes; its screen goes to the terminal or,

@@ -2,7 +2,7 @@
 # Installs the Debian packages needed to build and test tav and tavinst.
 set -euo pipefail
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev tmux strace groff-base man-db procps
-  libcairo2-dev libcups2-dev libpaper-dev fonts-dejavu-core cups cups-client poppler-utils time)
+  libcairo2-dev libcups2-dev libpaper-dev fonts-dejavu-core cups cups-client poppler-utils time python3 fpc-source-3.2.2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

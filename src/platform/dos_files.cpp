@@ -271,6 +271,41 @@ public:
         }
         line.SetLength(static_cast<int>(got));
     }
+    // Reads on in the current line, appending to line until it holds maximum characters.
+    // True when the line's end was reached and passed; a line end (or the file's end) that
+    // directly follows the last character taken counts as reached, so a line that just fits
+    // is never taken for one that goes on.
+    bool ReadLinePart(ShortString& line, size_t maximum) {
+        size_t got = static_cast<size_t>(line.Length());
+        char* out = line.MutableData();
+        for (;;) {
+            if (pos == length && !Fill()) break; // a last line without a line end
+            const size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
+            if (end > pos) {
+                if (got >= maximum) { // full, and the line goes on
+                    line.SetLength(static_cast<int>(got));
+                    return false;
+                }
+                const size_t take = std::min(end - pos, maximum - got);
+                std::memcpy(out + got, readBuffer.get() + pos, take);
+                got += take;
+                pos += take;
+                if (pos == length) continue; // the line goes on in the next buffer
+                if (pos < end) {             // full, and the line goes on
+                    line.SetLength(static_cast<int>(got));
+                    return false;
+                }
+            }
+            // The line end (or the Ctrl-Z that ends the file, and stays there) is at pos.
+            const char c = readBuffer[pos];
+            if (c == '\x1a') break;
+            ++pos;
+            if (c == '\r' && (pos < length || Fill()) && readBuffer[pos] == '\n') ++pos;
+            break;
+        }
+        line.SetLength(static_cast<int>(got));
+        return true;
+    }
     int Rewind() {
         if (::lseek(fd, 0, SEEK_SET) < 0) return DosErrorFor(errno, Operation::Read);
         pos = length = 0;
@@ -386,6 +421,11 @@ bool TextFile::AtEnd() {
 void TextFile::ReadLine(ShortString& line, uint8_t maximum) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
     file_->ReadLine(line, std::min(line.Maximum(), maximum));
+}
+
+bool TextFile::ReadLinePart(ShortString& line, uint8_t maximum) {
+    if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
+    return file_->ReadLinePart(line, std::min(line.Maximum(), maximum));
 }
 
 int TextFile::TryRewind() {

@@ -41,6 +41,9 @@ public:
     // Reads one line into line, at most line.Maximum() (and at most maximum) characters; the
     // rest of a longer line is skipped.
     void ReadLine(ShortString& line, uint8_t maximum = 255);
+    // Reads on in the current line, appending to line up to maximum characters, so a line of
+    // any length can be read in pieces. True when the line has ended (its end is passed).
+    bool ReadLinePart(ShortString& line, uint8_t maximum = 255);
     int TryRewind();                              // back to the first line
     void Rewind();
 

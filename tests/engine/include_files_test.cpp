@@ -16,7 +16,7 @@ using namespace engine_test;
 
 struct IncludeCase {
     const char* name;
-    std::vector<std::pair<const char*, const char*>> files; // relative path, text; the first is listed
+    std::vector<std::pair<std::string, std::string>> files; // relative path, text; the first is listed
     std::vector<const char*> present;                       // in the listing
     std::vector<const char*> absent;
     const char* row12; // screen row 12 contains this (nullptr: not checked)
@@ -57,7 +57,7 @@ TEST_P(IncludeTest, Listing) {
 }
 
 // Line i of a chain file Ln includes L(n+1); the files are L1.PAS .. L8.PAS.
-std::vector<std::pair<const char*, const char*>> ChainFiles() {
+std::vector<std::pair<std::string, std::string>> ChainFiles() {
     static std::vector<std::string> texts;
     static std::vector<std::string> names;
     if (texts.empty()) {
@@ -68,8 +68,8 @@ std::vector<std::pair<const char*, const char*>> ChainFiles() {
             names.push_back("L" + std::to_string(i) + ".PAS");
         }
     }
-    std::vector<std::pair<const char*, const char*>> files;
-    for (size_t i = 0; i < texts.size(); ++i) files.emplace_back(names[i].c_str(), texts[i].c_str());
+    std::vector<std::pair<std::string, std::string>> files;
+    for (size_t i = 0; i < texts.size(); ++i) files.emplace_back(names[i], texts[i]);
     return files;
 }
 
@@ -130,6 +130,33 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"SRC/MAIN.PAS", " {$I PART}\r\n{$I+}\r\n{$I-}\r\n{$IPART}\r\n{$I PART\r\n"}, {"PART.PAS", "part\r\n"}},
                     {" {$I PART}\r\n", "{$IPART}\r\n", "{$I PART\r\n"},
                     {"<==="},
+                    nullptr},
+        IncludeCase{"EitherCaseAndTheLongForm",
+                    {{"SRC/MAIN.PAS", "{$i part.inc}\r\n{$INCLUDE more.inc}\r\n{$Include   third.inc}\r\n{$INCLUDEX}\r\n{$i+}\r\n"},
+                     {"PART.INC", "one\r\n"}, {"MORE.INC", "two\r\n"}, {"THIRD.INC", "three\r\n"}},
+                    {"<=== Including PART.INC *", "<=== Including MORE.INC *", "<=== Including THIRD.INC *", "one", "two",
+                     "three", "    7  {$INCLUDEX}\r\n", "    8  {$i+}\r\n"},
+                    {},
+                    nullptr},
+        IncludeCase{"PasThenIncThenPp",
+                    {{"SRC/MAIN.PAS", "{$I A}\r\n{$I B}\r\n{$I C}\r\n{$I D.INC}\r\n"}, {"A.PAS", "a pas\r\n"},
+                     {"A.INC", "a inc\r\n"}, {"B.INC", "b inc\r\n"}, {"B.PP", "b pp\r\n"}, {"C.PP", "c pp\r\n"},
+                     {"D.PP", "d pp\r\n"}},
+                    {"a pas", "b inc", "c pp", "<=== Couldn't find it."},
+                    {"a inc", "b pp", "d pp"},
+                    "Can't find C:D.INC"},
+        IncludeCase{"LongLastLineFinishesTheFile",
+                    {{"SRC/MAIN.PAS", "{$I PART}\r\nnext\r\n"},
+                     {"PART.PAS", "x\r\n" + std::string(400, 'w') + " LASTWORD\r\n"}},
+                    // The note stands on the piece in which the end of the file was read.
+                    {"www <=== Finished PART *\r\n", " LASTWORD\r\n    4  next\r\n"},
+                    {},
+                    nullptr},
+        IncludeCase{"LongDirectiveLineLastOfTheFile",
+                    {{"SRC/MAIN.PAS", "{$I PART}\r\nnext\r\n"}, {"INNER.PAS", "inner\r\n"},
+                     {"PART.PAS", "{$I INNER}" + std::string(300, ' ') + "TAIL\r\n"}},
+                    {"<=== Including INNER **", "TAIL", "inner", "<=== Finished INNER **", "    4  next\r\n"},
+                    {},
                     nullptr},
         IncludeCase{"WithoutBlankInOlderDialect",
                     {{"SRC/MAIN.PAS", "{$IPART}\r\n"}, {"PART.PAS", "part\r\n"}},

@@ -24,14 +24,17 @@ TEST(LayoutPropertyTest, NothingLostNothingTooWideEveryPageFull) {
     const char alphabet[] = {'a', 'b', 'c', ' ', ' ', '\t', '\t', '\0'};
     for (int round = 0; round < 150; ++round) {
         std::string source;
-        std::string kept; // what the reader keeps: at most 255 characters a line
+        std::string kept; // every character of the source: long lines are read in pieces
         const int lines = 1 + static_cast<int>(random() % 12);
         for (int i = 0; i < lines; ++i) {
-            const int length = random() % 6 == 0 ? 200 + static_cast<int>(random() % 120) : static_cast<int>(random() % 40);
+            const int roll = static_cast<int>(random() % 12);
+            const int length = roll == 0   ? 600 + static_cast<int>(random() % 900)
+                               : roll <= 2 ? 200 + static_cast<int>(random() % 120)
+                                           : static_cast<int>(random() % 40);
             std::string line;
             for (int j = 0; j < length; ++j) line += alphabet[random() % sizeof alphabet];
             source += line + "\n";
-            kept += line.substr(0, 255);
+            kept += line;
         }
         const int pica = 2 + static_cast<int>(random() % 90);
         int pageLength = 5 + static_cast<int>(random() % 16);

@@ -113,7 +113,7 @@ TEST(ListingTest, EmptySourceGivesOneEmptyPage) {
     }
 }
 
-TEST(ListingTest, LongLinesAreCutAt255) {
+TEST(ListingTest, LongLinesAreListedWhole) {
     TestMachine tm;
     std::string longLine(300, 'a');
     tm.WriteFile("LONG.PAS", longLine + "\r\nnext\r\n");
@@ -124,10 +124,10 @@ TEST(ListingTest, LongLinesAreCutAt255) {
         PlainPrinter(lister);
     });
     const std::string out = tm.ReadFile("out.lst");
-    // 79 columns: pieces of 78, 78, 78 and 21 characters (cut hard, w - 1 kept), then "next".
+    // 79 columns: pieces of 78, 78, 78 and 66 characters (cut hard, w - 1 kept), then "next".
     EXPECT_EQ(Count(out, std::string(78, 'a') + "\r\n"), 3u);
-    EXPECT_NE(out.find("\r\n" + std::string(21, 'a') + "\r\nnext\r\n"), std::string::npos);
-    EXPECT_EQ(Count(out, "a"), 255u);
+    EXPECT_NE(out.find("\r\n" + std::string(66, 'a') + "\r\nnext\r\n"), std::string::npos);
+    EXPECT_EQ(Count(out, "a"), 300u);
 }
 
 TEST(ListingTest, OutputNamingTheSourceIsRefused) {

@@ -91,6 +91,50 @@ TEST(TextFiles, ALongLineIsCutAndItsRestSkipped) {
     });
 }
 
+TEST(TextFiles, LinesReadInPiecesSayWhetherTheyEnded) {
+    using Pieces = std::vector<std::pair<std::string, bool>>;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Pieces pieces; // each read of at most 4 characters, and whether the line ended there
+    };
+    const Case cases[] = {
+        {"a line in pieces", "abcdefghij\nk\n", {{"abcd", false}, {"efgh", false}, {"ij", true}, {"k", true}}},
+        {"a line end right after a full piece", "abcd\r\nefgh\rijkl", {{"abcd", true}, {"efgh", true}, {"ijkl", true}}},
+        {"Ctrl-Z right after a full piece", std::string("abcd\x1a" "ef"), {{"abcd", true}}},
+        {"Ctrl-Z inside a piece", std::string("abcdef\x1a" "gh"), {{"abcd", false}, {"ef", true}}},
+        {"empty lines", "\r\n\n", {{"", true}, {"", true}}},
+    };
+    for (const Case& c : cases) {
+        TestMachine tm;
+        tm.WriteFile("in.txt", c.bytes);
+        Pieces pieces;
+        tm.Run([&] {
+            TextFile in;
+            in.OpenRead("IN.TXT");
+            while (!in.AtEnd()) {
+                ShortString line;
+                const bool ended = in.ReadLinePart(line, 4);
+                pieces.emplace_back(line.Std(), ended);
+            }
+        });
+        EXPECT_EQ(pieces, c.pieces) << c.what;
+    }
+    // A piece is appended to what the line holds, up to the maximum.
+    TestMachine tm;
+    tm.WriteFile("in.txt", "cdefgh");
+    tm.Run([] {
+        TextFile in;
+        in.OpenRead("IN.TXT");
+        ShortString line("ab");
+        EXPECT_FALSE(in.ReadLinePart(line, 5));
+        EXPECT_EQ(line, "abcde");
+        line.Clear();
+        EXPECT_TRUE(in.ReadLinePart(line, 5));
+        EXPECT_EQ(line, "fgh");
+    });
+}
+
 TEST(TextFiles, LinesAcrossTheReadBufferStayWhole) {
     TestMachine tm;
     // A huge first line whose CR is the last byte of the first buffer load and whose LF the

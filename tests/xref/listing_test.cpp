@@ -79,6 +79,10 @@ TEST_P(XrefFixtureTest, ListingMatchesByteForByte) {
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.is_regular_file() && entry.path().filename() != "expected.lst")
             WriteStamped(tm, entry.path().filename().string(), ReadHostFile(entry.path()));
+    // A fixture without a word list of its own is listed with the shipped one.
+    if (!fs::exists(dir / "TAV.WDS"))
+        tm.WriteFile("TAV.WDS", ReadHostFile(fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
+                                             "TAV.WDS"));
     tm.WriteFile("TAV.PRN", c.settings);
     tm.setup.arguments = c.arguments;
 
@@ -102,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"unit_only", {"tools", "X", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 12, 79, 80)},
         // No underline codes: key words overstruck with "_".
         FixtureCase{"overstrike", {"loop", "MX", "\"out.lst\"", "BAT"}, SettingsFile(kNoUnderline, 12, 60, 80)},
+        // Today's code with the shipped word list, named without an extension (found as .PP):
+        // {$i} and {$INCLUDE} with .INC and .PP found for names without one, a 300-character
+        // line ending inside a string, a string running on across the pieces of a long line,
+        // "//" comments with apostrophes, and the blocks of TRY, ASM and class, object and
+        // interface bodies beside forward and reference declarations.
+        FixtureCase{"real_code", {"real", "LMX", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 60, 79, 80)},
         // Methods by their qualified names, procedural types left out of the procedure list.
         FixtureCase{"methods", {"shapes", "LMX", "\"out.lst\"", "BAT"}, SettingsFile(kTaggedCodes, 30, 79, 80)},
         // 2,600 identifiers, more than the table's slots; some agree in their first 20 characters.
@@ -144,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rough, RoughSourceTest,
     ::testing::Values(
         RoughCase{"UnterminatedComment", "x := 1;\r\n{ never closed\r\nbegin y end\r\n", "Lines: 3    Identifiers: 1    Occurrences: 1"},
-        RoughCase{"UnterminatedString", "x := 'abc\r\nbegin y end\r\nz\r\n", "Lines: 3    Identifiers: 1    Occurrences: 1"},
+        RoughCase{"UnterminatedString", "x := 'abc\r\nbegin y end\r\nz\r\n", "Lines: 3    Identifiers: 3    Occurrences: 3"},
         RoughCase{"EndWithoutBegin", "end; end;\r\nend x;\r\n", "Lines: 2    Identifiers: 1    Occurrences: 1"},
         RoughCase{"BinaryInput", BinaryBytes(), "Lines: "}),
     [](const ::testing::TestParamInfo<RoughCase>& p) { return std::string(p.param.name); });

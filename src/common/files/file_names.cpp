@@ -118,7 +118,7 @@ bool FindOnPath(ShortString& name) {
 
 char CurrentDrive() { return static_cast<char>('A' + platform::CurrentDriveNumber()); }
 
-void NormaliseFileName(ShortString& name) {
+bool NormaliseFileName(ShortString& name) {
     name = TrimChars(name, " ");
     name = UpperCased(name);
     int prefixLength = LastSeparator(name.View()); // drive and directories
@@ -130,17 +130,25 @@ void NormaliseFileName(ShortString& name) {
     }
     if (Contains(name, '.')) {
         while (name.Last() == '.') name.SetLength(name.Length() - 1);
-        return;
+        return false;
     }
     if (namePartLength <= 10) {
         name += ".PAS";
-        return;
+        return true;
     }
     // A run-together name of 11 or more characters becomes an 8.3 name.
     ShortString extension = Copy(name, prefixLength + 9, 3);
     name.SetLength(prefixLength + 8);
     name += '.';
     name += extension;
+    return false;
+}
+
+ShortString WithExtension(const ShortString& name, std::string_view extension) {
+    ShortString result = name;
+    result.SetLength(name.Length() >= 4 ? name.Length() - 4 : 0);
+    result += ShortString(extension);
+    return result;
 }
 
 ShortString BareFileName(const ShortString& name) {

@@ -20,7 +20,11 @@ ShortString EnvironmentValue(const ShortString& variable);
 // Takes the next directory off a PATH list; the result ends with "\" ("\" when used up).
 ShortString NextPathDirectory(ShortString& pathList);
 // Trims, upper-cases, adds the current drive and, without a dot, ".PAS" (or makes 8.3).
-void NormaliseFileName(ShortString& name);
+// True when it added ".PAS".
+bool NormaliseFileName(ShortString& name);
+// The name with its last four characters (the ".PAS" that NormaliseFileName added) replaced
+// by extension.
+ShortString WithExtension(const ShortString& name, std::string_view extension);
 char CurrentDrive();
 // The name without drive and directories, at most 20 characters.
 ShortString BareFileName(const ShortString& name);

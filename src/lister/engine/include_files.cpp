@@ -1,6 +1,7 @@
-// Include directives "{$I name}": the file is found (as named, in the source's directory, on
-// the PATH), opened one level deeper and listed in place; the notes at the right margin say
-// what happened, and every line of an include file carries one "*" per level.
+// Include directives "{$I name}" (in either case) and "{$INCLUDE name}": the file is found
+// (as named, in the source's directory, on the PATH; a name without an extension as .PAS,
+// then .INC, then .PP), opened one level deeper and listed in place; the notes at the right
+// margin say what happened, and every line of an include file carries one "*" per level.
 #include "lister/engine/include_files.h"
 
 #include "common/files/file_names.h"
@@ -18,12 +19,43 @@ void ShowIncludeMessage(const Lister& lister, const ShortString& text) {
     ShowCentred(text, 12, lister.screen.messageAttr, MessageWidth);
 }
 
+// Opens the include file: the name as it stands, then the bare name in the source's
+// directory, then along the PATH. The name becomes the one that opened (on failure the bare
+// name, as the PATH search leaves it).
+bool OpenIncludeFile(const Lister& lister, platform::TextFile& file, ShortString& name) {
+    if (file.TryOpenRead(name.View()) == 0) return true;
+    DropDirectories(name);
+    name = lister.texts.sourceDirectory + name;
+    if (file.TryOpenRead(name.View()) == 0) return true;
+    if (!FindOnPath(name)) return false;
+    file.OpenRead(name.View());
+    return true;
+}
+
+// Where the name of the file starts in a directive line: after "{$INCLUDE" when the long
+// form stands there (followed by a blank), else after "{$I".
+int IncludeNameStart(const ShortString& line) {
+    static constexpr char LongForm[] = "{$INCLUDE ";
+    constexpr int LongLength = sizeof LongForm - 1;
+    if (line.Length() < LongLength) return 4;
+    for (int i = 1; i <= LongLength; ++i) {
+        const char c = static_cast<char>(line[i]);
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+        if (upper != LongForm[i - 1]) return 4;
+    }
+    return LongLength; // the blank stays in front of the name
+}
+
 } // namespace
+
+bool IsIncludeDirective(const ShortString& line) {
+    return line.Length() >= 3 && line[1] == '{' && line[2] == '$' && (line[3] == 'I' || line[3] == 'i');
+}
 
 void IncludeDirective(Lister& lister) {
     ListingState& state = lister.listing;
     const ShortString& line = state.currentLine;
-    const int s = 4;
+    const int s = IncludeNameStart(line);
     const int e = Pos('}', line);
     if (e <= s) return;
     const ShortString text = Copy(line, s, e - s < 128 ? e - s : 128);
@@ -43,18 +75,20 @@ void IncludeDirective(Lister& lister) {
     }
 
     platform::TextFile& file = state.sourceFiles[state.includeLevel];
-    NormaliseFileName(name);
-    state.includeState = file.TryOpenRead(name.View()) == 0 ? 2 : 0;
-    if (state.includeState != 2) {
-        DropDirectories(name);
-        name = lister.texts.sourceDirectory + name;
-        if (file.TryOpenRead(name.View()) == 0) state.includeState = 2;
+    const bool extensionAdded = NormaliseFileName(name);
+    const ShortString named = name;
+    bool opened = OpenIncludeFile(lister, file, name);
+    // Include files of today's sources are mostly .INC, and Free Pascal's units .PP.
+    for (const char* extension : {".INC", ".PP"}) {
+        if (opened || !extensionAdded) break;
+        ShortString other = WithExtension(named, extension);
+        if (OpenIncludeFile(lister, file, other)) {
+            opened = true;
+            name = other;
+        }
     }
-    if (state.includeState != 2 && FindOnPath(name)) {
-        file.OpenRead(name.View());
-        state.includeState = 2;
-    }
-    if (state.includeState == 2) {
+    state.includeState = opened ? 2 : 0;
+    if (opened) {
         ShowIncludeMessage(lister, MessageNaming("Including ", name, ""));
     } else {
         NormaliseFileName(name);

@@ -66,6 +66,19 @@ bool HoldsTabOrFill(const ShortString& line) {
     return seen != 0;
 }
 
+// Fills the carried-over text up with the next characters of a long source line. When the
+// line ends there and it was the last of an include file, that file is finished here, as a
+// short last line finishes it when it is read; if a directive in the line has opened a
+// deeper file meanwhile, the line loop leaves the finished one once the deeper one is done.
+void ReadOnInSourceLine(Lister& lister) {
+    ListingState& state = lister.listing;
+    platform::TextFile& file = state.sourceFiles[state.sourceLineLevel];
+    state.sourceLineGoesOn = !file.ReadLinePart(state.currentLine, 255);
+    if (!state.sourceLineGoesOn && state.sourceLineLevel > 1 && state.sourceLineLevel == state.includeLevel &&
+        file.AtEnd())
+        FinishInclude(lister, false);
+}
+
 } // namespace
 
 void RunListing(Lister& lister) {
@@ -154,12 +167,14 @@ void ListNextLine(Lister& lister) {
     if (state.heldPending) {
         line = state.heldText;
         state.heldPending = false;
+        if (state.sourceLineGoesOn) ReadOnInSourceLine(lister);
     } else {
         platform::TextFile& file = state.sourceFiles[state.includeLevel];
-        file.ReadLine(line, 255);
-        const bool directive =
-            !options.plainText && line.Length() >= 3 && line[1] == '{' && line[2] == '$' && line[3] == 'I';
-        const bool lastOfInclude = state.includeLevel > 1 && file.AtEnd();
+        line.Clear();
+        state.sourceLineGoesOn = !file.ReadLinePart(line, 255);
+        state.sourceLineLevel = state.includeLevel;
+        const bool directive = !options.plainText && IsIncludeDirective(line);
+        const bool lastOfInclude = state.includeLevel > 1 && !state.sourceLineGoesOn && file.AtEnd();
         // The last line of an include file normally closes it before the line is looked at.
         // When that line is itself an include directive, the file is closed only after the
         // directive: otherwise two files that include each other in their last lines would
@@ -193,6 +208,9 @@ void ListNextLine(Lister& lister) {
     // The layout keeps a line within 253 characters; should it ever not, the rest is carried
     // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
     if (line.Length() > ShortString::kLimit - 2) SplitLine(lister, ShortString::kLimit - 2);
+    // The rest of a long source line always follows as carried-over text, never as a line of
+    // its own with a number.
+    if (state.sourceLineGoesOn) state.heldPending = true;
 
     if (!options.crossReferenceOnly &&
         (state.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) {

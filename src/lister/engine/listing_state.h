@@ -27,6 +27,10 @@ struct ListingState {
     uint8_t includeState = 4; // 0 not found, 1 too many, 2 opened, 3 finished, 4 nothing
     bool continuation = false;
     bool heldPending = false;
+    // A source line longer than a ShortString is read in pieces: the rest of it is still in
+    // the file at sourceLineLevel, read on when the carried-over text is listed.
+    bool sourceLineGoesOn = false;
+    uint8_t sourceLineLevel = 1;
     bool alternateSides = false;
     bool procedureNameNext = false;
     bool collectProcedures = true;
@@ -39,12 +43,17 @@ struct ListingState {
     int32_t recordDepth = 0;
     uint8_t markStopLength = 0;
     uint8_t markStartLength = 0;
-    ShortString commentClose[3] = {ShortString("*)", 2), ShortString("}", 2), ShortString("'", 2)};
-    ShortString commentOpen[3] = {ShortString("(*", 2), ShortString("{", 2), ShortString("'", 2)};
+    // A "//" comment has no closing text: it ends with its source line, as a string does.
+    ShortString commentClose[4] = {ShortString("*)", 2), ShortString("}", 2), ShortString("'", 2), ShortString(2)};
+    ShortString commentOpen[4] = {ShortString("(*", 2), ShortString("{", 2), ShortString("'", 2),
+                                  ShortString("//", 2)};
     ShortString openCommentClose{2}; // closing text of a comment or string left open
     ShortString openCommentOpen{2};  // its opening text; empty: none open
     ShortString headerKey{"{.H", 3};
     int32_t beCount = 0;
+    // The last code of the line before was "=" (or "= PACKED"): a CLASS that starts the next
+    // line starts a type body.
+    bool typeBodyMayFollow = false;
     int32_t lineWidth = 79;
     int32_t availableWidth = 79;
 

@@ -1,5 +1,6 @@
 // The scanner: looks at each printed line as Pascal source. Comments and strings are hidden
-// (also across lines), only identifiers and key words are kept in the word line, key words
+// (brace and "(* *)" comments across lines; strings and "//" comments up to the end of their
+// source line, which may be several printed lines on), only identifiers and key words are kept in the word line, key words
 // are marked in the printed line and counted for the B/E column, and procedure declarations
 // are collected for the cross-reference.
 #include "lister/engine/source_scanner.h"
@@ -94,7 +95,7 @@ inline uint64_t HasByte(uint64_t x, uint8_t b) {
 inline bool MayOpen8(const char* at) {
     uint64_t x;
     std::memcpy(&x, at, 8);
-    return (HasByte(x, '(') | HasByte(x, '{') | HasByte(x, '\'')) != 0;
+    return (HasByte(x, '(') | HasByte(x, '{') | HasByte(x, '\'') | HasByte(x, '/')) != 0;
 }
 
 void Blank(char* text, int first, int last) {
@@ -155,6 +156,13 @@ void ScanLine(Lister& lister) {
     }
     for (; i < length; ++i) w[i] = (s[i] >= 'a' && s[i] <= 'z') ? static_cast<char>(s[i] - ('a' - 'A')) : s[i];
     BlankComments(lister);
+    // A string or "//" comment never runs over the end of its source line. A printed line
+    // with carried-over text after it does not end the source line.
+    if (!state.heldPending && !state.openCommentOpen.Empty() &&
+        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
+        state.openCommentOpen.Clear();
+        state.openCommentClose.Clear();
+    }
     KeepIdentifiers(lister);
     MarkKeyWords(lister);
 }
@@ -167,6 +175,10 @@ void BlankComments(Lister& lister) {
 
     if (!state.openCommentOpen.Empty()) {
         const ShortString& close = state.openCommentClose;
+        if (close.Empty()) { // a "//" comment: the whole piece
+            Blank(w, 1, length);
+            return;
+        }
         const int k = FindClose(w, length, 1, static_cast<char>(close[1]),
                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
         if (k == 0) {
@@ -194,10 +206,17 @@ void BlankComments(Lister& lister) {
             if (c == '(' && i < length && w[i] == '*') entry = 0;
             else if (c == '{') entry = 1;
             else if (c == '\'') entry = 2;
+            else if (c == '/' && i < length && w[i] == '/') entry = 3;
             if (entry >= 0) start = i;
         }
         if (entry < 0) return;
         const ShortString& close = state.commentClose[entry];
+        if (close.Empty()) {
+            Blank(w, start, length);
+            state.openCommentOpen = state.commentOpen[entry];
+            state.openCommentClose.Clear();
+            return;
+        }
         const int k = FindClose(w, length, start + 1, static_cast<char>(close[1]),
                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
         if (k == 0) {
@@ -237,8 +256,97 @@ void KeepIdentifiers(Lister& lister) {
 
 namespace {
 
-void CountBlocks(ListingState& state, std::string_view w, int after) {
-    if (w == "BEGIN" || w == "REPEAT" || w == "CASE") {
+bool IsBlankColumn(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// What stands last before position to of the printed line, looking back no further than
+// position from.
+enum class Before { Equals, Other, Nothing };
+Before WhatStandsBefore(const ShortString& line, int from, int to) {
+    for (int i = to - 1; i >= from; --i) {
+        const char c = static_cast<char>(line[i]);
+        if (IsBlankColumn(c)) continue;
+        return c == '=' ? Before::Equals : Before::Other;
+    }
+    return Before::Nothing;
+}
+
+bool IsWordCharacter(char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the word (upper case) stands at position i of the line, as a whole word.
+bool WordAt(const ShortString& line, int i, std::string_view word) {
+    const int n = static_cast<int>(word.size());
+    if (i + n - 1 > line.Length()) return false;
+    for (int k = 0; k < n; ++k)
+        if ((line[i + k] & 0xDF) != static_cast<uint8_t>(word[k])) return false;
+    return i + n > line.Length() || !IsWordCharacter(static_cast<char>(line[i + n]));
+}
+
+// Whether the text from position after on leaves the type a body: not a forward declaration
+// ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);"). An
+// external class ("class external 'package' name 'X'") is judged by what follows its name. A printed
+// line with carried-over text after it does not end the source line: the look goes on there.
+bool BodyFollows(const ListingState& state, int after) {
+    ShortString line = Copy(state.currentLine, after, ShortString::kLimit);
+    if (state.heldPending) line += state.heldText;
+    const int length = line.Length();
+    auto skipBlanks = [&](int i) {
+        while (i <= length && IsBlankColumn(static_cast<char>(line[i]))) ++i;
+        return i;
+    };
+    auto skipString = [&](int i) {
+        if (i > length || line[i] != '\'') return i;
+        do ++i;
+        while (i <= length && line[i] != '\'');
+        return skipBlanks(i + 1);
+    };
+    int i = skipBlanks(1);
+    if (WordAt(line, i, "EXTERNAL")) { // "external 'package' name 'X'", both parts optional
+        i = skipString(skipBlanks(i + 8));
+        if (WordAt(line, i, "NAME")) i = skipString(skipBlanks(i + 4));
+    }
+    if (i > length) return true;
+    const char c = static_cast<char>(line[i]);
+    if (c == ';') return false;
+    if (WordAt(line, i, "OF")) return false;
+    if (c == '(') {
+        int depth = 0;
+        for (; i <= length; ++i) {
+            if (line[i] == '(') ++depth;
+            else if (line[i] == ')' && --depth == 0) break;
+        }
+        if (i > length) return true; // the ancestors go on in the next line
+        i = skipBlanks(i + 1);
+        return i > length || line[i] != ';';
+    }
+    return true;
+}
+
+// Where the key words of one line stand, for the words that open a block only after "=".
+struct BlockContext {
+    int lastEnd = 1;                  // first position after the last key word and its codes
+    bool lastWasPackedAfterEquals = false;
+    bool anyKeyWord = false;
+};
+
+// Whether the key word starting at start follows "=", with at most PACKED between.
+bool FollowsEquals(const ListingState& state, const BlockContext& context, int start) {
+    switch (WhatStandsBefore(state.currentLine, context.lastEnd, start)) {
+    case Before::Equals:
+        return true;
+    case Before::Other:
+        return false;
+    case Before::Nothing:
+        break;
+    }
+    return context.anyKeyWord ? context.lastWasPackedAfterEquals : state.typeBodyMayFollow;
+}
+
+void CountBlocks(ListingState& state, BlockContext& context, std::string_view w, int start, int after) {
+    bool packedAfterEquals = false;
+    if (w == "BEGIN" || w == "REPEAT" || w == "CASE" || w == "TRY" || w == "ASM") {
         ++state.beCount;
     } else if (w == "RECORD") {
         // Past 20 open records the count still rises, but the record is not stacked.
@@ -258,6 +366,30 @@ void CountBlocks(ListingState& state, std::string_view w, int after) {
         }
     } else if (w == "UNTIL") {
         --state.beCount;
+    } else if (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE" || w == "OBJCCLASS" ||
+               w == "OBJCPROTOCOL" || w == "OBJCCATEGORY") {
+        // A type body, closed by its END; the unit's INTERFACE and "class procedure" open none.
+        if (FollowsEquals(state, context, start) && BodyFollows(state, after)) ++state.beCount;
+    } else if (w == "PACKED") {
+        packedAfterEquals = FollowsEquals(state, context, start);
+    }
+    context.lastEnd = after;
+    context.lastWasPackedAfterEquals = packedAfterEquals;
+    context.anyKeyWord = true;
+}
+
+// After the last key word of the line: whether a type body may start the next one.
+void EndBlockContext(ListingState& state, const BlockContext& context) {
+    switch (WhatStandsBefore(state.currentLine, context.lastEnd, state.currentLine.Length() + 1)) {
+    case Before::Equals:
+        state.typeBodyMayFollow = true;
+        break;
+    case Before::Other:
+        state.typeBodyMayFollow = false;
+        break;
+    case Before::Nothing:
+        if (context.anyKeyWord) state.typeBodyMayFollow = context.lastWasPackedAfterEquals;
+        break;
     }
 }
 
@@ -269,6 +401,7 @@ void MarkKeyWords(Lister& lister) {
     const bool noUnderline = lister.printer.noUnderline;
     const int codes = lister.markStart.Length() + lister.markStop.Length();
 
+    BlockContext blocks;
     int mark = 1;
     for (;;) {
         int scan = mark;
@@ -309,8 +442,9 @@ void MarkKeyWords(Lister& lister) {
         }
         mark += n + codes;
 
-        if (options.numberLines) CountBlocks(state, word, mark);
+        if (options.numberLines) CountBlocks(state, blocks, word, start, mark);
     }
+    if (options.numberLines) EndBlockContext(state, blocks);
 
     if (noUnderline && !state.overstrikeLine.Empty())
         while (state.overstrikeLine.Length() < state.currentLine.Length() - 1 &&

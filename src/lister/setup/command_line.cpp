@@ -80,7 +80,7 @@ void ReadCommandLine(Lister& lister) {
     }
     texts.fileToList = UpperCased(platform::ParamStr(1));
     if (Contains(texts.fileToList, '"')) texts.fileToList = TakeQuotedName(lister, texts.fileToList);
-    if (!texts.fileToList.Empty()) NormaliseFileName(texts.fileToList);
+    if (!texts.fileToList.Empty()) lister.flags.extensionAdded = NormaliseFileName(texts.fileToList);
     if (count == 1) return; // the options stay open for the menu
 
     for (int i = 2; i <= count; ++i) texts.optionText += UpperCased(platform::ParamStr(i));

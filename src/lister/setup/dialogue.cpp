@@ -110,12 +110,21 @@ void PromptForFile(Lister& lister) {
     EditLine(lister, file, 40);
     if (IsAbortKey(file.First())) AbortRun(lister);
     // An empty answer becomes "C:.PAS", which is not found, so the question comes again.
-    NormaliseFileName(file);
+    lister.flags.extensionAdded = NormaliseFileName(file);
 }
 
 void CheckFile(Lister& lister) {
     SetupTexts& texts = lister.texts;
+    const ShortString named = texts.fileToList;
     lister.flags.fileToListFound = FindOnPath(texts.fileToList);
+    // Named without an extension and no .PAS there: a Free Pascal source ends in .PP.
+    if (!lister.flags.fileToListFound && lister.flags.extensionAdded) {
+        ShortString other = WithExtension(named, ".PP");
+        if (FindOnPath(other)) {
+            texts.fileToList = other;
+            lister.flags.fileToListFound = true;
+        }
+    }
     if (lister.flags.fileToListFound) {
         StampFile(lister, texts.fileToList);
         int last = 0;

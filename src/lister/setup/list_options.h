@@ -32,4 +32,5 @@ struct SetupFlags {
     bool fileFromCommandLine = false;
     bool fileToListFound = false;
     bool fileConfirmed = false;
+    bool extensionAdded = false; // the file to list was named without an extension
 };
