@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/replaced_files.h"
+#include "platform/waiting_open.h"
 
 namespace platform {
 
@@ -59,10 +63,57 @@ struct OpenResult {
     bool offlinePrinter = false;
     bool printer = false;
     int error = 0;
+    std::string temporary;  // written under this name, renamed over target at the close
+    std::string target;
 };
 
+// How a file is opened, beyond reading or writing.
+enum class OpenKind {
+    Any,        // a file, a pipe or a device
+    Regular,    // a data file: only a regular file counts, anything else is not there
+    Replacing,  // an output: a regular file (or a new one) is replaced at the close
+};
+
+// Notes a regular file opened for reading, so an output can be refused that would replace it.
+void NoteRead(int fd, std::string_view dosName) {
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    CurrentMachine().filesRead.push_back(
+        {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::string(dosName)});
+}
+
+// Where a replacing output goes: the file a link points to, so the link itself stays.
+std::string ReplacedPath(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// Starts a replacing output: a temporary file beside the file when that is an existing
+// regular file we may write, or no file at all yet. False when it has to be written directly
+// (a pipe or device, a read-only file, a directory we may not write).
+bool StartReplacement(const std::string& path, OpenResult& result) {
+    const std::string target = ReplacedPath(path);
+    struct stat info;
+    if (::stat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    const int fd = internal::CreateReplacement(target, result.temporary);
+    if (fd < 0) return false;
+    result.fd = fd;
+    result.target = target;
+    return true;
+}
+
 // Opens what a DOS name stands for: a file (never a directory) or a device.
-OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool readWrite) {
+OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool readWrite,
+                       OpenKind kind = OpenKind::Any) {
     OpenResult result;
     std::optional<HostName> name = MapDosName(dosName, create);
     if (!name) {
@@ -104,6 +155,10 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
     case DeviceKind::None:
         break;
     }
+    if (kind == OpenKind::Regular && name->device != DeviceKind::None) {
+        result.error = kFileNotFound;
+        return result;
+    }
     if (IsHostDirectory(name->path)) {
         result.error = kAccessDenied;
         return result;
@@ -112,11 +167,38 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
         result.error = kFileNotFound;
         return result;
     }
+    if (kind == OpenKind::Replacing && StartReplacement(name->path, result)) return result;
+    struct stat info;
+    const bool known = ::stat(name->path.c_str(), &info) == 0;
+    if (kind == OpenKind::Regular && !(known && S_ISREG(info.st_mode))) {
+        result.error = kFileNotFound;
+        return result;
+    }
+    if (known && S_ISFIFO(info.st_mode) && !readWrite) {
+        result.error = internal::OpenPipeWaiting(name->path, flags, write, result.fd);
+        return result;
+    }
     if (create) flags |= O_CREAT | O_TRUNC;
+    // A data file swapped for a pipe since it was looked at must not block the open.
+    if (kind == OpenKind::Regular) flags |= O_NONBLOCK;
     result.fd = ::open(name->path.c_str(), flags, 0666);
     if (result.fd < 0 && readWrite && !create && (errno == EACCES || errno == EROFS || errno == EPERM))
         result.fd = ::open(name->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); // a read-only file
-    if (result.fd < 0) result.error = DosErrorFor(errno, Operation::Open);
+    if (result.fd < 0) {
+        result.error = DosErrorFor(errno, Operation::Open);
+        return result;
+    }
+    if (kind == OpenKind::Regular) {
+        if (::fstat(result.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(result.fd);
+            result.fd = -1;
+            result.error = kFileNotFound;
+            return result;
+        }
+        const int current = ::fcntl(result.fd, F_GETFL);
+        if (current >= 0) ::fcntl(result.fd, F_SETFL, current & ~O_NONBLOCK);
+    }
+    if (!write && !readWrite) NoteRead(result.fd, dosName);
     return result;
 }
 
@@ -152,6 +234,40 @@ int WriteAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
+int ProbeRead(std::string_view dosName, bool dataFile) {
+    std::optional<HostName> name = MapDosName(dosName, false);
+    if (!name) return dosName.empty() ? kFileNotFound : kPathNotFound;
+    if (name->device != DeviceKind::None) {
+        if (dataFile) return kFileNotFound;
+        TextFile device; // opening a device waits for nothing
+        return device.TryOpenRead(dosName);
+    }
+    if (IsHostDirectory(name->path)) return kAccessDenied;
+    if (!name->exists) return kFileNotFound;
+    struct stat info;
+    if (::stat(name->path.c_str(), &info) != 0) return DosErrorFor(errno, Operation::Open);
+    if (dataFile && !S_ISREG(info.st_mode)) return kFileNotFound;
+    if (::access(name->path.c_str(), R_OK) != 0) return DosErrorFor(errno, Operation::Open);
+    return 0;
+}
+
+int TryReadDataFile(std::string_view dosName, void* buffer, size_t capacity, size_t& got) {
+    got = 0;
+    OpenResult opened = OpenDosName(dosName, false, false, false, OpenKind::Regular);
+    if (opened.error) return opened.error;
+    char* into = static_cast<char*>(buffer);
+    int error = 0;
+    while (got < capacity) {
+        const ssize_t n = ::read(opened.fd, into + got, capacity - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = DosErrorFor(errno, Operation::Read);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(opened.fd);
+    return error;
+}
+
 bool IsHostDirectory(const std::string& hostPath) {
     struct stat info;
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -163,24 +279,54 @@ class HostFile {
 public:
     HostFile(const OpenResult& opened, bool forRead, bool forWrite)
         : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), printer(opened.printer),
-          reading(forRead), writing(forWrite) {
+          reading(forRead), writing(forWrite), temporary(opened.temporary), target(opened.target) {
         if (reading) readBuffer.reset(new char[kReadBufferSize]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
         struct stat info;
         regularFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (regularFile) written = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+        // The file the output replaces counts as written too: reading it now would read
+        // what the close is about to throw away.
+        if (!target.empty() && ::stat(target.c_str(), &info) == 0)
+            replaced = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     }
     ~HostFile() {
+        // Ended on the way (an error report, a Ctrl-Break): what was written takes its place,
+        // as the listing a DOS run leaves behind.
         Flush();
         CloseDescriptor();
     }
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
 
+    // Closes the descriptor; a replacing output then takes the name of the file it replaces.
     int CloseDescriptor() {
         int error = 0;
         if (fd >= 0 && ownsFd && ::close(fd) != 0 && writing) error = DosErrorFor(errno, Operation::Write);
         fd = -1;
+        if (!temporary.empty()) {
+            const int renameError = internal::CommitReplacement(temporary, target);
+            if (renameError && !error) error = DosErrorFor(renameError, Operation::Write);
+            temporary.clear();
+        }
         return error;
+    }
+    // Closes without replacing anything: the temporary file is removed.
+    void Drop() {
+        if (fd >= 0 && ownsFd) ::close(fd);
+        fd = -1;
+        writeLength = 0;
+        if (!temporary.empty()) internal::DropReplacement(temporary);
+        temporary.clear();
+    }
+    // A file the run has read that writing this output destroys: its name, or empty.
+    std::string OverwrittenInput() const {
+        for (const FileRead& read : CurrentMachine().filesRead) {
+            const Identity identity{read.device, read.inode};
+            if ((written.inode != 0 && identity == written) || (replaced.inode != 0 && identity == replaced))
+                return read.dosName;
+        }
+        return std::string();
     }
 
     // --- reading
@@ -286,11 +432,18 @@ public:
         return regularFile && writing && fd >= 0 && ::fstat(fd, &info) == 0 && info.st_nlink == 0;
     }
 
+    struct Identity {
+        uint64_t device = 0, inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
     int fd;
     bool ownsFd;
     bool offlinePrinter;
     bool printer;
     bool reading, writing;
+    std::string temporary, target; // a replacing output's two names
+    Identity written, replaced;
     bool regularFile = false;
     std::unique_ptr<char[]> readBuffer, writeBuffer;
     size_t pos = 0, length = 0;
@@ -330,6 +483,34 @@ int TextFile::TryCreate(std::string_view dosName) {
 void TextFile::Create(std::string_view dosName) {
     if (int error = TryCreate(dosName)) IoErrorStop(error);
 }
+
+int TextFile::TryCreateReplacing(std::string_view dosName) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, true, true, false, OpenKind::Replacing);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, false, true);
+    return 0;
+}
+
+int TextFile::TryOpenDataFile(std::string_view dosName) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, false, false, false, OpenKind::Regular);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, true, false);
+    return 0;
+}
+
+void TextFile::OpenDataFile(std::string_view dosName) {
+    if (int error = TryOpenDataFile(dosName)) IoErrorStop(error);
+}
+
+void TextFile::Discard() {
+    if (!file_) return;
+    file_->Drop();
+    file_.reset();
+}
+
+std::string TextFile::OverwrittenInput() const { return file_ && file_->writing ? file_->OverwrittenInput() : ""; }
 
 bool TextFile::IsOpen() const { return file_ != nullptr; }
 

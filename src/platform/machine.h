@@ -40,8 +40,17 @@ public:
     // least one key arrived; return false when no key can ever come (end of input).
     virtual bool FetchKeys(Machine& machine, bool wait) = 0;
     virtual void Bell() = 0;
+    // Whether someone can see and hear the machine. Without a terminal, tones and the pauses
+    // that go with them would only make a script wait.
+    virtual bool Watched() const { return true; }
     // The program has ended: last draw, terminal modes restored.
     virtual void Finish(const Machine& machine) = 0;
+};
+
+// A file the program opened for reading: a regular file, told by device and inode.
+struct FileRead {
+    uint64_t device, inode;
+    std::string dosName; // the name it was opened by
 };
 
 struct MachineSetup {
@@ -91,6 +100,11 @@ public:
     uint64_t clockMs = 0;
     uint16_t soundingHz = 0;
     std::vector<Tone> tones;
+    uint64_t sleptMs = 0;       // real time spent in Delay
+
+    // Every regular file opened for reading, so that an output can be refused before it
+    // would replace one of them.
+    std::vector<FileRead> filesRead;
 
     // Everything the console wrote to the screen at the cursor, for tests and the batch log.
     std::string consoleLog;

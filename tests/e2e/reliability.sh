@@ -78,7 +78,8 @@ dir="$work/vanish"
 mkdir -p "$dir/outdir"
 { echo 'program vanish;'; echo '{$I SLOW.INC}'; pascal_lines 2000; echo 'end.'; } >"$dir/main.pas"
 start_blocked "$dir" main l '"outdir/out.lst"' bat
-[ -e "$dir/outdir/out.lst" ] || fail "vanishing output: the output was not open yet"
+# The listing is written under a temporary name beside out.lst until the run ends.
+[ -n "$(ls -A "$dir/outdir")" ] || fail "vanishing output: the output was not open yet"
 rm -rf "$dir/outdir"
 finish_blocked
 if ended_cleanly "vanishing output" "$dir"; then

@@ -4,8 +4,11 @@
 #include "lister/engine/include_files.h"
 
 #include "common/files/file_names.h"
+#include "lister/console/ending.h"
 #include "lister/console/screen.h"
+#include "lister/engine/listing_driver.h"
 #include "lister/lister.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -16,6 +19,14 @@ void DropDirectories(ShortString& name) {
 
 void ShowIncludeMessage(const Lister& lister, const ShortString& text) {
     ShowCentred(text, 12, lister.screen.messageAttr, MessageWidth);
+}
+
+// Opens an include file. One that is a named pipe waits for its writer; Esc or Ctrl-C
+// typed meanwhile stops the run, as between two lines.
+int OpenInclude(Lister& lister, platform::TextFile& file, const ShortString& name) {
+    const int error = file.TryOpenRead(name.View());
+    if (error == platform::kStoppedByKey) AbortRun(lister);
+    return error;
 }
 
 } // namespace
@@ -44,17 +55,18 @@ void IncludeDirective(Lister& lister) {
 
     platform::TextFile& file = state.sourceFiles[state.includeLevel];
     NormaliseFileName(name);
-    state.includeState = file.TryOpenRead(name.View()) == 0 ? 2 : 0;
+    state.includeState = OpenInclude(lister, file, name) == 0 ? 2 : 0;
     if (state.includeState != 2) {
         DropDirectories(name);
         name = lister.texts.sourceDirectory + name;
-        if (file.TryOpenRead(name.View()) == 0) state.includeState = 2;
+        if (OpenInclude(lister, file, name) == 0) state.includeState = 2;
     }
     if (state.includeState != 2 && FindOnPath(name)) {
-        file.OpenRead(name.View());
+        if (int error = OpenInclude(lister, file, name)) platform::IoErrorStop(error);
         state.includeState = 2;
     }
     if (state.includeState == 2) {
+        RefuseOverwrite(lister);
         ShowIncludeMessage(lister, "Including " + name);
     } else {
         NormaliseFileName(name);

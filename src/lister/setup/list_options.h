@@ -32,4 +32,5 @@ struct SetupFlags {
     bool fileFromCommandLine = false;
     bool fileToListFound = false;
     bool fileConfirmed = false;
+    bool outputNameTooLong = false; // a quoted output name past its maximum: refused, never cut
 };
