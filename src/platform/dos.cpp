@@ -72,13 +72,6 @@ std::string DosFormOf(const Machine& m, const std::string& hostPath) {
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
-
 bool IsDirectory(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -89,22 +82,68 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+std::string UpperKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = AsciiUpper(c);
+    return key;
+}
+
+int64_t NanosecondsOf(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+// Reads a directory's names into listing; false when it cannot be read.
+bool ReadListing(const std::string& directory, DirectoryListing& listing) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return false;
+    listing.entries.clear();
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view entryName(entry->d_name);
+        if (entryName == "." || entryName == "..") continue;
+        listing.entries[UpperKey(entryName)].emplace_back(entryName);
+    }
+    ::closedir(dir);
+    for (auto& [key, names] : listing.entries) std::sort(names.begin(), names.end());
+    return true;
+}
+
+// The names of directory, read once and kept while the directory is unchanged. A directory
+// changed within the last seconds is read afresh every time: a change in the same tick of
+// the file system's clock would not show in its modification time.
+const DirectoryListing* ListingOf(Machine& m, const std::string& directory, DirectoryListing& scratch) {
+    constexpr int64_t kSettledNs = 2'000'000'000;
+    struct stat info;
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    const int64_t modified = NanosecondsOf(info.st_mtim);
+    auto known = m.directoryListings.find(directory);
+    if (known != m.directoryListings.end() && known->second.device == static_cast<uint64_t>(info.st_dev) &&
+        known->second.inode == static_cast<uint64_t>(info.st_ino) && known->second.modifiedNs == modified)
+        return &known->second;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = NanosecondsOf(now) - modified >= kSettledNs;
+    DirectoryListing& listing = settled ? m.directoryListings[directory] : scratch;
+    if (!ReadListing(directory, listing)) {
+        if (settled) m.directoryListings.erase(directory);
+        return nullptr;
+    }
+    listing.device = static_cast<uint64_t>(info.st_dev);
+    listing.inode = static_cast<uint64_t>(info.st_ino);
+    listing.modifiedNs = modified;
+    return &listing;
+}
+
 // The entry of directory that is name: the exact spelling when it exists, else the first
 // entry in byte order that differs only in the case of ASCII letters. Empty when none.
 std::string MatchEntry(const std::string& directory, std::string_view name, bool directoriesOnly) {
     std::string exact = Join(directory, name);
     if (directoriesOnly ? IsDirectory(exact) : Exists(exact)) return std::string(name);
-    std::string best;
-    if (DIR* dir = ::opendir(directory.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            std::string_view entryName(entry->d_name);
-            if (entryName == "." || entryName == ".." || !SameIgnoringCase(entryName, name)) continue;
-            if (directoriesOnly && !IsDirectory(Join(directory, entryName))) continue;
-            if (best.empty() || entryName < best) best = std::string(entryName);
-        }
-        ::closedir(dir);
-    }
-    return best;
+    DirectoryListing scratch;
+    const DirectoryListing* listing = ListingOf(CurrentMachine(), directory, scratch);
+    if (!listing) return std::string();
+    auto matches = listing->entries.find(UpperKey(name));
+    if (matches == listing->entries.end()) return std::string();
+    for (const std::string& entry : matches->second)
+        if (!directoriesOnly || IsDirectory(Join(directory, entry))) return entry;
+    return std::string();
 }
 
 // Device names are recognised in any directory, with any extension and with or without a

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -51,6 +52,15 @@ public:
 struct FileRead {
     uint64_t device, inode;
     std::string dosName; // the name it was opened by
+};
+
+// A directory's names, kept for matching names without regard to case: each upper-cased
+// name with the entries it stands for, in byte order. Valid while the directory's device,
+// inode and modification time stay what they were.
+struct DirectoryListing {
+    uint64_t device = 0, inode = 0;
+    int64_t modifiedNs = 0;
+    std::unordered_map<std::string, std::vector<std::string>> entries;
 };
 
 struct MachineSetup {
@@ -105,6 +115,8 @@ public:
     // Every regular file opened for reading, so that an output can be refused before it
     // would replace one of them.
     std::vector<FileRead> filesRead;
+    // Directories already read, by host path: a search along the PATH reads each one once.
+    std::unordered_map<std::string, DirectoryListing> directoryListings;
 
     // Everything the console wrote to the screen at the cursor, for tests and the batch log.
     std::string consoleLog;
