@@ -82,10 +82,11 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string UpperKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) c = AsciiUpper(c);
-    return key;
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
 }
 
 int64_t NanosecondsOf(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
@@ -94,14 +95,12 @@ int64_t NanosecondsOf(const timespec& time) { return static_cast<int64_t>(time.t
 bool ReadListing(const std::string& directory, DirectoryListing& listing) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return false;
-    listing.entries.clear();
+    listing.names.clear();
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view entryName(entry->d_name);
-        if (entryName == "." || entryName == "..") continue;
-        listing.entries[UpperKey(entryName)].emplace_back(entryName);
+        if (entryName != "." && entryName != "..") listing.names.emplace_back(entryName);
     }
     ::closedir(dir);
-    for (auto& [key, names] : listing.entries) std::sort(names.begin(), names.end());
     return true;
 }
 
@@ -113,20 +112,17 @@ const DirectoryListing* ListingOf(Machine& m, const std::string& directory, Dire
     struct stat info;
     if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
     const int64_t modified = NanosecondsOf(info.st_mtim);
-    auto known = m.directoryListings.find(directory);
-    if (known != m.directoryListings.end() && known->second.device == static_cast<uint64_t>(info.st_dev) &&
-        known->second.inode == static_cast<uint64_t>(info.st_ino) && known->second.modifiedNs == modified)
-        return &known->second;
+    const std::pair<uint64_t, uint64_t> key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    auto known = m.directoryListings.find(key);
+    if (known != m.directoryListings.end() && known->second.modifiedNs == modified) return &known->second;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const bool settled = NanosecondsOf(now) - modified >= kSettledNs;
-    DirectoryListing& listing = settled ? m.directoryListings[directory] : scratch;
+    DirectoryListing& listing = settled ? m.directoryListings[key] : scratch;
     if (!ReadListing(directory, listing)) {
-        if (settled) m.directoryListings.erase(directory);
+        if (settled) m.directoryListings.erase(key);
         return nullptr;
     }
-    listing.device = static_cast<uint64_t>(info.st_dev);
-    listing.inode = static_cast<uint64_t>(info.st_ino);
     listing.modifiedNs = modified;
     return &listing;
 }
@@ -139,11 +135,13 @@ std::string MatchEntry(const std::string& directory, std::string_view name, bool
     DirectoryListing scratch;
     const DirectoryListing* listing = ListingOf(CurrentMachine(), directory, scratch);
     if (!listing) return std::string();
-    auto matches = listing->entries.find(UpperKey(name));
-    if (matches == listing->entries.end()) return std::string();
-    for (const std::string& entry : matches->second)
-        if (!directoriesOnly || IsDirectory(Join(directory, entry))) return entry;
-    return std::string();
+    const std::string* best = nullptr;
+    for (const std::string& entry : listing->names) {
+        if (!SameIgnoringCase(entry, name) || (best && !(entry < *best))) continue;
+        if (directoriesOnly && !IsDirectory(Join(directory, entry))) continue;
+        best = &entry;
+    }
+    return best ? *best : std::string();
 }
 
 // Device names are recognised in any directory, with any extension and with or without a

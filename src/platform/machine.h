@@ -9,7 +9,8 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -54,13 +55,11 @@ struct FileRead {
     std::string dosName; // the name it was opened by
 };
 
-// A directory's names, kept for matching names without regard to case: each upper-cased
-// name with the entries it stands for, in byte order. Valid while the directory's device,
-// inode and modification time stay what they were.
+// A directory's names, kept for matching names without regard to case. Valid while the
+// directory's modification time stays what it was.
 struct DirectoryListing {
-    uint64_t device = 0, inode = 0;
     int64_t modifiedNs = 0;
-    std::unordered_map<std::string, std::vector<std::string>> entries;
+    std::vector<std::string> names;
 };
 
 struct MachineSetup {
@@ -115,8 +114,9 @@ public:
     // Every regular file opened for reading, so that an output can be refused before it
     // would replace one of them.
     std::vector<FileRead> filesRead;
-    // Directories already read, by host path: a search along the PATH reads each one once.
-    std::unordered_map<std::string, DirectoryListing> directoryListings;
+    // Directories already read, by device and inode (so /bin and /usr/bin, one directory
+    // under two names, are read once): a search along the PATH reads each one once.
+    std::map<std::pair<uint64_t, uint64_t>, DirectoryListing> directoryListings;
 
     // Everything the console wrote to the screen at the cursor, for tests and the batch log.
     std::string consoleLog;
