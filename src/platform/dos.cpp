@@ -114,7 +114,10 @@ const DirectoryListing* ListingOf(Machine& m, const std::string& directory, Dire
     const int64_t modified = NanosecondsOf(info.st_mtim);
     const std::pair<uint64_t, uint64_t> key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     auto known = m.directoryListings.find(key);
-    if (known != m.directoryListings.end() && known->second.modifiedNs == modified) return &known->second;
+    if (known != m.directoryListings.end()) {
+        if (known->second.modifiedNs == modified) return &known->second;
+        m.directoryListings.erase(known);
+    }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const bool settled = NanosecondsOf(now) - modified >= kSettledNs;
