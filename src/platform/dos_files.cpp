@@ -75,11 +75,19 @@ enum class OpenKind {
 };
 
 // Notes a regular file opened for reading, so an output can be refused that would replace it.
-void NoteRead(int fd, std::string_view dosName) {
+void NoteRead(int fd, std::string_view dosName, const std::string& hostPath) {
     struct stat info;
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     CurrentMachine().filesRead.push_back(
-        {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::string(dosName)});
+        {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::string(dosName), hostPath});
+}
+
+// Whether the file read is still there under its name: one replaced or removed since is not
+// what an output would destroy (and its inode may be given to a new file meanwhile).
+bool StillThere(const FileRead& read) {
+    struct stat info;
+    return ::stat(read.hostPath.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == read.device &&
+           static_cast<uint64_t>(info.st_ino) == read.inode;
 }
 
 // Where a replacing output goes: the file a link points to, so the link itself stays.
@@ -198,7 +206,7 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
         const int current = ::fcntl(result.fd, F_GETFL);
         if (current >= 0) ::fcntl(result.fd, F_SETFL, current & ~O_NONBLOCK);
     }
-    if (!write && !readWrite) NoteRead(result.fd, dosName);
+    if (!write && !readWrite) NoteRead(result.fd, dosName, name->path);
     return result;
 }
 
@@ -323,7 +331,8 @@ public:
     std::string OverwrittenInput() const {
         for (const FileRead& read : CurrentMachine().filesRead) {
             const Identity identity{read.device, read.inode};
-            if ((written.inode != 0 && identity == written) || (replaced.inode != 0 && identity == replaced))
+            if (((written.inode != 0 && identity == written) || (replaced.inode != 0 && identity == replaced)) &&
+                StillThere(read))
                 return read.dosName;
         }
         return std::string();

@@ -52,7 +52,8 @@ public:
 // A file the program opened for reading: a regular file, told by device and inode.
 struct FileRead {
     uint64_t device, inode;
-    std::string dosName; // the name it was opened by
+    std::string dosName;  // the name it was opened by
+    std::string hostPath; // where that name led
 };
 
 // A directory's names, kept for matching names without regard to case. Valid while the

@@ -247,5 +247,145 @@ if command -v tmux >/dev/null 2>&1; then
     fi
 fi
 
+# 6. Two runs writing one output at the same time leave one whole listing: the one that
+# ended last, never a mixture or a hole of NUL bytes.
+dir="$work/concurrent"
+mkdir -p "$dir"
+{ echo 'program first;'; pascal_lines 60000; echo 'end.'; } >"$dir/first.pas"
+{ echo 'program second;'; pascal_lines 90000 | sed 's/line text/other text/'; echo 'end.'; } >"$dir/second.pas"
+run_in "$dir" first v '"first.lst"' bat
+run_in "$dir" second v '"second.lst"' bat
+(cd "$dir" && TAV_DATA_DIR="$src/data" timeout 60 "$tav" first v '"out.lst"' bat </dev/null >/dev/null 2>&1) &
+one=$!
+(cd "$dir" && TAV_DATA_DIR="$src/data" timeout 60 "$tav" second v '"out.lst"' bat </dev/null >/dev/null 2>&1) &
+two=$!
+wait "$one" "$two"
+if ! cmp -s "$dir/out.lst" "$dir/first.lst" && ! cmp -s "$dir/out.lst" "$dir/second.lst"; then
+    fail "two runs on one output: the listing is neither of the two ($(wc -c <"$dir/out.lst") bytes)"
+fi
+leftover=$(find "$dir" -name '.out.lst.*' | wc -l)
+[ "$leftover" -eq 0 ] || fail "two runs on one output: $leftover temporary files left"
+
+# 7. Named pipes. A data file that is a pipe is not there (the run goes on without it); a
+# pipe as the output or the source waits for its other end, and SIGINT then ends the run as
+# a Ctrl-Break does (exit 255, "^C"), never with an error report. SIGTERM while a pipe is
+# awaited leaves no temporary file and the old listing whole.
+dir="$work/pipes"
+mkdir -p "$dir"
+printf 'program p;\nbegin\nend.\n' >"$dir/p.pas"
+mkfifo "$dir/TAV.ID" "$dir/pipe.lst" "$dir/pipe.pas"
+run_in "$dir" p l '"p.lst"' bat
+ended_cleanly "TAV.ID a pipe" "$dir" && { [ "$rc" -eq 0 ] || fail "TAV.ID a pipe: exit code $rc"; }
+interrupted() { # what, then the arguments of tav
+    local what=$1 i
+    shift
+    (cd "$dir" && TAV_DATA_DIR="$src/data" exec timeout 20 "$tav" "$@" </dev/null >stdout 2>stderr) &
+    local pid=$!
+    sleep 0.3
+    # timeout passes the signal on to tav
+    kill -INT "$pid"
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 255 ] || fail "$what: exit code $rc after SIGINT, not 255"
+    grep -qF '^C' "$dir/stderr" || fail "$what: no ^C shown"
+    grep -qF 'I/O error' "$dir/stderr" && fail "$what: an I/O error was reported"
+}
+interrupted "output a pipe" p l '"pipe.lst"' bat
+interrupted "source a pipe" pipe l '"p.lst"' bat
+printf 'program q;\n{$I PIPE.PAS}\nbegin\nend.\n' >"$dir/q.pas"
+echo "an old listing" >"$dir/q.lst"
+(cd "$dir" && TAV_DATA_DIR="$src/data" exec "$tav" q l '"q.lst"' bat </dev/null >stdout 2>stderr) &
+pid=$!
+sleep 0.3
+kill -TERM "$pid"
+wait "$pid"
+[ -z "$(find "$dir" -name '.q.lst.*')" ] || fail "killed while an include pipe waits: a temporary file is left"
+[ "$(cat "$dir/q.lst")" = "an old listing" ] || fail "killed while an include pipe waits: the old listing changed"
+
+# 8. TAV.PRN replaced by a rename, over and over, while the lister starts again and again:
+# each run reads one file or the other, never a read error and never codes of both.
+dir="$work/swap"
+mkdir -p "$dir"
+printf 'program s;\nbegin\nend.\n' >"$dir/s.pas"
+{ code 27 45 1; code 27 45 0; code 18; code 15; code 27 64; code 12; printf '\014\120\140'; } >"$dir/current.prn"
+# The layout of versions 2.00 to 2.10: eight codes of seven slots, two page-control pairs and
+# four bytes the lister does not use.
+old_code() { # codes, filled to 7 slots with 255
+    local count=$# slot
+    printf "\\$(printf '%03o' "$count")"
+    for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
+    for ((slot = count; slot < 7; slot++)); do printf '\377'; done
+}
+{ old_code 27 52; old_code 27 53; old_code 27 77; old_code 27 80; old_code; old_code; old_code 27 69; old_code 27 70;
+  printf '\0\0\0\0\0\0\0\0'; } >"$dir/old.prn"
+[ "$(wc -c <"$dir/current.prn")" -eq 51 ] && [ "$(wc -c <"$dir/old.prn")" -eq 72 ] || fail "TAV.PRN swap: bad fixtures"
+# The listing each file gives, made before the swapping starts.
+for layout in current old; do
+    cp "$dir/$layout.prn" "$dir/TAV.PRN"
+    run_in "$dir" s m '"s.lst"' bat
+    mv "$dir/s.lst" "$dir/$layout.lst"
+done
+cmp -s "$dir/current.lst" "$dir/old.lst" && fail "TAV.PRN swap: both files give the same listing"
+(
+    while :; do
+        cp "$dir/old.prn" "$dir/next.prn" && mv -f "$dir/next.prn" "$dir/TAV.PRN"
+        cp "$dir/current.prn" "$dir/next.prn" && mv -f "$dir/next.prn" "$dir/TAV.PRN"
+    done
+) &
+swapper=$!
+bad=0
+seen_current=0
+seen_old=0
+for ((i = 0; i < 1000; i++)); do
+    (cd "$dir" && TAV_DATA_DIR="$src/data" "$tav" s m '"s.lst"' bat </dev/null >stdout 2>/dev/null)
+    rc=$?
+    if [ "$rc" -eq 0 ] && cmp -s "$dir/s.lst" "$dir/current.lst"; then
+        seen_current=$((seen_current + 1))
+    elif [ "$rc" -eq 0 ] && cmp -s "$dir/s.lst" "$dir/old.lst"; then
+        seen_old=$((seen_old + 1))
+    else
+        bad=$((bad + 1))
+        [ "$bad" -le 3 ] && fail "TAV.PRN swap, run $i: exit code $rc, $(cat "$dir/stdout")"
+    fi
+done
+kill "$swapper"
+wait "$swapper" 2>/dev/null
+echo "TAV.PRN swapped during 1000 starts: the current file $seen_current times, the old one $seen_old times, $bad bad"
+[ "$bad" -eq 0 ] || fail "TAV.PRN swap: $bad bad runs"
+
+# 9. Without a terminal the sounds cost no time: five batch runs that stop with a fatal error
+# (marking asked for, no TAV.PRN) take well under a second together; each used to sleep
+# through 0.65 s of tones.
+dir="$work/fatal"
+mkdir -p "$dir"
+printf 'program f;\nbegin\nend.\n' >"$dir/f.pas"
+start_ns=$(date +%s%N)
+for i in 1 2 3 4 5; do run_in "$dir" f m '"f.lst"' bat; done
+elapsed_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
+grep -qF "Can't continue" "$dir/stderr" || fail "fatal error: not reported"
+[ "$rc" -eq 1 ] || fail "fatal error: exit code $rc"
+[ "$elapsed_ms" -lt 1000 ] || fail "fatal error: five batch runs took $elapsed_ms ms"
+
+# 10. A terminal without cursor addressing (TERM=dumb): the questions are shown as text when
+# the lister waits for an answer, and the answers typed work.
+if command -v tmux >/dev/null 2>&1; then
+    dir="$work/dumb"
+    mkdir -p "$dir"
+    printf 'program d;\nbegin\nend.\n' >"$dir/d.pas"
+    sock="rel-dumb-$$"
+    sockets+=("$sock")
+    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+        "env TERM=dumb LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile"
+    tmux -L "$sock" set-option -t e2e status off >/dev/null
+    tmux -L "$sock" send-keys -t e2e "$(printf '%q' "$tav") d '\"d.lst\"'; echo EXIT=\$?" Enter
+    if wait_screen "$sock" "L for Line Numbering"; then
+        tmux -L "$sock" send-keys -t e2e L Enter
+        if wait_screen "$sock" "Is that correct?"; then
+            tmux -L "$sock" send-keys -t e2e Y Enter
+            wait_screen "$sock" "EXIT=0" && { [ -s "$dir/d.lst" ] || fail "dumb terminal: no listing written"; }
+        fi
+    fi
+fi
+
 [ "$failures" -eq 0 ] && echo "reliability: all passed"
 exit $((failures > 0))
