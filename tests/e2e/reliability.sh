@@ -366,25 +366,26 @@ grep -qF "Can't continue" "$dir/stderr" || fail "fatal error: not reported"
 [ "$rc" -eq 1 ] || fail "fatal error: exit code $rc"
 [ "$elapsed_ms" -lt 1000 ] || fail "fatal error: five batch runs took $elapsed_ms ms"
 
-# 10. A terminal without cursor addressing (TERM=dumb): the questions are shown as text when
-# the lister waits for an answer, and the answers typed work.
+# 10. A terminal without cursor addressing (TERM=dumb, or one the terminal database does not
+# know): the questions are shown as text when the lister waits for an answer, and the answers
+# typed work.
 if command -v tmux >/dev/null 2>&1; then
-    dir="$work/dumb"
-    mkdir -p "$dir"
-    printf 'program d;\nbegin\nend.\n' >"$dir/d.pas"
-    sock="rel-dumb-$$"
-    sockets+=("$sock")
-    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
-        "env TERM=dumb LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile"
-    tmux -L "$sock" set-option -t e2e status off >/dev/null
-    tmux -L "$sock" send-keys -t e2e "$(printf '%q' "$tav") d '\"d.lst\"'; echo EXIT=\$?" Enter
-    if wait_screen "$sock" "L for Line Numbering"; then
+    for term in dumb no-such-terminal; do
+        dir="$work/term-$term"
+        mkdir -p "$dir"
+        printf 'program d;\nbegin\nend.\n' >"$dir/d.pas"
+        sock="rel-$term-$$"
+        sockets+=("$sock")
+        tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+            "env TERM=$term LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile"
+        tmux -L "$sock" set-option -t e2e status off >/dev/null
+        tmux -L "$sock" send-keys -t e2e "$(printf '%q' "$tav") d '\"d.lst\"'; echo EXIT=\$?" Enter
+        wait_screen "$sock" "L for Line Numbering" || continue
         tmux -L "$sock" send-keys -t e2e L Enter
-        if wait_screen "$sock" "Is that correct?"; then
-            tmux -L "$sock" send-keys -t e2e Y Enter
-            wait_screen "$sock" "EXIT=0" && { [ -s "$dir/d.lst" ] || fail "dumb terminal: no listing written"; }
-        fi
-    fi
+        wait_screen "$sock" "Is that correct?" || continue
+        tmux -L "$sock" send-keys -t e2e Y Enter
+        wait_screen "$sock" "EXIT=0" && { [ -s "$dir/d.lst" ] || fail "TERM=$term: no listing written"; }
+    done
 fi
 
 [ "$failures" -eq 0 ] && echo "reliability: all passed"
