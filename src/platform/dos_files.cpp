@@ -109,6 +109,12 @@ bool StartReplacement(const std::string& path, OpenResult& result) {
     struct stat info;
     if (::stat(target.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+        // In a sticky directory (/tmp) only the file's owner may rename over it.
+        const size_t slash = target.rfind('/');
+        struct stat directory;
+        if (slash != std::string::npos && info.st_uid != ::geteuid() && ::geteuid() != 0 &&
+            ::stat(target.substr(0, slash + 1).c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX))
+            return false;
     } else if (errno != ENOENT) {
         return false;
     }
