@@ -276,16 +276,40 @@ printf 'program p;\nbegin\nend.\n' >"$dir/p.pas"
 mkfifo "$dir/TAV.ID" "$dir/pipe.lst" "$dir/pipe.pas"
 run_in "$dir" p l '"p.lst"' bat
 ended_cleanly "TAV.ID a pipe" "$dir" && { [ "$rc" -eq 0 ] || fail "TAV.ID a pipe: exit code $rc"; }
-interrupted() { # what, then the arguments of tav
-    local what=$1 i
-    shift
-    (cd "$dir" && TAV_DATA_DIR="$src/data" exec timeout 20 "$tav" "$@" </dev/null >stdout 2>stderr) &
-    local pid=$!
-    sleep 0.3
-    # timeout passes the signal on to tav
-    kill -INT "$pid"
-    wait "$pid"
+# Waits until process $1 handles signal number $2 (tav sets its handlers up first thing), so
+# that a signal sent now tests the program, not its start.
+wait_handling() {
+    local i mask
+    for ((i = 0; i < 400; i++)); do
+        mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+        [ -n "$mask" ] && (((0x$mask >> ($2 - 1)) & 1)) && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# Sends signal $2 to process $1 and waits up to 10 s for it to end; sets rc.
+signal_and_wait() {
+    local i
+    kill "-$2" "$1"
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        fail "still running 10 s after SIG$2"
+        kill -KILL "$1"
+    fi
+    wait "$1"
     rc=$?
+}
+interrupted() { # what, then the arguments of tav
+    local what=$1
+    shift
+    (cd "$dir" && TAV_DATA_DIR="$src/data" exec "$tav" "$@" </dev/null >stdout 2>stderr) &
+    local pid=$!
+    wait_handling "$pid" 2 || fail "$what: tav never handled SIGINT"
+    sleep 0.2 # on its way to the pipe, or waiting there: the end is the same
+    signal_and_wait "$pid" INT
     [ "$rc" -eq 255 ] || fail "$what: exit code $rc after SIGINT, not 255"
     grep -qF '^C' "$dir/stderr" || fail "$what: no ^C shown"
     grep -qF 'I/O error' "$dir/stderr" && fail "$what: an I/O error was reported"
@@ -296,9 +320,14 @@ printf 'program q;\n{$I PIPE.PAS}\nbegin\nend.\n' >"$dir/q.pas"
 echo "an old listing" >"$dir/q.lst"
 (cd "$dir" && TAV_DATA_DIR="$src/data" exec "$tav" q l '"q.lst"' bat </dev/null >stdout 2>stderr) &
 pid=$!
-sleep 0.3
-kill -TERM "$pid"
-wait "$pid"
+for ((i = 0; i < 400; i++)); do # until the listing is open and the include awaited
+    [ -n "$(find "$dir" -name '.q.lst.*')" ] && break
+    sleep 0.05
+done
+[ -n "$(find "$dir" -name '.q.lst.*')" ] || fail "killed while an include pipe waits: the listing never opened"
+sleep 0.2
+signal_and_wait "$pid" TERM
+[ "$rc" -eq $((128 + 15)) ] || fail "killed while an include pipe waits: exit code $rc, not the signal's"
 [ -z "$(find "$dir" -name '.q.lst.*')" ] || fail "killed while an include pipe waits: a temporary file is left"
 [ "$(cat "$dir/q.lst")" = "an old listing" ] || fail "killed while an include pipe waits: the old listing changed"
 

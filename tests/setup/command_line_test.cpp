@@ -33,7 +33,6 @@ struct CommandLineCase {
     const char* flags;
 };
 
-const std::string kLongName(45, 'N');
 
 const CommandLineCase kCommandLines[] = {
     {"letters together", {"PROG", "LMX"}, 12, "C:PROG.PAS", "PRN", "LMXS"},
