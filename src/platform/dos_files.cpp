@@ -248,6 +248,17 @@ int WriteAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
+std::string FileReadAt(std::string_view dosName) {
+    std::optional<HostName> name = MapDosName(dosName, true);
+    struct stat info;
+    if (!name || name->device != DeviceKind::None || ::stat(name->path.c_str(), &info) != 0) return std::string();
+    for (const FileRead& read : CurrentMachine().filesRead)
+        if (read.device == static_cast<uint64_t>(info.st_dev) && read.inode == static_cast<uint64_t>(info.st_ino) &&
+            StillThere(read))
+            return read.dosName;
+    return std::string();
+}
+
 int ProbeRead(std::string_view dosName, bool dataFile) {
     std::optional<HostName> name = MapDosName(dosName, false);
     if (!name) return dosName.empty() ? kFileNotFound : kPathNotFound;

@@ -110,6 +110,11 @@ private:
     uint16_t recordSize_ = 1;
 };
 
+// The DOS name a file was opened by that the program has read and that dosName reaches now
+// (the same device and inode); empty when there is none. Asked before an output is opened,
+// as one written in place is emptied by the open.
+std::string FileReadAt(std::string_view dosName);
+
 // What TryOpenRead (dataFile: TryOpenDataFile) of the name would give, without opening a
 // file: looking along the PATH must not wait for a named pipe nor cost an open per place.
 int ProbeRead(std::string_view dosName, bool dataFile);

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,11 +133,13 @@ TEST(FilesRead, AnOutputReachingAFileReadIsToldByDeviceAndInode) {
         in.Close();
         TextFile out;
         for (const char* name : {"TAV.ID", "HARD.ID", "C:\\.\\TAV.ID"}) {
+            EXPECT_EQ(FileReadAt(name), "C:TAV.ID") << name;
             ASSERT_EQ(out.TryCreateReplacing(name), 0);
             EXPECT_EQ(out.OverwrittenInput(), "C:TAV.ID") << name;
             out.Discard();
         }
         for (const char* name : {"OTHER.TXT", "NEW.LST", "NUL"}) {
+            EXPECT_EQ(FileReadAt(name), "") << name;
             ASSERT_EQ(out.TryCreateReplacing(name), 0);
             EXPECT_EQ(out.OverwrittenInput(), "") << name;
             out.Discard();
@@ -151,6 +154,22 @@ TEST(FilesRead, AnOutputReachingAFileReadIsToldByDeviceAndInode) {
     });
     EXPECT_EQ(tm.ReadFile("tav.id"), "identification\r\n");
     EXPECT_EQ(tm.ReadFile("other.txt"), "other\r\n");
+}
+
+// A file read and then replaced by another (a rename over it) is no longer the one read,
+// though the new file may even be given the old one's inode.
+TEST(FilesRead, AFileReplacedSinceItWasReadIsNotTheOneRead) {
+    TestMachine tm;
+    tm.WriteFile("tav.prn", "old");
+    tm.WriteFile("next.prn", "new");
+    tm.Run([&] {
+        TextFile in;
+        in.OpenRead("TAV.PRN");
+        in.Close();
+        EXPECT_EQ(FileReadAt("TAV.PRN"), "TAV.PRN");
+        ASSERT_EQ(std::rename((tm.Directory() + "/next.prn").c_str(), (tm.Directory() + "/tav.prn").c_str()), 0);
+        EXPECT_EQ(FileReadAt("TAV.PRN"), "");
+    });
 }
 
 class PipeTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "lister/lister.h"
 #include "lister/xref/report.h"
 #include "platform/dos.h"
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ void OpenListing(Lister& lister) {
     if (OutputIsSource(texts.outputName, texts.fileToList))
         FatalError(lister, "", "Output would overwrite " + BareFileName(texts.fileToList));
 
+    // Asked before the output is opened too: one that has to be written in place is emptied
+    // by the open.
+    if (const std::string input = platform::FileReadAt(texts.outputName.View()); !input.empty())
+        FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
     if (int error = lister.listingOutput.TryCreateReplacing(texts.outputName.View())) {
         if (error == platform::kStoppedByKey) AbortRun(lister);
         platform::IoErrorStop(error);
