@@ -66,3 +66,6 @@ done
 for listing in LMX.LST X.LST; do
   grep -q "Identifiers: " "$work/$(echo "$listing" | tr 'A-Z' 'a-z')" || echo "warning: $listing has no cross-reference" >&2
 done
+
+# Start-up: a two-line file with LMX against /bin/true, with PATH=/usr/bin:/bin.
+python3 "$here/startup.py" "$tav"

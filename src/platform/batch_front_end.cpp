@@ -9,6 +9,13 @@
 namespace platform {
 
 bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
+    if (wait && showAtWaits_) {
+        std::string screen = ScreenLog(machine, utf8_);
+        if (screen != lastShown_) {
+            WriteLog(screen);
+            lastShown_ = std::move(screen);
+        }
+    }
     const size_t before = machine.keyboard.size();
     // A Ctrl-Break (SIGINT) that arrives while waiting ends the wait; one already pending
     // does not, or a program with the break check off would spin here.
@@ -67,7 +74,10 @@ std::string BatchFrontEnd::ScreenLog(const Machine& machine, bool utf8) {
 void BatchFrontEnd::Finish(const Machine& machine) {
     if (finished_) return;
     finished_ = true;
-    const std::string log = ScreenLog(machine, utf8_);
+    WriteLog(ScreenLog(machine, utf8_));
+}
+
+void BatchFrontEnd::WriteLog(const std::string& log) {
     size_t done = 0;
     while (done < log.size()) {
         ssize_t n = write(logFd_, log.data() + done, log.size() - done);

@@ -72,13 +72,6 @@ std::string DosFormOf(const Machine& m, const std::string& hostPath) {
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
-
 bool IsDirectory(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -89,22 +82,69 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
+int64_t NanosecondsOf(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+// Reads a directory's names into listing; false when it cannot be read.
+bool ReadListing(const std::string& directory, DirectoryListing& listing) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return false;
+    listing.names.clear();
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view entryName(entry->d_name);
+        if (entryName != "." && entryName != "..") listing.names.emplace_back(entryName);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// The names of directory, read once and kept while the directory is unchanged. A directory
+// changed within the last seconds is read afresh every time: a change in the same tick of
+// the file system's clock would not show in its modification time.
+const DirectoryListing* ListingOf(Machine& m, const std::string& directory, DirectoryListing& scratch) {
+    constexpr int64_t kSettledNs = 2'000'000'000;
+    struct stat info;
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    const int64_t modified = NanosecondsOf(info.st_mtim);
+    const std::pair<uint64_t, uint64_t> key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    auto known = m.directoryListings.find(key);
+    if (known != m.directoryListings.end()) {
+        if (known->second.modifiedNs == modified) return &known->second;
+        m.directoryListings.erase(known);
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = NanosecondsOf(now) - modified >= kSettledNs;
+    DirectoryListing& listing = settled ? m.directoryListings[key] : scratch;
+    if (!ReadListing(directory, listing)) {
+        if (settled) m.directoryListings.erase(key);
+        return nullptr;
+    }
+    listing.modifiedNs = modified;
+    return &listing;
+}
+
 // The entry of directory that is name: the exact spelling when it exists, else the first
 // entry in byte order that differs only in the case of ASCII letters. Empty when none.
 std::string MatchEntry(const std::string& directory, std::string_view name, bool directoriesOnly) {
     std::string exact = Join(directory, name);
     if (directoriesOnly ? IsDirectory(exact) : Exists(exact)) return std::string(name);
-    std::string best;
-    if (DIR* dir = ::opendir(directory.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            std::string_view entryName(entry->d_name);
-            if (entryName == "." || entryName == ".." || !SameIgnoringCase(entryName, name)) continue;
-            if (directoriesOnly && !IsDirectory(Join(directory, entryName))) continue;
-            if (best.empty() || entryName < best) best = std::string(entryName);
-        }
-        ::closedir(dir);
+    DirectoryListing scratch;
+    const DirectoryListing* listing = ListingOf(CurrentMachine(), directory, scratch);
+    if (!listing) return std::string();
+    const std::string* best = nullptr;
+    for (const std::string& entry : listing->names) {
+        if (!SameIgnoringCase(entry, name) || (best && !(entry < *best))) continue;
+        if (directoriesOnly && !IsDirectory(Join(directory, entry))) continue;
+        best = &entry;
     }
-    return best;
+    return best ? *best : std::string();
 }
 
 // Device names are recognised in any directory, with any extension and with or without a

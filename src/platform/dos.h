@@ -43,6 +43,9 @@ enum DosError : int {
     kDriveNotReady = 152,
     kDeviceWriteFault = 160,
     kHardwareFailure = 162,
+    // Not a DOS error: an open that waited for a named pipe's other end was given up because
+    // Esc or Ctrl-C was typed. The caller stops the run as for that key.
+    kStoppedByKey = 1000,
 };
 
 // Writes the standard report of an unchecked input/output error at the console cursor and

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/output_wait.h"
+#include "platform/replaced_files.h"
+#include "platform/waiting_open.h"
 
 namespace platform {
 
@@ -61,6 +64,8 @@ struct OpenResult {
     bool offlinePrinter = false;
     bool printer = false;
     int error = 0;
+    std::string temporary;  // written under this name, renamed over target at the close
+    std::string target;
     std::unique_ptr<RenderedOutput> rendered; // written as rendered, not as bytes
 };
 
@@ -86,8 +91,67 @@ bool NamesPdf(const std::string& hostPath) {
     return tail == ".pdf";
 }
 
+// How a file is opened, beyond reading or writing.
+enum class OpenKind {
+    Any,        // a file, a pipe or a device
+    Regular,    // a data file: only a regular file counts, anything else is not there
+    Replacing,  // an output: a regular file (or a new one) is replaced at the close
+};
+
+// Notes a regular file opened for reading, so an output can be refused that would replace it.
+void NoteRead(int fd, std::string_view dosName, const std::string& hostPath) {
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    CurrentMachine().filesRead.push_back(
+        {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::string(dosName), hostPath});
+}
+
+// Whether the file read is still there under its name: one replaced or removed since is not
+// what an output would destroy (and its inode may be given to a new file meanwhile).
+bool StillThere(const FileRead& read) {
+    struct stat info;
+    return ::stat(read.hostPath.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_dev) == read.device &&
+           static_cast<uint64_t>(info.st_ino) == read.inode;
+}
+
+// Where a replacing output goes: the file a link points to, so the link itself stays.
+std::string ReplacedPath(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// Starts a replacing output: a temporary file beside the file when that is an existing
+// regular file we may write, or no file at all yet. False when it has to be written directly
+// (a pipe or device, a read-only file, a directory we may not write).
+bool StartReplacement(const std::string& path, OpenResult& result) {
+    const std::string target = ReplacedPath(path);
+    struct stat info;
+    if (::stat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+        // In a sticky directory (/tmp) only the file's owner may rename over it.
+        const size_t slash = target.rfind('/');
+        struct stat directory;
+        if (slash != std::string::npos && info.st_uid != ::geteuid() && ::geteuid() != 0 &&
+            ::stat(target.substr(0, slash + 1).c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX))
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    const int fd = internal::CreateReplacement(target, result.temporary);
+    if (fd < 0) return false;
+    result.fd = fd;
+    result.target = target;
+    return true;
+}
+
 // Opens what a DOS name stands for: a file (never a directory) or a device.
-OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool readWrite) {
+OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool readWrite,
+                       OpenKind kind = OpenKind::Any) {
     OpenResult result;
     std::optional<HostName> name = MapDosName(dosName, create);
     if (!name) {
@@ -135,6 +199,10 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
     case DeviceKind::None:
         break;
     }
+    if (kind == OpenKind::Regular && name->device != DeviceKind::None) {
+        result.error = kFileNotFound;
+        return result;
+    }
     if (IsHostDirectory(name->path)) {
         result.error = kAccessDenied;
         return result;
@@ -147,11 +215,38 @@ OpenResult OpenDosName(std::string_view dosName, bool write, bool create, bool r
         // A listing named *.PDF is that listing as a PDF.
         if (RenderInstead(result, RenderTarget::PdfFile, name->path) || result.error) return result;
     }
+    if (kind == OpenKind::Replacing && StartReplacement(name->path, result)) return result;
+    struct stat info;
+    const bool known = ::stat(name->path.c_str(), &info) == 0;
+    if (kind == OpenKind::Regular && !(known && S_ISREG(info.st_mode))) {
+        result.error = kFileNotFound;
+        return result;
+    }
+    if (known && S_ISFIFO(info.st_mode) && !readWrite) {
+        result.error = internal::OpenPipeWaiting(name->path, flags, write, result.fd);
+        return result;
+    }
     if (create) flags |= O_CREAT | O_TRUNC;
+    // A data file swapped for a pipe since it was looked at must not block the open.
+    if (kind == OpenKind::Regular) flags |= O_NONBLOCK;
     result.fd = ::open(name->path.c_str(), flags, 0666);
     if (result.fd < 0 && readWrite && !create && (errno == EACCES || errno == EROFS || errno == EPERM))
         result.fd = ::open(name->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); // a read-only file
-    if (result.fd < 0) result.error = DosErrorFor(errno, Operation::Open);
+    if (result.fd < 0) {
+        result.error = DosErrorFor(errno, Operation::Open);
+        return result;
+    }
+    if (kind == OpenKind::Regular) {
+        if (::fstat(result.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(result.fd);
+            result.fd = -1;
+            result.error = kFileNotFound;
+            return result;
+        }
+        const int current = ::fcntl(result.fd, F_GETFL);
+        if (current >= 0) ::fcntl(result.fd, F_SETFL, current & ~O_NONBLOCK);
+    }
+    if (!write && !readWrite) NoteRead(result.fd, dosName, name->path);
     return result;
 }
 
@@ -187,6 +282,51 @@ int WriteAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
+std::string FileReadAt(std::string_view dosName) {
+    std::optional<HostName> name = MapDosName(dosName, true);
+    struct stat info;
+    if (!name || name->device != DeviceKind::None || ::stat(name->path.c_str(), &info) != 0) return std::string();
+    for (const FileRead& read : CurrentMachine().filesRead)
+        if (read.device == static_cast<uint64_t>(info.st_dev) && read.inode == static_cast<uint64_t>(info.st_ino) &&
+            StillThere(read))
+            return read.dosName;
+    return std::string();
+}
+
+int ProbeRead(std::string_view dosName, bool dataFile) {
+    std::optional<HostName> name = MapDosName(dosName, false);
+    if (!name) return dosName.empty() ? kFileNotFound : kPathNotFound;
+    if (name->device != DeviceKind::None) {
+        if (dataFile) return kFileNotFound;
+        TextFile device; // opening a device waits for nothing
+        return device.TryOpenRead(dosName);
+    }
+    if (IsHostDirectory(name->path)) return kAccessDenied;
+    if (!name->exists) return kFileNotFound;
+    struct stat info;
+    if (::stat(name->path.c_str(), &info) != 0) return DosErrorFor(errno, Operation::Open);
+    if (dataFile && !S_ISREG(info.st_mode)) return kFileNotFound;
+    if (::access(name->path.c_str(), R_OK) != 0) return DosErrorFor(errno, Operation::Open);
+    return 0;
+}
+
+int TryReadDataFile(std::string_view dosName, void* buffer, size_t capacity, size_t& got) {
+    got = 0;
+    OpenResult opened = OpenDosName(dosName, false, false, false, OpenKind::Regular);
+    if (opened.error) return opened.error;
+    char* into = static_cast<char*>(buffer);
+    int error = 0;
+    while (got < capacity) {
+        const ssize_t n = ::read(opened.fd, into + got, capacity - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = DosErrorFor(errno, Operation::Read);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(opened.fd);
+    return error;
+}
+
 bool IsHostDirectory(const std::string& hostPath) {
     struct stat info;
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -198,24 +338,57 @@ class HostFile {
 public:
     HostFile(OpenResult& opened, bool forRead, bool forWrite)
         : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), printer(opened.printer),
-          reading(forRead), writing(forWrite), rendered(std::move(opened.rendered)) {
+          reading(forRead), writing(forWrite), temporary(opened.temporary), target(opened.target),
+          rendered(std::move(opened.rendered)) {
         if (reading) readBuffer.reset(new char[kReadBufferSize]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
         struct stat info;
         regularFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (regularFile) written = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+        // The file the output replaces counts as written too: reading it now would read
+        // what the close is about to throw away.
+        if (!target.empty() && ::stat(target.c_str(), &info) == 0)
+            replaced = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     }
     ~HostFile() {
+        // Ended on the way (an error report, a Ctrl-Break): what was written takes its place,
+        // as the listing a DOS run leaves behind.
         Flush();
         CloseDescriptor();
     }
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
 
+    // Closes the descriptor; a replacing output then takes the name of the file it replaces.
     int CloseDescriptor() {
         int error = 0;
         if (fd >= 0 && ownsFd && ::close(fd) != 0 && writing) error = DosErrorFor(errno, Operation::Write);
         fd = -1;
+        if (!temporary.empty()) {
+            const int renameError = internal::CommitReplacement(temporary, target);
+            if (renameError && !error) error = DosErrorFor(renameError, Operation::Write);
+            temporary.clear();
+        }
         return error;
+    }
+    // Closes without replacing anything: the temporary file is removed.
+    void Drop() {
+        if (rendered) rendered->Cancel();
+        if (fd >= 0 && ownsFd) ::close(fd);
+        fd = -1;
+        writeLength = 0;
+        if (!temporary.empty()) internal::DropReplacement(temporary);
+        temporary.clear();
+    }
+    // A file the run has read that writing this output destroys: its name, or empty.
+    std::string OverwrittenInput() const {
+        for (const FileRead& read : CurrentMachine().filesRead) {
+            const Identity identity{read.device, read.inode};
+            if (((written.inode != 0 && identity == written) || (replaced.inode != 0 && identity == replaced)) &&
+                StillThere(read))
+                return read.dosName;
+        }
+        return std::string();
     }
 
     // --- reading
@@ -365,11 +538,18 @@ public:
         return regularFile && writing && fd >= 0 && ::fstat(fd, &info) == 0 && info.st_nlink == 0;
     }
 
+    struct Identity {
+        uint64_t device = 0, inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
     int fd;
     bool ownsFd;
     bool offlinePrinter;
     bool printer;
     bool reading, writing;
+    std::string temporary, target; // a replacing output's two names
+    Identity written, replaced;
     bool regularFile = false;
     std::unique_ptr<RenderedOutput> rendered;
     std::unique_ptr<char[]> readBuffer, writeBuffer;
@@ -410,6 +590,34 @@ int TextFile::TryCreate(std::string_view dosName) {
 void TextFile::Create(std::string_view dosName) {
     if (int error = TryCreate(dosName)) IoErrorStop(error);
 }
+
+int TextFile::TryCreateReplacing(std::string_view dosName) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, true, true, false, OpenKind::Replacing);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, false, true);
+    return 0;
+}
+
+int TextFile::TryOpenDataFile(std::string_view dosName) {
+    file_.reset();
+    OpenResult opened = OpenDosName(dosName, false, false, false, OpenKind::Regular);
+    if (opened.error) return opened.error;
+    file_ = std::make_unique<HostFile>(opened, true, false);
+    return 0;
+}
+
+void TextFile::OpenDataFile(std::string_view dosName) {
+    if (int error = TryOpenDataFile(dosName)) IoErrorStop(error);
+}
+
+void TextFile::Discard() {
+    if (!file_) return;
+    file_->Drop();
+    file_.reset();
+}
+
+std::string TextFile::OverwrittenInput() const { return file_ && file_->writing ? file_->OverwrittenInput() : ""; }
 
 bool TextFile::IsOpen() const { return file_ != nullptr; }
 

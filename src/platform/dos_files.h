@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/text/short_string.h"
@@ -34,7 +35,22 @@ public:
     void OpenRead(std::string_view dosName);
     int TryCreate(std::string_view dosName);     // Rewrite: create or truncate
     void Create(std::string_view dosName);
+    // Rewrite for an output that must not destroy the old file before the new one is done:
+    // a regular file (or a new one) is written under a temporary name in its directory and
+    // takes its name at the close, or when the program ends on the way. Devices, pipes, a
+    // read-only file and a file in a directory we may not write are written directly.
+    int TryCreateReplacing(std::string_view dosName);
+    // Reset for a data file: only a regular file counts; anything else by that name (a pipe,
+    // a device) is not there (file not found), so opening it never waits.
+    int TryOpenDataFile(std::string_view dosName);
+    void OpenDataFile(std::string_view dosName);
     bool IsOpen() const;
+    // Closes an output and throws away what was written: a file being replaced stays as it
+    // was. (A file written directly keeps what it got.)
+    void Discard();
+    // The DOS name a file was opened by that the program has read and that this output
+    // would destroy (the same device and inode); empty when there is none.
+    std::string OverwrittenInput() const;
 
     // Reading. AtEnd is true after the last line (or at a Ctrl-Z).
     bool AtEnd();
@@ -101,6 +117,19 @@ private:
     std::unique_ptr<HostFile> file_;
     uint16_t recordSize_ = 1;
 };
+
+// The DOS name a file was opened by that the program has read and that dosName reaches now
+// (the same device and inode); empty when there is none. Asked before an output is opened,
+// as one written in place is emptied by the open.
+std::string FileReadAt(std::string_view dosName);
+
+// What TryOpenRead (dataFile: TryOpenDataFile) of the name would give, without opening a
+// file: looking along the PATH must not wait for a named pipe nor cost an open per place.
+int ProbeRead(std::string_view dosName, bool dataFile);
+
+// Reads a data file's first bytes, at most capacity, with one open: got is how many there
+// were. Only a regular file counts (file not found otherwise).
+int TryReadDataFile(std::string_view dosName, void* buffer, size_t capacity, size_t& got);
 
 // Whether a host path (already mapped) is a directory; used to refuse opening one as a file.
 bool IsHostDirectory(const std::string& hostPath);

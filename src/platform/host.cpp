@@ -12,6 +12,7 @@
 #include "platform/batch_front_end.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/replaced_files.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -31,6 +32,7 @@ void ResizeSignal(int) { NoteTerminalResized(); }
 // Termination and faults: hand the terminal back, then end as the signal ends a process.
 void EndingSignal(int signalNumber) {
     EmergencyTerminalRestore();
+    RemovePendingReplacements(); // an output half written is no output: the old file stays
     std::signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -123,11 +125,17 @@ int RunMain(int argc, char** argv, void (*program)(), const OutputRenderers* ren
     SignalSetup signals(machine->breakPending);
 
     std::unique_ptr<FrontEnd> frontEnd;
-    if (isatty(STDIN_FILENO)) {
+    const bool onTerminal = isatty(STDIN_FILENO);
+    if (onTerminal) {
         auto terminal = std::make_unique<TerminalFrontEnd>();
         if (terminal->Ready()) frontEnd = std::move(terminal);
     }
-    if (!frontEnd) frontEnd = std::make_unique<BatchFrontEnd>(STDIN_FILENO, STDERR_FILENO, LocaleIsUtf8());
+    if (!frontEnd) {
+        auto batch = std::make_unique<BatchFrontEnd>(STDIN_FILENO, STDERR_FILENO, LocaleIsUtf8());
+        // A terminal that cannot show the screen (no cursor addressing) still has a person at it.
+        if (onTerminal) batch->ShowScreenAtKeyWaits();
+        frontEnd = std::move(batch);
+    }
     machine->frontEnd = frontEnd.get();
 
     const int exitCode = RunProgram(*machine, program);

@@ -9,6 +9,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/rendered_output.h"
@@ -42,8 +44,25 @@ public:
     // least one key arrived; return false when no key can ever come (end of input).
     virtual bool FetchKeys(Machine& machine, bool wait) = 0;
     virtual void Bell() = 0;
+    // Whether someone can see and hear the machine. Without a terminal, tones and the pauses
+    // that go with them would only make a script wait.
+    virtual bool Watched() const { return true; }
     // The program has ended: last draw, terminal modes restored.
     virtual void Finish(const Machine& machine) = 0;
+};
+
+// A file the program opened for reading: a regular file, told by device and inode.
+struct FileRead {
+    uint64_t device, inode;
+    std::string dosName;  // the name it was opened by
+    std::string hostPath; // where that name led
+};
+
+// A directory's names, kept for matching names without regard to case. Valid while the
+// directory's modification time stays what it was.
+struct DirectoryListing {
+    int64_t modifiedNs = 0;
+    std::vector<std::string> names;
 };
 
 struct MachineSetup {
@@ -96,6 +115,14 @@ public:
     uint64_t clockMs = 0;
     uint16_t soundingHz = 0;
     std::vector<Tone> tones;
+    uint64_t sleptMs = 0;       // real time spent in Delay
+
+    // Every regular file opened for reading, so that an output can be refused before it
+    // would replace one of them.
+    std::vector<FileRead> filesRead;
+    // Directories already read, by device and inode (so /bin and /usr/bin, one directory
+    // under two names, are read once): a search along the PATH reads each one once.
+    std::map<std::pair<uint64_t, uint64_t>, DirectoryListing> directoryListings;
 
     // Everything the console wrote to the screen at the cursor, for tests and the batch log.
     std::string consoleLog;

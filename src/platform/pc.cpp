@@ -252,10 +252,12 @@ void NoSound() { internal::StopTone(CurrentMachine()); }
 void Delay(uint16_t milliseconds) {
     Machine& m = CurrentMachine();
     if (m.frontEnd) m.frontEnd->Refresh(m, true);
-    if (m.setup.virtualClock)
+    if (m.setup.virtualClock) {
         m.clockMs += milliseconds;
-    else
+    } else if (!m.frontEnd || m.frontEnd->Watched()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        m.sleptMs += milliseconds;
+    }
     m.lastPollNs = 0;
 }
 

@@ -52,6 +52,7 @@ uint8_t ReadKey();   // waits; an extended key gives 0, then its scan code on th
 // --- Speaker and clock
 void Sound(uint16_t hertz);
 void NoSound();
+// Waits; at once when no one watches the machine (no terminal), as nobody hears the tone.
 void Delay(uint16_t milliseconds);
 
 // --- Memory

@@ -258,6 +258,12 @@ TerminalFrontEnd::TerminalFrontEnd() {
             fd_ = -1;
             return;
         }
+    } else {
+        // A terminal the database does not know (or no TERM at all): nothing says how to
+        // place its cursor, so it is served as one that cannot.
+        close(fd_);
+        fd_ = -1;
+        return;
     }
     const bool utf8 = LocaleIsUtf8();
     renderer_ = ScreenRenderer(utf8, colours >= 16);

@@ -81,7 +81,8 @@ dir="$work/vanish"
 mkdir -p "$dir/outdir"
 { echo 'program vanish;'; echo '{$I SLOW.INC}'; pascal_lines 2000; echo 'end.'; } >"$dir/main.pas"
 start_blocked "$dir" main l '"outdir/out.lst"' bat
-[ -e "$dir/outdir/out.lst" ] || fail "vanishing output: the output was not open yet"
+# The listing is written under a temporary name beside out.lst until the run ends.
+[ -n "$(ls -A "$dir/outdir")" ] || fail "vanishing output: the output was not open yet"
 rm -rf "$dir/outdir"
 finish_blocked
 if ended_cleanly "vanishing output" "$dir"; then
@@ -247,6 +248,125 @@ if command -v tmux >/dev/null 2>&1; then
                 fail "killed at $inject: TAV.PRN is not the $expected file ($(wc -c <"$dir/TAV.PRN") bytes)"
         done
     fi
+fi
+
+# 6. Two runs writing one output at the same time leave one whole listing: the one that
+# ended last, never a mixture or a hole of NUL bytes.
+dir="$work/concurrent"
+mkdir -p "$dir"
+{ echo 'program first;'; pascal_lines 60000; echo 'end.'; } >"$dir/first.pas"
+{ echo 'program second;'; pascal_lines 90000 | sed 's/line text/other text/'; echo 'end.'; } >"$dir/second.pas"
+run_in "$dir" first v '"first.lst"' bat
+run_in "$dir" second v '"second.lst"' bat
+(cd "$dir" && TAV_DATA_DIR="$words" timeout 60 "$tav" first v '"out.lst"' bat </dev/null >/dev/null 2>&1) &
+one=$!
+(cd "$dir" && TAV_DATA_DIR="$words" timeout 60 "$tav" second v '"out.lst"' bat </dev/null >/dev/null 2>&1) &
+two=$!
+wait "$one" "$two"
+if ! cmp -s "$dir/out.lst" "$dir/first.lst" && ! cmp -s "$dir/out.lst" "$dir/second.lst"; then
+    fail "two runs on one output: the listing is neither of the two ($(wc -c <"$dir/out.lst") bytes)"
+fi
+leftover=$(find "$dir" -name '.out.lst.*' | wc -l)
+[ "$leftover" -eq 0 ] || fail "two runs on one output: $leftover temporary files left"
+
+# 7. Named pipes. A data file that is a pipe is not there (the run goes on without it); a
+# pipe as the output or the source waits for its other end, and SIGINT then ends the run as
+# a Ctrl-Break does (exit 255, "^C"), never with an error report. SIGTERM while a pipe is
+# awaited leaves no temporary file and the old listing whole.
+dir="$work/pipes"
+mkdir -p "$dir"
+printf 'program p;\nbegin\nend.\n' >"$dir/p.pas"
+mkfifo "$dir/TAV.ID" "$dir/pipe.lst" "$dir/pipe.pas"
+run_in "$dir" p l '"p.lst"' bat
+ended_cleanly "TAV.ID a pipe" "$dir" && { [ "$rc" -eq 0 ] || fail "TAV.ID a pipe: exit code $rc"; }
+# Waits until process $1 handles signal number $2 (tav sets its handlers up first thing), so
+# that a signal sent now tests the program, not its start.
+wait_handling() {
+    local i mask
+    for ((i = 0; i < 400; i++)); do
+        mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+        [ -n "$mask" ] && (((0x$mask >> ($2 - 1)) & 1)) && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# Sends signal $2 to process $1 and waits up to 10 s for it to end; sets rc.
+signal_and_wait() {
+    local i
+    kill "-$2" "$1"
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        fail "still running 10 s after SIG$2"
+        kill -KILL "$1"
+    fi
+    wait "$1"
+    rc=$?
+}
+interrupted() { # what, then the arguments of tav
+    local what=$1
+    shift
+    (cd "$dir" && TAV_DATA_DIR="$src/data" exec "$tav" "$@" </dev/null >stdout 2>stderr) &
+    local pid=$!
+    wait_handling "$pid" 2 || fail "$what: tav never handled SIGINT"
+    sleep 0.2 # on its way to the pipe, or waiting there: the end is the same
+    signal_and_wait "$pid" INT
+    [ "$rc" -eq 255 ] || fail "$what: exit code $rc after SIGINT, not 255"
+    grep -qF '^C' "$dir/stderr" || fail "$what: no ^C shown"
+    grep -qF 'I/O error' "$dir/stderr" && fail "$what: an I/O error was reported"
+}
+interrupted "output a pipe" p l '"pipe.lst"' bat
+interrupted "source a pipe" pipe l '"p.lst"' bat
+printf 'program q;\n{$I PIPE.PAS}\nbegin\nend.\n' >"$dir/q.pas"
+echo "an old listing" >"$dir/q.lst"
+(cd "$dir" && TAV_DATA_DIR="$src/data" exec "$tav" q l '"q.lst"' bat </dev/null >stdout 2>stderr) &
+pid=$!
+for ((i = 0; i < 400; i++)); do # until the listing is open and the include awaited
+    [ -n "$(find "$dir" -name '.q.lst.*')" ] && break
+    sleep 0.05
+done
+[ -n "$(find "$dir" -name '.q.lst.*')" ] || fail "killed while an include pipe waits: the listing never opened"
+sleep 0.2
+signal_and_wait "$pid" TERM
+[ "$rc" -eq $((128 + 15)) ] || fail "killed while an include pipe waits: exit code $rc, not the signal's"
+[ -z "$(find "$dir" -name '.q.lst.*')" ] || fail "killed while an include pipe waits: a temporary file is left"
+[ "$(cat "$dir/q.lst")" = "an old listing" ] || fail "killed while an include pipe waits: the old listing changed"
+
+# 9. Without a terminal the sounds cost no time: five batch runs that stop with a fatal error
+# (marking asked for, no TAV.PRN) take well under a second together; each used to sleep
+# through 0.65 s of tones.
+dir="$work/fatal"
+mkdir -p "$dir"
+printf 'program f;\nbegin\nend.\n' >"$dir/f.pas"
+start_ns=$(date +%s%N)
+for i in 1 2 3 4 5; do run_in "$dir" f m '"f.lst"' bat; done
+elapsed_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
+grep -qF "Can't continue" "$dir/stderr" || fail "fatal error: not reported"
+[ "$rc" -eq 1 ] || fail "fatal error: exit code $rc"
+[ "$elapsed_ms" -lt 1000 ] || fail "fatal error: five batch runs took $elapsed_ms ms"
+
+# 10. A terminal without cursor addressing (TERM=dumb, or one the terminal database does not
+# know): the questions are shown as text when the lister waits for an answer, and the answers
+# typed work.
+if command -v tmux >/dev/null 2>&1; then
+    for term in dumb no-such-terminal; do
+        dir="$work/term-$term"
+        mkdir -p "$dir"
+        printf 'program d;\nbegin\nend.\n' >"$dir/d.pas"
+        sock="rel-$term-$$"
+        sockets+=("$sock")
+        tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+            "env TERM=$term LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile"
+        tmux -L "$sock" set-option -t e2e status off >/dev/null
+        tmux -L "$sock" send-keys -t e2e "$(printf '%q' "$tav") d '\"d.lst\"'; echo EXIT=\$?" Enter
+        wait_screen "$sock" "L for Line Numbering" || continue
+        tmux -L "$sock" send-keys -t e2e L Enter
+        wait_screen "$sock" "Is that correct?" || continue
+        tmux -L "$sock" send-keys -t e2e Y Enter
+        wait_screen "$sock" "EXIT=0" && { [ -s "$dir/d.lst" ] || fail "TERM=$term: no listing written"; }
+    done
 fi
 
 [ "$failures" -eq 0 ] && echo "reliability: all passed"

@@ -89,5 +89,27 @@ TEST(BatchFrontEnd, FinishWritesTheLastScreenAsText) {
     }
 }
 
+// A terminal that cannot place its cursor gets the screen as text at every wait for a key
+// (once for each new screen), so the question asked is there to read.
+TEST(BatchFrontEnd, OnADumbTerminalTheScreenIsShownAtEveryWaitForAKey) {
+    Pipe input, log;
+    BatchFrontEnd front(input.fds[0], log.fds[1], true);
+    front.ShowScreenAtKeyWaits();
+    Machine m;
+    auto show = [&](const char* text) {
+        for (size_t i = 0; text[i]; ++i) m.video[(80 * 2 + i) * 2] = static_cast<uint8_t>(text[i]);
+    };
+    show("Continue? ");
+    EXPECT_TRUE(front.FetchKeys(m, false)) << "a look only: nothing shown";
+    input.Send("y");
+    EXPECT_TRUE(front.FetchKeys(m, true));
+    input.Send("\n");
+    EXPECT_TRUE(front.FetchKeys(m, true)); // the same screen: not shown again
+    show("Done.     ");
+    front.Finish(m);
+    EXPECT_EQ(log.ReadAll(), "\n\nContinue?\n\n\nDone.\n");
+    EXPECT_EQ(Keys(m), (std::vector<uint8_t>{'y', 13}));
+}
+
 } // namespace
 } // namespace platform

@@ -33,7 +33,6 @@ struct CommandLineCase {
     const char* flags;
 };
 
-const std::string kLongName(45, 'N');
 
 const CommandLineCase kCommandLines[] = {
     {"letters together", {"PROG", "LMX"}, 12, "C:PROG.PAS", "PRN", "LMXS"},
@@ -51,7 +50,7 @@ const CommandLineCase kCommandLines[] = {
     {"quoted name alone", {"\"OUT.TXT\""}, 12, "", "OUT.TXT", ""},
     {"quoted name inside the file", {"PROG\"OUT\""}, 12, "C:PROG.PAS", "OUT", ""},
     {"unquoted device is letters", {"PROG", "LPT1"}, 12, "C:PROG.PAS", "PRN", "PS"},
-    {"long quoted name cut", {"PROG", "\"" + kLongName + "\"", "L"}, 12, "C:PROG.PAS",
+    {"quoted name of 40 characters", {"PROG", "\"" + std::string(40, 'N') + "\"", "L"}, 12, "C:PROG.PAS",
      "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", "LS"},
     {"empty quotes", {"PROG", "\"\"", "L"}, 12, "C:PROG.PAS", "PRN", "LS"},
     {"F alone with form feed", {"PROG", "F"}, 12, "C:PROG.PAS", "PRN", "F"},

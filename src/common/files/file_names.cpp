@@ -72,12 +72,38 @@ void StripDirectories(ShortString& name) {
 
 } // namespace
 
-bool CanOpen(const ShortString& name) {
-    platform::TextFile file;
-    if (file.TryOpenRead(name.View()) != 0) return false;
-    file.Close();
-    return true;
+bool CanOpen(const ShortString& name) { return platform::ProbeRead(name.View(), false) == 0; }
+
+namespace {
+
+bool CanOpenDataFile(const ShortString& name) { return platform::ProbeRead(name.View(), true) == 0; }
+
+// The search of FindOnPath with the test of each place given.
+bool SearchPath(ShortString& name, bool (*opens)(const ShortString&)) {
+    if (opens(name)) return true;
+    StripDirectories(name);
+
+    // The PATH is walked in full: on the host it is often longer than 255 characters, and the
+    // shipped data directory comes last in it.
+    std::string path;
+    if (!FindEnvironmentValue("PATH", std::string::npos, path)) return opens(name);
+
+    std::string_view list = path;
+    ShortString directory;
+    do {
+        directory = TakePathDirectory(list);
+        // A place whose full name would not fit the caller's variable cannot be handed back.
+        if (directory.Length() + name.Length() > name.Maximum()) continue;
+        ShortString candidate = directory + name;
+        if (opens(candidate)) {
+            name = candidate;
+            return true;
+        }
+    } while (!(directory == "\\"));
+    return false;
 }
+
+} // namespace
 
 ShortString EnvironmentValue(const ShortString& variable) {
     std::string value;
@@ -92,29 +118,9 @@ ShortString NextPathDirectory(ShortString& pathList) {
     return directory;
 }
 
-bool FindOnPath(ShortString& name) {
-    if (CanOpen(name)) return true;
-    StripDirectories(name);
+bool FindOnPath(ShortString& name) { return SearchPath(name, CanOpen); }
 
-    // The PATH is walked in full: on the host it is often longer than 255 characters, and the
-    // shipped data directory comes last in it.
-    std::string path;
-    if (!FindEnvironmentValue("PATH", std::string::npos, path)) return CanOpen(name);
-
-    std::string_view list = path;
-    ShortString directory;
-    do {
-        directory = TakePathDirectory(list);
-        // A place whose full name would not fit the caller's variable cannot be handed back.
-        if (directory.Length() + name.Length() > name.Maximum()) continue;
-        ShortString candidate = directory + name;
-        if (CanOpen(candidate)) {
-            name = candidate;
-            return true;
-        }
-    } while (!(directory == "\\"));
-    return false;
-}
+bool FindDataFileOnPath(ShortString& name) { return SearchPath(name, CanOpenDataFile); }
 
 char CurrentDrive() { return static_cast<char>('A' + platform::CurrentDriveNumber()); }
 

@@ -13,7 +13,11 @@
 // keeps its own maximum (the installer searches with 79): a directory whose full name would
 // not fit it is passed over. The whole PATH is walked, however long it is.
 bool FindOnPath(ShortString& name);
-// Opens the file as a text file for reading and closes it again; true when it opened.
+// FindOnPath for a data file (TAV.PRN, TAV.WDS, TAV.HDR, TAV.ID): only a regular file
+// counts; a pipe or a device by that name is passed over as if it were not there.
+bool FindDataFileOnPath(ShortString& name);
+// Whether the file would open as a text file for reading; nothing is opened, so a named
+// pipe does not wait for its writer here.
 bool CanOpen(const ShortString& name);
 // The value of an environment variable, upper-cased, or "NONE".
 ShortString EnvironmentValue(const ShortString& variable);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/files/file_names.h"
+#include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
 
@@ -63,6 +64,10 @@ SettingsFormat ClassifySettingsFile(const ShortString& name) {
     file.Open(name.View(), 1);
     int32_t size = file.Size();
     file.Close();
+    return FormatOfSize(size);
+}
+
+SettingsFormat FormatOfSize(int32_t size) {
     switch (size) {
     case 28: return SettingsFormat::FormatBefore200;
     case 72: return SettingsFormat::Format200To210;
@@ -77,6 +82,10 @@ void ReadCurrentSettings(const ShortString& name, PrinterSettings& settings) {
     file.Open(name.View(), sizeof(PrinterSettings));
     file.Read(record);
     file.Close();
+    DecodeCurrentSettings(record, settings);
+}
+
+void DecodeCurrentSettings(const uint8_t* record, PrinterSettings& settings) {
     std::memcpy(&settings, record, sizeof(PrinterSettings));
     for (int i = 0; i < 6; ++i) ClampLength(settings.Code(i));
 }
@@ -114,6 +123,23 @@ void DeriveLoaded(LoadedSettings& loaded, uint8_t reservedLines);
 void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
                         PrinterSettings& settings) {
     if (format != SettingsFormat::FormatBefore200 && format != SettingsFormat::Format200To210) return;
+    // The bytes the conversion uses, read one at a time as the old layouts are laid out.
+    uint8_t bytes[kOldLayoutMaxSize];
+    const int used = OldSettingsBytesUsed(format, pair);
+    platform::RecordFile file;
+    file.Open(name.View(), 1);
+    for (int i = 0; i < used; ++i) file.Read(&bytes[i]);
+    file.Close();
+    DecodeOldSettings(bytes, format, pair, settings);
+}
+
+int OldSettingsBytesUsed(SettingsFormat format, PageControlPair pair) {
+    const bool before200 = format == SettingsFormat::FormatBefore200;
+    return (before200 ? 6 * 4 : 8 * 8) + (pair == PageControlPair::B ? 4 : 2);
+}
+
+void DecodeOldSettings(const uint8_t* bytes, SettingsFormat format, PageControlPair pair, PrinterSettings& settings) {
+    if (format != SettingsFormat::FormatBefore200 && format != SettingsFormat::Format200To210) return;
     const bool before200 = format == SettingsFormat::FormatBefore200;
     const int slotCount = before200 ? 3 : 7;
     const int oldCodes = before200 ? 6 : 8;
@@ -121,18 +147,16 @@ void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageCont
     OldWork work;
     PrepareWork(work, slotCount);
 
-    platform::RecordFile file;
-    file.Open(name.View(), 1);
+    const uint8_t* next = bytes;
     for (int code = 0; code < oldCodes; ++code)
-        for (int i = 0; i <= slotCount; ++i) file.Read(&work[code][i]);
-    file.Read(&work[8][0]);
-    file.Read(&work[8][1]);
+        for (int i = 0; i <= slotCount; ++i) work[code][i] = *next++;
+    work[8][0] = *next++;
+    work[8][1] = *next++;
     if (pair == PageControlPair::B) {
         // The second pair is read over the first.
-        file.Read(&work[8][0]);
-        file.Read(&work[8][1]);
+        work[8][0] = *next++;
+        work[8][1] = *next++;
     }
-    file.Close();
     ApplyOldWork(work, before200, settings);
 }
 
@@ -183,26 +207,14 @@ void SettingsFromFileBytes(std::string_view bytes, LoadedSettings& loaded, uint8
     switch (bytes.size()) {
     case sizeof(PrinterSettings):
         loaded.format = SettingsFormat::FormatCurrent;
-        std::memcpy(&loaded.settings, data, sizeof(PrinterSettings));
-        for (int i = 0; i < 6; ++i) ClampLength(loaded.settings.Code(i));
+        DecodeCurrentSettings(data, loaded.settings);
         break;
     case 28:
-    case 72: {
-        const bool before200 = bytes.size() == 28;
-        loaded.format = before200 ? SettingsFormat::FormatBefore200 : SettingsFormat::Format200To210;
-        const int slotCount = before200 ? 3 : 7;
-        const int oldCodes = before200 ? 6 : 8;
-        OldWork work;
-        PrepareWork(work, slotCount);
-        size_t at = 0;
-        for (int code = 0; code < oldCodes; ++code)
-            for (int i = 0; i <= slotCount; ++i) work[code][i] = data[at++];
-        work[8][0] = data[at]; // page-control pair A, as the lister reads it
-        work[8][1] = data[at + 1];
+    case 72:
+        loaded.format = FormatOfSize(static_cast<int32_t>(bytes.size()));
         loaded.settings = ConversionBase();
-        ApplyOldWork(work, before200, loaded.settings);
+        DecodeOldSettings(data, loaded.format, PageControlPair::A, loaded.settings); // pair A, as the lister reads it
         break;
-    }
     default:
         loaded.format = SettingsFormat::FormatForeign;
         loaded.settingsLoaded = false;
@@ -214,20 +226,25 @@ void SettingsFromFileBytes(std::string_view bytes, LoadedSettings& loaded, uint8
 void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines) {
     ShortString name("TAV.PRN");
     loaded.settingsLoaded = false;
-    if (!FindOnPath(name)) {
+    if (!FindDataFileOnPath(name)) {
         loaded.format = SettingsFormat::FormatNone;
         platform::GotoXY(1, 23);
     } else {
         loaded.settingsLoaded = true;
-        loaded.format = ClassifySettingsFile(name);
+        // One read gives both the layout and the record, so a file replaced meanwhile (the
+        // installer converting it) is read as one file or the other, never as a mixture.
+        uint8_t bytes[kOldLayoutMaxSize + 1];
+        size_t size = 0;
+        if (int error = platform::TryReadDataFile(name.View(), bytes, sizeof bytes, size)) platform::IoErrorStop(error);
+        loaded.format = FormatOfSize(static_cast<int32_t>(size));
         switch (loaded.format) {
         case SettingsFormat::FormatCurrent:
-            ReadCurrentSettings(name, loaded.settings);
+            DecodeCurrentSettings(bytes, loaded.settings);
             break;
         case SettingsFormat::FormatBefore200:
         case SettingsFormat::Format200To210:
             loaded.settings = ConversionBase();
-            ConvertOldSettings(name, loaded.format, PageControlPair::A, loaded.settings);
+            DecodeOldSettings(bytes, loaded.format, PageControlPair::A, loaded.settings);
             break;
         default:
             loaded.settingsLoaded = false;

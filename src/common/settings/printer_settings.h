@@ -49,6 +49,10 @@ ShortString CodeText(const PrinterCode& code);
 // The readers use the plain file operations: a file that cannot be opened or read ends the
 // program with the standard input/output error report.
 SettingsFormat ClassifySettingsFile(const ShortString& name);
+// The layout a file of that many bytes has.
+SettingsFormat FormatOfSize(int32_t size);
+// The largest layout (2.00 to 2.10), in bytes.
+constexpr int kOldLayoutMaxSize = 72;
 // Reads the 51-byte record; a length byte above 7 is taken as 7, so every code in memory is
 // one that its field can hold.
 void ReadCurrentSettings(const ShortString& name, PrinterSettings& settings);
@@ -60,6 +64,11 @@ PrinterSettings ConversionBase();
 // field holds (3 or 7) gives only the codes the field holds.
 void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
                         PrinterSettings& settings);
+// The same three steps on bytes already read: the 51-byte record, and an old file's first
+// OldSettingsBytesUsed bytes.
+void DecodeCurrentSettings(const uint8_t* record, PrinterSettings& settings);
+int OldSettingsBytesUsed(SettingsFormat format, PageControlPair pair);
+void DecodeOldSettings(const uint8_t* bytes, SettingsFormat format, PageControlPair pair, PrinterSettings& settings);
 
 // What the lister keeps after loading TAV.PRN at start-up.
 struct LoadedSettings {

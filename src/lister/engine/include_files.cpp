@@ -5,8 +5,11 @@
 #include "lister/engine/include_files.h"
 
 #include "common/files/file_names.h"
+#include "lister/console/ending.h"
 #include "lister/console/screen.h"
+#include "lister/engine/listing_driver.h"
 #include "lister/lister.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -19,16 +22,24 @@ void ShowIncludeMessage(const Lister& lister, const ShortString& text) {
     ShowCentred(text, 12, lister.screen.messageAttr, MessageWidth);
 }
 
+// Opens an include file. One that is a named pipe waits for its writer; Esc or Ctrl-C
+// typed meanwhile stops the run, as between two lines.
+int OpenInclude(Lister& lister, platform::TextFile& file, const ShortString& name) {
+    const int error = file.TryOpenRead(name.View());
+    if (error == platform::kStoppedByKey) AbortRun(lister);
+    return error;
+}
+
 // Opens the include file: the name as it stands, then the bare name in the source's
 // directory, then along the PATH. The name becomes the one that opened (on failure the bare
 // name, as the PATH search leaves it).
-bool OpenIncludeFile(const Lister& lister, platform::TextFile& file, ShortString& name) {
-    if (file.TryOpenRead(name.View()) == 0) return true;
+bool OpenIncludeFile(Lister& lister, platform::TextFile& file, ShortString& name) {
+    if (OpenInclude(lister, file, name) == 0) return true;
     DropDirectories(name);
     name = lister.texts.sourceDirectory + name;
-    if (file.TryOpenRead(name.View()) == 0) return true;
+    if (OpenInclude(lister, file, name) == 0) return true;
     if (!FindOnPath(name)) return false;
-    file.OpenRead(name.View());
+    if (int error = OpenInclude(lister, file, name)) platform::IoErrorStop(error);
     return true;
 }
 
@@ -89,6 +100,7 @@ void IncludeDirective(Lister& lister) {
     }
     state.includeState = opened ? 2 : 0;
     if (opened) {
+        RefuseOverwrite(lister);
         ShowIncludeMessage(lister, MessageNaming("Including ", name, ""));
     } else {
         NormaliseFileName(name);

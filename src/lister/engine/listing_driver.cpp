@@ -19,6 +19,7 @@
 #include "lister/xref/report.h"
 #include "platform/dos.h"
 #include "platform/rendered_output.h"
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -121,6 +122,10 @@ void OpenListing(Lister& lister) {
     if (OutputIsSource(texts.outputName, texts.fileToList))
         FatalError(lister, "", "Output would overwrite " + BareFileName(texts.fileToList));
 
+    // Asked before the output is opened too: one that has to be written in place is emptied
+    // by the open.
+    if (const std::string input = platform::FileReadAt(texts.outputName.View()); !input.empty())
+        FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
     // A listing that is rendered (a PDF, a print job, the terminal) is rendered for the
     // printer these settings describe.
     platform::ListingDescription description;
@@ -128,7 +133,11 @@ void OpenListing(Lister& lister) {
     description.settingsLoaded = printer.settingsLoaded;
     description.title = std::string(BareFileName(texts.fileToList).View());
     platform::DescribeListing(description);
-    lister.listingOutput.Create(texts.outputName.View());
+    if (int error = lister.listingOutput.TryCreateReplacing(texts.outputName.View())) {
+        if (error == platform::kStoppedByKey) AbortRun(lister);
+        platform::IoErrorStop(error);
+    }
+    RefuseOverwrite(lister);
     if (printer.settingsLoaded) {
         lister.listingOutput.Write(CodeText(printer.settings.beforePrinting));
         lister.setupSent = true;
@@ -145,15 +154,28 @@ void OpenListing(Lister& lister) {
     // No page is open; the line loop starts the first one unless only the report is printed.
     state.linesOnPage = 0;
 
-    state.sourceFiles[1].OpenRead(texts.fileToList.View());
+    if (int error = state.sourceFiles[1].TryOpenRead(texts.fileToList.View())) {
+        if (error == platform::kStoppedByKey) AbortRun(lister);
+        platform::IoErrorStop(error);
+    }
     texts.fileToList = BareFileName(texts.fileToList);
     SetUpHeaders(lister, state.sourceFiles[1]);
+    RefuseOverwrite(lister);
 
     // A run ends with the page font switched back, then the printer's own reset.
     lister.endOfRunCodes = CodeText(printer.settings.picaStart);
     lister.endOfRunCodes += CodeText(printer.settings.afterPrinting);
     SetLineWidth(lister);
     state.availableWidth = state.lineWidth;
+}
+
+void RefuseOverwrite(Lister& lister) {
+    const std::string input = lister.listingOutput.OverwrittenInput();
+    if (input.empty()) return;
+    // Nothing is replaced: the file being read stays as it is.
+    lister.listingOutput.Discard();
+    lister.setupSent = false;
+    FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
 }
 
 void ListNextLine(Lister& lister) {

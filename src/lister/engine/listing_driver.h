@@ -7,6 +7,9 @@ struct Lister;
 void RunListing(Lister& lister);
 void OpenListing(Lister& lister);
 void ListNextLine(Lister& lister);
+// Stops the run when the output is a file the run has read (the source, a data file, an
+// include file): the output is thrown away and the file read stays as it was.
+void RefuseOverwrite(Lister& lister);
 void ShowRunTitle(Lister& lister);
 void ShowCounterLabels(Lister& lister);
 void ShowCrossReferenceTitle(Lister& lister);

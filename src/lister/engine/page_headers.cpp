@@ -54,12 +54,12 @@ void DefaultHeader(Lister& lister) {
 
 void ReadHeaderFile(Lister& lister) {
     ShortString name("TAV.HDR");
-    if (!FindOnPath(name)) {
+    if (!FindDataFileOnPath(name)) {
         DefaultHeader(lister);
         return;
     }
     platform::TextFile file;
-    file.OpenRead(name.View());
+    file.OpenDataFile(name.View());
     ShortString line;
     while (!file.AtEnd()) {
         file.ReadLine(line);

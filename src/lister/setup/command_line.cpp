@@ -10,6 +10,12 @@
 namespace {
 
 constexpr uint8_t kOptionTextMax = 128;
+constexpr int kOutputNameMax = 40;
+
+void RefuseLongOutputName(Lister& lister) {
+    if (lister.flags.outputNameTooLong)
+        FatalError(lister, "", "Output name too long (over " + NumberToText(kOutputNameMax, 0) + " characters)");
+}
 
 } // namespace
 
@@ -19,13 +25,18 @@ ShortString TakeQuotedName(Lister& lister, const ShortString& text) {
     int at = Pos('"', rest);
     if (at == 0) return rest;
     Delete(rest, at, 1);
-    ShortString name(40); // characters past the 40th leave the text but not the name
+    ShortString name;
     while (at <= rest.Length() && rest[at] != '"') {
         name += static_cast<char>(rest[at]);
         Delete(rest, at, 1);
     }
     if (at <= rest.Length()) Delete(rest, at, 1); // the closing quote; it may be missing
-    if (!name.Empty()) lister.texts.outputName = name;
+    // A name cut to fit would be another file, perhaps one that exists: it is refused whole
+    // (once the command line is read, so that a batch run ends as one).
+    if (name.Length() > kOutputNameMax)
+        lister.flags.outputNameTooLong = true;
+    else if (!name.Empty())
+        lister.texts.outputName = name;
     return rest;
 }
 
@@ -81,11 +92,15 @@ void ReadCommandLine(Lister& lister) {
     texts.fileToList = UpperCased(platform::ParamStr(1));
     if (Contains(texts.fileToList, '"')) texts.fileToList = TakeQuotedName(lister, texts.fileToList);
     if (!texts.fileToList.Empty()) lister.flags.extensionAdded = NormaliseFileName(texts.fileToList);
-    if (count == 1) return; // the options stay open for the menu
+    if (count == 1) {
+        RefuseLongOutputName(lister);
+        return; // the options stay open for the menu
+    }
 
     for (int i = 2; i <= count; ++i) texts.optionText += UpperCased(platform::ParamStr(i));
     if (Contains(texts.optionText, '"')) texts.optionText = TakeQuotedName(lister, texts.optionText);
     if (Contains(texts.optionText, "BAT")) lister.options.batchRun = true;
+    RefuseLongOutputName(lister);
     if (EscPressed()) AbortRun(lister);
     ParseOptionLetters(lister, texts.optionText);
 }

@@ -52,9 +52,9 @@ void AddKeyWord(KeyWordTable& table, const ShortString& word) {
 
 void LoadKeyWordFile(Lister& lister, KeyWordList& list) {
     ShortString name("TAV.WDS");
-    if (!FindOnPath(name)) FatalError(lister, "TAV.WDS", "Can't find it on path.");
+    if (!FindDataFileOnPath(name)) FatalError(lister, "TAV.WDS", "Can't find it on path.");
     platform::TextFile file;
-    file.OpenRead(name.View());
+    file.OpenDataFile(name.View());
     int count = 0;
     // The list has room for 100 entries; further lines are left unread.
     while (count < kMaxEntries && !file.AtEnd()) {

@@ -33,4 +33,5 @@ struct SetupFlags {
     bool fileToListFound = false;
     bool fileConfirmed = false;
     bool extensionAdded = false; // the file to list was named without an extension
+    bool outputNameTooLong = false; // a quoted output name past its maximum: refused, never cut
 };

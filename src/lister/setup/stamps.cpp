@@ -2,6 +2,7 @@
 #include "lister/setup/stamps.h"
 
 #include "common/files/file_names.h"
+#include "lister/console/ending.h"
 #include "lister/lister.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
@@ -99,7 +100,10 @@ ShortString NowText() {
 void StampFile(Lister& lister, const ShortString& name) {
     platform::TextFile file;
     // The file was just found, so a failure here is an input/output error like any other.
-    if (int error = file.TryOpenRead(name.View())) platform::IoErrorStop(error);
+    if (int error = file.TryOpenRead(name.View())) {
+        if (error == platform::kStoppedByKey) AbortRun(lister); // a pipe, given up with Esc
+        platform::IoErrorStop(error);
+    }
     platform::FileStamp stamp = file.Stamp();
     file.Close();
     lister.texts.fileDate = LongDateText(stamp.day, stamp.month, stamp.year);
@@ -110,9 +114,9 @@ void ReadIdentification(Lister& lister) {
     ShortString& identification = lister.texts.identification;
     identification.Clear();
     ShortString name("TAV.ID");
-    if (!FindOnPath(name)) return; // the file is optional
+    if (!FindDataFileOnPath(name)) return; // the file is optional
     platform::TextFile file;
-    file.OpenRead(name.View());
+    file.OpenDataFile(name.View());
     if (!file.AtEnd()) file.ReadLine(identification, 25);
     file.Close();
 }
