@@ -48,7 +48,9 @@ PAPERSIZE=letter "$tavprint" demo.lst -o letter.pdf && pdfinfo letter.pdf | grep
     fail "PAPERSIZE=letter does not give Letter paper"
 pdffonts demo.pdf | awk 'NR > 2 && /DejaVuSansMono/ && $(NF-4) == "yes" {found = 1} END {exit !found}' ||
     fail "DejaVu Sans Mono is not embedded: $(pdffonts demo.pdf)"
-cmp -s <(pdftotext -fixed 6 demo.pdf -) <(pdftotext -fixed 6 direct.pdf -) ||
+# The two listings were made by two runs: their print times may differ by a minute.
+without_print_time() { pdftotext -fixed 6 "$1" - | sed -E 's/printed +[0-9]+\/[0-9]+\/[0-9]+, +[0-9]+:[0-9]+( +[ap]m)?//'; }
+cmp -s <(without_print_time demo.pdf) <(without_print_time direct.pdf) ||
     fail "tav's PDF and tavprint's differ in their text"
 
 # Page for page, every numbered listing line (elite) is in the PDF's text at the same
