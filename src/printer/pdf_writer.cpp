@@ -11,11 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "platform/cp437.h"
 
@@ -108,7 +104,6 @@ struct PdfWriter::Impl {
     bool finished = false;
 
     ~Impl() {
-        StopDrawing();
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
         if (regular) cairo_font_face_destroy(regular);
@@ -116,51 +111,6 @@ struct PdfWriter::Impl {
         if (fd >= 0) ::close(fd);
         if (!finished && !temporary.empty()) ::unlink(temporary.c_str());
     }
-
-    // Pages are drawn on a thread of their own, while the next ones are being laid out: cairo
-    // takes most of the time, and the listing beside it the rest. Only that thread touches
-    // cairo between Create and Finish. A few pages wait at most, so memory stays flat.
-    static constexpr size_t kPagesWaiting = 4;
-    std::thread drawer;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<PrintedPage> waiting;
-    bool closing = false; // no more pages come
-    bool discard = false; // pages not yet drawn are not wanted
-
-    void StartDrawing() { drawer = std::thread([this] { DrawPages(); }); }
-    void Queue(const PrintedPage& page) {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (closing) return; // finished already: nothing more is drawn
-        changed.wait(lock, [this] { return waiting.size() < kPagesWaiting; });
-        waiting.push_back(page);
-        changed.notify_all();
-    }
-    void DrawPages() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return !waiting.empty() || closing; });
-            if (waiting.empty() || discard) return;
-            PrintedPage page = std::move(waiting.front());
-            waiting.pop_front();
-            changed.notify_all();
-            lock.unlock();
-            DrawPage(page);
-            lock.lock();
-        }
-    }
-    // Waits for every queued page to be drawn (or for none, when they are not wanted).
-    void StopDrawing(bool keepPages = false) {
-        if (!drawer.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            closing = true;
-            discard = !keepPages;
-            changed.notify_all();
-        }
-        drawer.join();
-    }
-    void DrawPage(const PrintedPage& page);
 
     unsigned long glyphs[2][256]{}; // the glyph of each code page 437 byte, regular and bold
     std::vector<cairo_glyph_t> runs[6]; // a page's glyphs by face and pitch (pica, elite, other)
@@ -285,17 +235,12 @@ std::unique_ptr<PdfWriter> PdfWriter::Create(const std::string& path, const PdfL
     impl->advancePerSize = extents.x_advance / 1000;
     impl->MapGlyphs(0);
     if (impl->bold) impl->MapGlyphs(1);
-    impl->StartDrawing();
     return std::unique_ptr<PdfWriter>(new PdfWriter(std::move(impl)));
 }
 
 void PdfWriter::AddPage(const PrintedPage& page) {
-    impl_->Queue(page);
-    ++pages_;
-}
-
-void PdfWriter::Impl::DrawPage(const PrintedPage& page) {
-    Impl& p = *this;
+    Impl& p = *impl_;
+    cairo_t* cr = p.cr;
     const double paperWidth = p.layout.paper.width, paperHeight = p.layout.paper.height;
     // The block of the page: a full line of the settings (or the page's longest, if longer)
     // by the page length.
@@ -339,6 +284,7 @@ void PdfWriter::Impl::DrawPage(const PrintedPage& page) {
             if (c.over) run.push_back({p.glyphs[face][c.over], x, baseline});
             if (c.underline) {
                 // One stroke under a whole underlined word.
+                Impl::Stroke& stroke = p.stroke;
                 if (stroke.row == row && stroke.width == c.width && stroke.right == c.x) {
                     stroke.right = c.x + c.width;
                 } else {
@@ -364,11 +310,11 @@ void PdfWriter::Impl::DrawPage(const PrintedPage& page) {
     }
     cairo_restore(cr);
     cairo_show_page(cr);
+    ++pages_;
 }
 
 bool PdfWriter::Finish(std::string& error) {
     Impl& p = *impl_;
-    p.StopDrawing(true);
     if (pages_ == 0) {
         // An empty listing is one blank sheet: a PDF holds at least one page.
         cairo_show_page(p.cr);
