@@ -158,16 +158,23 @@ grep -q '^EprogramF Demo;$' other.txt || fail "another printer's codes do not sh
 
 # A 3,000-page listing: memory stays flat (pages are written as they are finished), so it
 # needs little more than a 100-page one. (Under the address sanitizer freed memory is not
-# held back for this.)
+# held back for this.) Every page is there, in its place. The peak, in KB, is left in peak_kb
+# (not printed for a command substitution, whose subshell would lose the failures).
 peak_kb() { # pages
     awk -v pages="$1" 'BEGIN { for (p = 1; p <= pages; p++) { for (l = 1; l <= 60; l++) printf "%5d  line %d of page %d\r\n", l, l, p; printf "\f" } }' >"long$1.lst"
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0" /usr/bin/env time -f '%M' -o mem.txt \
         "$tavprint" -o "long$1.pdf" -s TAV.PRN "long$1.lst" 2>err.txt || fail "a $1-page listing failed: $(cat err.txt)"
     [ "$(pdfinfo "long$1.pdf" | awk '/^Pages:/ {print $2}')" = "$1" ] || fail "the $1-page PDF has another number of pages"
-    tail -1 mem.txt
+    for page in 1 $(($1 / 2)) "$1"; do
+        pdftotext -f "$page" -l "$page" "long$1.pdf" - | grep -qw "line 60 of page $page" ||
+            fail "page $page of the $1-page PDF is not the listing's page $page"
+    done
+    peak_kb=$(tail -1 mem.txt)
 }
-short_kb=$(peak_kb 100)
-long_kb=$(peak_kb 3000)
+peak_kb 100
+short_kb=$peak_kb
+peak_kb 3000
+long_kb=$peak_kb
 [ "${long_kb:-999999}" -lt $((${short_kb:-0} + 20000)) ] ||
     fail "a 3,000-page PDF took $long_kb KB, a 100-page one $short_kb KB"
 
