@@ -1,9 +1,16 @@
+#include <cstdio>
+
 #include "common/usage/usage_request.h"
 #include "lister/lister.h"
 #include "platform/host.h"
 #include "printer/listing_renderers.h"
+#include "printer/render_module.h"
 
 int main(int argc, char** argv) {
     if (int code = AnswerUsageRequest(argc, argv, ListerUsage); code >= 0) return code;
-    return platform::RunMain(argc, argv, ListerMain, &printer::ListingRenderers());
+    const int code = platform::RunMain(argc, argv, ListerMain, &printer::ListingRenderers());
+    // Once the screen is handed back: why a PDF or a print job could not be made.
+    if (const std::string& failure = printer::RenderModuleFailure(); !failure.empty())
+        std::fprintf(stderr, "tav: no PDF or print job can be made: %s\n", failure.c_str());
+    return code;
 }

@@ -11,10 +11,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "printer/cups_printer.h"
-#include "printer/paper_size.h"
-#include "printer/pdf_writer.h"
 #include "printer/printer_emulation.h"
+#include "printer/render_module.h"
 #include "printer/terminal_text.h"
 
 namespace printer {
@@ -39,7 +37,8 @@ int DosErrorOf(int error) {
     }
 }
 
-// A PDF file, or the PDF of a print job: the emulation feeds the writer page by page.
+// A PDF file, or the PDF of a print job: the emulation feeds the writer of the rendering
+// module page by page.
 class PdfOutput : public platform::RenderedOutput {
 public:
     PdfOutput(const platform::ListingDescription& listing)
@@ -48,15 +47,10 @@ public:
           }), title_(listing.title) {}
 
     bool Open(const std::string& path, int& error) {
-        PdfLayout layout;
-        layout.paper = SystemPaperSize();
-        layout.lineWidth = emulation_.LineWidth();
-        layout.pageLength = emulation_.PageLength();
-        layout.title = title_;
-        std::string reason;
         int cause = 0;
-        writer_ = PdfWriter::Create(path, layout, reason, &cause);
-        // No font: as a DOS program without its font file would say it.
+        writer_ = ModulePdf::Create(RenderModule(), path, emulation_.LineWidth(), emulation_.PageLength(), title_,
+                                    cause);
+        // No font or no module: as a DOS program without its font file would say it.
         if (!writer_) error = cause ? DosErrorOf(cause) : platform::kFileNotFound;
         return writer_ != nullptr;
     }
@@ -69,8 +63,7 @@ public:
     int Finish() override {
         if (!writer_) return 0;
         emulation_.Finish();
-        std::string reason;
-        bool done = writer_->Finish(reason);
+        bool done = writer_->Finish();
         writer_.reset();
         return done ? 0 : platform::kWriteError;
     }
@@ -82,7 +75,7 @@ public:
 
 protected:
     PrinterEmulation emulation_;
-    std::unique_ptr<PdfWriter> writer_;
+    std::unique_ptr<ModulePdf> writer_;
     std::string title_;
     bool cancelled_ = false;
 };
@@ -113,8 +106,9 @@ public:
             return 0;
         }
         if (PdfOutput::Finish() != 0) return platform::kDeviceWriteFault;
-        std::string reason;
-        bool sent = SendPdfToCups(directory_ + "/listing.pdf", title_.empty() ? "listing" : title_, "", reason);
+        // The module is loaded: the PDF was written through it.
+        bool sent = RenderModule()->sendPdf((directory_ + "/listing.pdf").c_str(),
+                                            title_.empty() ? "listing" : title_.c_str()) != 0;
         ::unlink((directory_ + "/listing.pdf").c_str());
         return sent ? 0 : platform::kDeviceWriteFault;
     }
@@ -192,7 +186,13 @@ std::unique_ptr<platform::RenderedOutput> Create(platform::RenderTarget target, 
     return nullptr;
 }
 
-const platform::OutputRenderers renderers{Create, CupsPrinterAvailable};
+// Without the module there is no way to reach a printer: as if the system had none.
+bool PrinterAvailable() {
+    const TavRenderApi* module = RenderModule();
+    return module && module->printerAvailable() != 0;
+}
+
+const platform::OutputRenderers renderers{Create, PrinterAvailable};
 
 } // namespace
 

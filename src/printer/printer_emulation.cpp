@@ -18,13 +18,6 @@ std::string_view CodeBytes(const PrinterCode& code) {
 
 } // namespace
 
-int PrintedPage::Right() const {
-    int right = 0;
-    for (const PrintedLine& line : lines)
-        if (!line.cells.empty()) right = std::max(right, line.cells.back().x + line.cells.back().width);
-    return right;
-}
-
 PrinterModel ModelFor(const LoadedSettings& loaded) {
     PrinterModel model;
     model.settings = loaded.settings;

@@ -16,9 +16,9 @@
 #include "common/settings/printer_settings.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "printer/cups_printer.h"
-#include "printer/paper_size.h"
-#include "printer/pdf_writer.h"
+#include "render/cups_printer.h"
+#include "render/paper_size.h"
+#include "render/pdf_writer.h"
 #include "printer/printer_emulation.h"
 #include "printer/terminal_text.h"
 

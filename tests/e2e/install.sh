@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed programs: cmake --install into a temporary prefix, then runs from a directory
 # far from the source tree with TAV_DATA_DIR unset, so the key words can only come from the
-# installed share/tav; and the two manual pages render without a warning.
+# installed share/tav and the rendering module from the installed lib/tav; and the manual
+# pages render without a warning.
 # Usage: install.sh <tav> <tavinst> <source dir>
 set -u
 build=$(dirname "$(realpath "$1")")
@@ -68,6 +69,31 @@ run tav prog lmx '"prog.lst"' bat
 [ "$rc" -eq 0 ] || { fail "tav prog lmx with no TAV.PRN of its own returned $rc"; cat "$work/stderr" >&2; }
 grep -qaF $'\e-\x01' "$far/prog.lst" 2>/dev/null || fail "the shipped underline codes are not in the listing"
 grep -qiE "^ *n +2 +4 +5" "$far/prog.lst" 2>/dev/null || fail "no cross-reference with the shipped TAV.PRN"
+
+# A PDF from the installed tav: it loads the rendering module from the installed library
+# directory. Without the module the same run ends as for a missing font, and says why.
+module=$(find "$prefix" -name tavrender.so)
+[ -n "$module" ] || fail "tavrender.so not installed"
+case "$module" in "$prefix"/lib*/tav/tavrender.so) ;; *) fail "tavrender.so installed as $module" ;; esac
+run tav prog lmx '"prog.pdf"' bat
+[ "$rc" -eq 0 ] || { fail "installed tav to a PDF returned $rc"; tail -3 "$work/stderr" >&2; }
+[ "$(head -c 5 "$far/prog.pdf" 2>/dev/null)" = "%PDF-" ] || fail "the installed tav wrote no PDF"
+if command -v pdftotext >/dev/null; then
+    pdftotext -layout "$far/prog.pdf" - 2>/dev/null | grep -q "writeln(n)" || fail "the installed tav's PDF lacks the listing"
+fi
+grep -q "^tav:" "$work/stderr" && fail "the installed tav said: $(grep "^tav:" "$work/stderr")"
+if [ -n "$module" ]; then
+    looked_for=$(realpath "$module") # as the program sees its own path
+    mv "$module" "$work/tavrender.so"
+    run tav prog lmx '"gone.pdf"' bat
+    [ "$rc" -eq 2 ] || fail "installed tav without its module returned $rc for a PDF"
+    grep -qF "I/O error 2: file not found" "$work/stderr" || fail "no DOS error for a PDF without the module"
+    grep -qF "tav: no PDF or print job can be made: tavrender.so is not installed (looked for $looked_for" "$work/stderr" ||
+        fail "no note for a PDF without the module: $(tail -2 "$work/stderr")"
+    [ -e "$far/gone.pdf" ] && fail "a PDF without the module left a file"
+    mv "$work/tavrender.so" "$module"
+fi
+rm -f "$far/prog.pdf"
 
 # tavinst finds the shipped file, keeps it, and saves the edited settings in the current
 # directory (Enter keeps the first field, Esc leaves the form, y saves).

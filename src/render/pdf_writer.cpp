@@ -1,5 +1,5 @@
 // The PDF writer: cairo's PDF surface, fonts found through fontconfig.
-#include "printer/pdf_writer.h"
+#include "render/pdf_writer.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>

@@ -1,4 +1,4 @@
-#include "printer/paper_size.h"
+#include "render/paper_size.h"
 
 #include <paper.h>
 #include <unistd.h>

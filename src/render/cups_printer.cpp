@@ -1,4 +1,4 @@
-#include "printer/cups_printer.h"
+#include "render/cups_printer.h"
 
 #include <cups/cups.h>
 

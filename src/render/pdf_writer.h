@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "printer/paper_size.h"
+#include "render/paper_size.h"
 #include "printer/printed_page.h"
 
 namespace printer {
