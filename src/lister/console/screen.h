@@ -51,8 +51,10 @@ void ShowNumberAt(int column, int row, int32_t value);
 
 // Screen images.
 void ClearImage(ScreenImage& image, uint8_t attribute);
+// The lines of a frame: its sides, and its top and bottom, are drawn single or double.
+enum class FrameStyle : uint8_t { Single = 1, Double = 2 };
 void DrawFrame(ScreenImage& image, int top, int left, int bottom, int right, uint8_t attribute,
-               uint8_t sideStyle, uint8_t lineStyle);
+               FrameStyle sideStyle, FrameStyle lineStyle);
 void PutText(ScreenImage& image, const ShortString& text, int row, int column, uint8_t attribute);
 void PutCentred(ScreenImage& image, const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
 void ShowImage(const Lister& lister, const ScreenImage& image);

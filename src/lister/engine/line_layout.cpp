@@ -244,7 +244,7 @@ void PrintLine(Lister& lister) {
         line.Append(state.includeNote);
         line.Append(state.depthMarks);
         state.includeNote.Clear();
-        state.includeState = 4;
+        state.includeState = IncludeState::Nothing;
     }
 
     if (!options.crossReferenceOnly) {

@@ -55,7 +55,7 @@ void FinishInclude(Lister& lister, bool directiveNote) {
     ListingState& state = lister.listing;
     state.sourceFiles[state.includeLevel].TryClose();
     --state.includeLevel;
-    if (!directiveNote) state.includeState = 3;
+    if (!directiveNote) state.includeState = IncludeState::Finished;
     IncludeNote(lister);
 }
 
@@ -210,10 +210,10 @@ void ListNextLine(Lister& lister) {
         }
         if (directive) {
             const uint8_t levelBefore = state.includeLevel;
-            if (lastOfInclude) state.includeState = 4;
+            if (lastOfInclude) state.includeState = IncludeState::Nothing;
             IncludeDirective(lister);
             // Opened: the finished file is left when the new one is done (the line loop).
-            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(lister, state.includeState != 4);
+            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(lister, state.includeState != IncludeState::Nothing);
         }
         if (state.linesOnPage == -1) StartPage(lister);
     }

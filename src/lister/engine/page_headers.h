@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/text/short_string.h"
+#include "lister/engine/listing_state.h"
 #include "platform/dos_files.h"
 
 struct Lister;
@@ -9,5 +10,5 @@ struct Lister;
 void SetUpHeaders(Lister& lister, platform::TextFile& source);
 void HeaderCommands(Lister& lister, const ShortString& line);
 void HeaderCommand(Lister& lister, const ShortString& command);
-ShortString ComposeHeaderLine(Lister& lister, int variant, int line);
-int LastUsedHeaderLine(const Lister& lister, int variant);
+ShortString ComposeHeaderLine(Lister& lister, HeaderVariant variant, int line);
+int LastUsedHeaderLine(const Lister& lister, HeaderVariant variant);
