@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 
 #include "common/files/file_names.h"
 #include "lister/console/ending.h"
@@ -146,7 +147,8 @@ void OpenListing(Lister& lister) {
     }
     HideCursor();
 
-    lister.listing = ListingState{};
+    // The fresh state is made on the heap: it is too large for a temporary on the stack.
+    lister.listing = std::move(*std::make_unique<ListingState>());
     lister.aborted = false;
     ListingState& state = lister.listing;
     state.markStartLength = lister.markStart.Length();

@@ -206,6 +206,9 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
     const char* w = wordLine.Data();
     const char* s = currentLine.Data();
     const int sourceLength = currentLine.Length();
+    // The key's head is read 20 bytes at a time; a word nearer than that to the end of the
+    // word line is copied here first, so nothing past the line's length is read.
+    char near[NameLength + HeadLength] = {};
     int i = 0;
     while (i < length) {
         if (w[i] == ' ') {
@@ -215,10 +218,8 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
         const int start = i;
         while (i < length && w[i] != ' ') ++i;
         const int taken = i - start < NameLength ? i - start : NameLength;
-        // The key's head is read 20 bytes at a time; near the end of the line from a copy.
-        char near[NameLength + HeadLength];
         const char* key = w + start;
-        if (start + HeadLength > ShortString::kLimit) {
+        if (start + HeadLength > length) {
             std::memcpy(near, key, static_cast<size_t>(taken));
             key = near;
         }
