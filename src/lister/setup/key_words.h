@@ -31,6 +31,12 @@ bool IsKeyWord(const KeyWordTable& table, const ShortString& word);
 // The same test on length characters in place (upper case, no blanks).
 bool IsKeyWord(const KeyWordTable& table, const char* word, int length);
 void AddKeyWord(KeyWordTable& table, const ShortString& word);
+// The next key word of wordLine (upper case, words apart by blanks) after scanPosition: its
+// length (0 when none); it stands in wordLine from wordStart on. scanPosition is left after
+// the words passed.
+int FindNextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart);
+// FindNextKeyWord, the word made (empty when none).
+ShortString NextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart);
 void LoadKeyWordFile(Lister& lister, KeyWordList& list);
 void BuildKeyWordTable(Lister& lister);
 void ApplyListOptions(Lister& lister);
