@@ -109,7 +109,6 @@ void RunListing(Lister& lister) {
     if (!options.crossReferenceOnly) EndPage(lister, state.linesOnPage);
     if (!options.crossReference || lister.aborted) return;
 
-    lister.options.crossReferenceOnly = true;
     ShowCrossReferenceTitle(lister);
     CrossReferenceReport(lister);
     ShowReportTotals(lister);
