@@ -49,6 +49,8 @@ void RunSetUp(Lister& lister) {
     lister.options = ListOptions{};
     lister.flags = SetupFlags{};
     lister.printer.settingsLoaded = false;
+    // The option letters read the settings' page control (F feeds only by form feed), so the
+    // settings are loaded before the command line is read.
     LoadPrinterSettings(lister.printer, lister.reservedLines);
     ReadCommandLine(lister);
 

@@ -158,27 +158,34 @@ struct CrossReferenceStore {
     Pool<ProcedureEntry, 64> procedurePool;
 };
 
+/// Records each word of the word line as an occurrence, shows the line number; out of memory ends the run.
 void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber);
+/// Records one occurrence in the store; the heap running out ends the run.
 void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber);
+/// Adds the procedure at the current line unless its key is known; the heap running out ends the run.
 void AddProcedure(Lister& lister, const ShortString& name);
 // PROCEDURE, FUNCTION, CONSTRUCTOR or DESTRUCTOR met where procedures are collected; after is
 // the position in currentLine just past the word. A heading is counted and procedureNameNext
 // set, so the next word is taken as its name; a procedural type (the word followed by "(",
 // ";", ":" or OF) is neither.
+/// Changes the procedure count and the awaited-name state; never ends the run.
 void ProcedureWord(Lister& lister, const ShortString& currentLine, int after);
 inline bool IsProcedureWord(std::string_view word) {
     return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
 }
 // Links the collected procedures into procedureList, ascending by key.
+/// Links procedureList in key order; never ends the run.
 void OrderProcedureList(Lister& lister);
 // With a name awaited after PROCEDURE and its kin that ended the line before: whether the
 // word at position p shows that PROCEDURE to have been a procedural type (from is where the
 // text before the word starts). Decides the undecided heading: counts it, or clears
 // procedureNameNext.
+/// Never ends the run.
 bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p);
 // The name that starts at position p of the word line, spelled as in currentLine, the parts
 // of a qualified name (TList.Add) joined by their dots; p is left just after it.
+/// Changes only p.
 ShortString ProcedureNameAt(const ShortString& wordLine, const ShortString& currentLine, int& p);
 
 // The slot where the probe for a key starts, and the step it goes on by.
