@@ -7,7 +7,7 @@
 #include "common/files/file_names.h"
 #include "lister/console/ending.h"
 #include "lister/console/screen.h"
-#include "lister/engine/listing_driver.h"
+#include "lister/engine/overwrite_guard.h"
 #include "lister/lister.h"
 #include "platform/dos.h"
 

@@ -14,6 +14,7 @@
 #include "lister/console/screen.h"
 #include "lister/engine/include_files.h"
 #include "lister/engine/line_layout.h"
+#include "lister/engine/overwrite_guard.h"
 #include "lister/engine/page_headers.h"
 #include "lister/engine/paging.h"
 #include "lister/lister.h"
@@ -168,15 +169,6 @@ void OpenListing(Lister& lister) {
     lister.endOfRunCodes += CodeText(printer.settings.afterPrinting);
     SetLineWidth(lister);
     state.availableWidth = state.lineWidth;
-}
-
-void RefuseOverwrite(Lister& lister) {
-    const std::string input = lister.listingOutput.OverwrittenInput();
-    if (input.empty()) return;
-    // Nothing is replaced: the file being read stays as it is.
-    lister.listingOutput.Discard();
-    lister.setupSent = false;
-    FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
 }
 
 void ListNextLine(Lister& lister) {

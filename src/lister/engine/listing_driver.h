@@ -10,10 +10,6 @@ void RunListing(Lister& lister);
 void OpenListing(Lister& lister);
 /// Reads, lays out and prints the next line (or the held rest of one); can end the run through its writes and includes.
 void ListNextLine(Lister& lister);
-// Stops the run when the output is a file the run has read (the source, a data file, an
-// include file): the output is thrown away and the file read stays as it was.
-/// Ends the run when the output has turned out to be an input; else changes nothing.
-void RefuseOverwrite(Lister& lister);
 /// Shows what the run does; changes only the screen.
 void ShowRunTitle(Lister& lister);
 /// Shows the counters' labels; changes only the screen.
