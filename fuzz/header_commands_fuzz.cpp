@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             HeaderCommands(l, ShortString(line));
             l.listing.pageNumber++;
         }
-        for (int variant = 0; variant < 2; ++variant) {
+        for (HeaderVariant variant : {HeaderVariant::FirstPage, HeaderVariant::LaterPages}) {
             int last = LastUsedHeaderLine(l, variant);
             if (last < 0 || last > 5) __builtin_trap();
             for (int line = 1; line <= 5; ++line) (void)ComposeHeaderLine(l, variant, line);

@@ -34,7 +34,9 @@ struct Lister {
 };
 
 // The lister's main sequence; ends through the ending routines.
+/// Runs the lister on the current machine; never returns, the run always ends through the ending routines.
 void ListerMain();
 extern const ProgramUsage ListerUsage; // what --help prints
 // Start-up values of a run.
+/// Sets the start values of the screen, the page and the output name; never ends the run.
 void SetDefaults(Lister& lister);

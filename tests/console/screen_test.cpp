@@ -271,7 +271,7 @@ TEST(ScreenTest, FrameStyles) {
     for (const Case& c : cases) {
         auto image = std::make_unique<ScreenImage>();
         ClearImage(*image, 0x07);
-        DrawFrame(*image, 2, 3, 5, 8, 0x1E, c.side, c.line);
+        DrawFrame(*image, 2, 3, 5, 8, 0x1E, static_cast<FrameStyle>(c.side), static_cast<FrameStyle>(c.line));
         SCOPED_TRACE(testing::Message() << "side " << int(c.side) << " line " << int(c.line));
         EXPECT_EQ(at(*image, 2, 3, 0), c.topLeft);
         EXPECT_EQ(at(*image, 2, 8, 0), c.topRight);

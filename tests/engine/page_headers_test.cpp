@@ -26,7 +26,7 @@ struct CommandCase {
     std::vector<const char*> lines; // given to HeaderCommands in order, on page pageNumber
     int pageNumber;                 // when the commands are met
     int printedPage;                // the page composed
-    int variant, line;
+    int variant, line;              // variant: 0 first page, 1 later pages
     const char* expected;           // 30 columns
     int lastUsed;                   // LastUsedHeaderLine of that variant
 };
@@ -39,8 +39,8 @@ TEST_P(HeaderCommandTest, ComposedLine) {
     l->listing.pageNumber = c.pageNumber;
     for (const char* text : c.lines) HeaderCommands(*l, ShortString(text));
     l->listing.pageNumber = c.printedPage;
-    EXPECT_EQ(ComposeHeaderLine(*l, c.variant, c.line).Std(), c.expected);
-    EXPECT_EQ(LastUsedHeaderLine(*l, c.variant), c.lastUsed);
+    EXPECT_EQ(ComposeHeaderLine(*l, static_cast<HeaderVariant>(c.variant), c.line).Std(), c.expected);
+    EXPECT_EQ(LastUsedHeaderLine(*l, static_cast<HeaderVariant>(c.variant)), c.lastUsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,7 +75,7 @@ TEST(HeaderCommandTest, LeftCutFromItsEndWithoutRight) {
     auto l = HeaderLister(11);
     HeaderCommands(*l, "{.H1L 0123456789abc}{.H1C 0123456789abcdefgh}");
     // The centre is wider than the line: only what falls on columns 1..10 is kept.
-    EXPECT_EQ(ComposeHeaderLine(*l, 0, 1).Std(), "456789abcd");
+    EXPECT_EQ(ComposeHeaderLine(*l, HeaderVariant::FirstPage, 1).Std(), "456789abcd");
 }
 
 struct SetUpCase {
@@ -110,11 +110,11 @@ TEST_P(SetUpHeadersTest, TemplateThenHeadOfTheSource) {
         source.Close();
     });
     EXPECT_EQ(first.Std(), std::string(c.source).substr(0, std::string(c.source).find('\r')));
-    EXPECT_EQ(ComposeHeaderLine(*l, 0, 1).Std(), c.firstPageLine1);
+    EXPECT_EQ(ComposeHeaderLine(*l, HeaderVariant::FirstPage, 1).Std(), c.firstPageLine1);
     l->listing.pageNumber = 2;
-    EXPECT_EQ(ComposeHeaderLine(*l, 1, 1).Std(), c.laterPageLine1);
-    EXPECT_EQ(LastUsedHeaderLine(*l, 0), c.lastUsedFirst);
-    EXPECT_EQ(LastUsedHeaderLine(*l, 1), c.lastUsedLater);
+    EXPECT_EQ(ComposeHeaderLine(*l, HeaderVariant::LaterPages, 1).Std(), c.laterPageLine1);
+    EXPECT_EQ(LastUsedHeaderLine(*l, HeaderVariant::FirstPage), c.lastUsedFirst);
+    EXPECT_EQ(LastUsedHeaderLine(*l, HeaderVariant::LaterPages), c.lastUsedLater);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/engine/source_scanner.h"
 #include "lister/lister.h"
 #include "lister/xref/identifier_table.h"
 #include "xref/xref_support.h"
@@ -147,8 +148,8 @@ TEST_F(XrefTest, TableGrowsPastTheSlots) {
     });
 }
 
-// NextKeyWord over a word line: skips words without a chain, stops at the first key word,
-// takes the word after PROCEDURE as the name while collecting.
+// The key-word search over a word line: skips words without a chain, stops at the first key
+// word; the scanner's search takes the word after PROCEDURE as the name while collecting.
 TEST_F(XrefTest, NextKeyWordStopsAtKeyWordsAndTakesProcedureNames) {
     Run([](Lister& l) {
         for (const char* w : {"BEGIN", "END", "PROCEDURE"}) AddKeyWord(l.keyWords, w);
@@ -160,18 +161,20 @@ TEST_F(XrefTest, NextKeyWordStopsAtKeyWordsAndTakesProcedureNames) {
 
         int position = 1;
         int start = 0;
-        EXPECT_EQ(NextKeyWord(l, words, source, position, start).Std(), "BEGIN");
+        EXPECT_EQ(NextKeyWord(l.keyWords, words, position, start).Std(), "BEGIN");
         EXPECT_EQ(start, 16);
         position = start + 5;
-        EXPECT_EQ(NextKeyWord(l, words, source, position, start).Std(), "END");
+        EXPECT_EQ(NextKeyWord(l.keyWords, words, position, start).Std(), "END");
         EXPECT_EQ(start, 24);
         position = start + 3;
-        EXPECT_TRUE(NextKeyWord(l, words, source, position, start).Empty());
+        EXPECT_TRUE(NextKeyWord(l.keyWords, words, position, start).Empty());
 
         l.listing.procedureNameNext = true;
         l.listing.lineNumber = 77;
         position = 1;
-        EXPECT_EQ(NextKeyWord(l, words, source, position, start).Std(), "BEGIN") << "xyz is the name";
+        const int found = FindKeyWordTakingProcedureName(l, words, source, position, start);
+        EXPECT_EQ(words.View().substr(static_cast<size_t>(start - 1), static_cast<size_t>(found)), "BEGIN")
+            << "xyz is the name";
         EXPECT_FALSE(l.listing.procedureNameNext);
         OrderProcedureList(l);
         ASSERT_NE(l.listing.xref.procedureList, nullptr);

@@ -126,7 +126,7 @@ void ShowBanner(Lister& lister) {
     const ScreenState& screen = lister.screen;
     ScreenImage image;
     ClearImage(image, screen.messageAttr);
-    DrawFrame(image, 5, 10, 21, 70, screen.titleAttr, 2, 2);
+    DrawFrame(image, 5, 10, 21, 70, screen.titleAttr, FrameStyle::Double, FrameStyle::Double);
     PutCentred(image, " TAV 2.14a Tavlist", 4, screen.titleAttr, MessageWidth);
     PutCentred(image, "To stop, press <Esc>", 19, screen.messageAttr, MessageWidth);
     ShowImage(lister, image);
@@ -201,9 +201,9 @@ void ClearImage(ScreenImage& image, uint8_t attribute) {
 }
 
 void DrawFrame(ScreenImage& image, int top, int left, int bottom, int right, uint8_t attribute,
-               uint8_t sideStyle, uint8_t lineStyle) {
-    bool doubleSides = sideStyle == 2;
-    bool doubleLines = lineStyle == 2;
+               FrameStyle sideStyle, FrameStyle lineStyle) {
+    const bool doubleSides = sideStyle == FrameStyle::Double;
+    const bool doubleLines = lineStyle == FrameStyle::Double;
     char vertical = static_cast<char>(doubleSides ? 0xBA : 0xB3);
     char horizontal = static_cast<char>(doubleLines ? 0xCD : 0xC4);
     // Corners by [double sides][double lines]: top-left, top-right, bottom-left, bottom-right.

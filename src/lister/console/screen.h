@@ -28,31 +28,51 @@ struct ScreenState {
 
 constexpr uint8_t MessageWidth = 58;
 
+/// The attribute of a foreground on a background; pure.
 uint8_t Attribute(uint8_t foreground, uint8_t background);
 
 // A message naming files, built to fit width columns (the frame's message width): the names
 // are shortened in the middle as far as needed, the longer one first; the rest stays whole.
+/// The message with one name fitted to width; pure.
 ShortString MessageNaming(const ShortString& before, const ShortString& name, const ShortString& after,
                           int width = MessageWidth);
+/// The message with two names fitted to width; pure.
 ShortString MessageNaming(const ShortString& before, const ShortString& first, const ShortString& between,
                           const ShortString& second, const ShortString& after, int width = MessageWidth);
 
+/// Detects the adapter into lister.screen and resets the output state (setupSent, endOfRunCodes); never ends the run.
 void ConsoleStart(Lister& lister);
+/// Sets the attributes in lister.screen, clears the file to list and draws the banner; never ends the run.
 void SetUpScreen(Lister& lister);
+/// Draws the frame and the title; changes only the screen.
 void ShowBanner(Lister& lister);
+/// Writes text on the screen; changes only the screen.
 void ShowAt(const ShortString& text, int row, int column, uint8_t attribute);
+/// Writes text centred in its row over a blanked width; changes only the screen.
 void ShowCentred(const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
+/// Blanks the rows inside the frame; changes only the screen.
 void ClearRows(const Lister& lister, int firstRow, int lastRow);
+/// Hides the cursor; changes only the screen.
 void HideCursor();
+/// Shows the cursor in the adapter's shape; changes only the screen.
 void ShowCursor(const Lister& lister);
+/// Hands the screen back in the start attribute; changes only the screen.
 void RestoreScreen(const Lister& lister);
 // A number at the console cursor: right-aligned in 5 columns in the console's text attribute.
+/// Writes a number on the screen; changes only the screen.
 void ShowNumberAt(int column, int row, int32_t value);
 
 // Screen images.
+/// Fills the image with blanks in the attribute.
 void ClearImage(ScreenImage& image, uint8_t attribute);
+// The lines of a frame: its sides, and its top and bottom, are drawn single or double.
+enum class FrameStyle : uint8_t { Single = 1, Double = 2 };
+/// Draws a frame into the image.
 void DrawFrame(ScreenImage& image, int top, int left, int bottom, int right, uint8_t attribute,
-               uint8_t sideStyle, uint8_t lineStyle);
+               FrameStyle sideStyle, FrameStyle lineStyle);
+/// Writes text into the image.
 void PutText(ScreenImage& image, const ShortString& text, int row, int column, uint8_t attribute);
+/// Writes text centred into the image over a blanked width.
 void PutCentred(ScreenImage& image, const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
+/// Copies the image to video memory; changes only the screen.
 void ShowImage(const Lister& lister, const ScreenImage& image);

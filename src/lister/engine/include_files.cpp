@@ -7,7 +7,7 @@
 #include "common/files/file_names.h"
 #include "lister/console/ending.h"
 #include "lister/console/screen.h"
-#include "lister/engine/listing_driver.h"
+#include "lister/engine/overwrite_guard.h"
 #include "lister/lister.h"
 #include "platform/dos.h"
 
@@ -80,7 +80,7 @@ void IncludeDirective(Lister& lister) {
     if (state.includeLevel == MaxIncludeLevel) {
         ShowIncludeMessage(lister, "Too many Include files");
         state.includeLevel = MaxIncludeLevel - 1;
-        state.includeState = 1;
+        state.includeState = IncludeState::TooMany;
         IncludeNote(lister);
         return;
     }
@@ -98,7 +98,7 @@ void IncludeDirective(Lister& lister) {
             name = other;
         }
     }
-    state.includeState = opened ? 2 : 0;
+    state.includeState = opened ? IncludeState::Opened : IncludeState::NotFound;
     if (opened) {
         RefuseOverwrite(lister);
         ShowIncludeMessage(lister, MessageNaming("Including ", name, ""));
@@ -116,19 +116,19 @@ void IncludeNote(Lister& lister) {
     state.depthMarks.Clear();
     for (int level = 2; level <= state.includeLevel; ++level) state.depthMarks += '*';
     switch (state.includeState) {
-    case 2:
+    case IncludeState::Opened:
         state.includeNote = "<=== Including " + state.includeNames[state.includeLevel] + " ";
         break;
-    case 3:
+    case IncludeState::Finished:
         state.includeNote = "<=== Finished " + state.includeNames[state.includeLevel + 1] + " *";
         break;
-    case 1:
+    case IncludeState::TooMany:
         state.includeNote = "<=== Too many includes.  Can't include it.";
         break;
-    case 0:
+    case IncludeState::NotFound:
         state.includeNote = "<=== Couldn't find it.";
         break;
-    default:
+    case IncludeState::Nothing:
         break;
     }
 }

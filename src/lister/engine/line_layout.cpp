@@ -6,6 +6,7 @@
 // listing state and builds the number columns in a small buffer of its own.
 #include "lister/engine/line_layout.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "lister/console/screen.h"
@@ -184,6 +185,8 @@ void PrintLine(Lister& lister) {
     ShortString& line = state.currentLine;
 
     const int visible = line.Length();
+    // ListNextLine keeps every line within 253 characters: the two blanks below must fit.
+    assert(visible <= ShortString::kLimit - 2);
     // The word scanner wants one blank on each side of the line; they are taken off again
     // below. A plain listing does not scan, so it skips both moves.
     const bool scanning = options.markKeyWords || options.crossReference;
@@ -244,7 +247,7 @@ void PrintLine(Lister& lister) {
         line.Append(state.includeNote);
         line.Append(state.depthMarks);
         state.includeNote.Clear();
-        state.includeState = 4;
+        state.includeState = IncludeState::Nothing;
     }
 
     if (!options.crossReferenceOnly) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 
 #include "common/files/file_names.h"
 #include "lister/console/ending.h"
@@ -13,6 +14,7 @@
 #include "lister/console/screen.h"
 #include "lister/engine/include_files.h"
 #include "lister/engine/line_layout.h"
+#include "lister/engine/overwrite_guard.h"
 #include "lister/engine/page_headers.h"
 #include "lister/engine/paging.h"
 #include "lister/lister.h"
@@ -55,7 +57,7 @@ void FinishInclude(Lister& lister, bool directiveNote) {
     ListingState& state = lister.listing;
     state.sourceFiles[state.includeLevel].TryClose();
     --state.includeLevel;
-    if (!directiveNote) state.includeState = 3;
+    if (!directiveNote) state.includeState = IncludeState::Finished;
     IncludeNote(lister);
 }
 
@@ -108,7 +110,6 @@ void RunListing(Lister& lister) {
     if (!options.crossReferenceOnly) EndPage(lister, state.linesOnPage);
     if (!options.crossReference || lister.aborted) return;
 
-    lister.options.crossReferenceOnly = true;
     ShowCrossReferenceTitle(lister);
     CrossReferenceReport(lister);
     ShowReportTotals(lister);
@@ -146,7 +147,8 @@ void OpenListing(Lister& lister) {
     }
     HideCursor();
 
-    lister.listing = ListingState{};
+    // The fresh state is made on the heap: it is too large for a temporary on the stack.
+    lister.listing = std::move(*std::make_unique<ListingState>());
     lister.aborted = false;
     ListingState& state = lister.listing;
     state.markStartLength = lister.markStart.Length();
@@ -167,15 +169,6 @@ void OpenListing(Lister& lister) {
     lister.endOfRunCodes += CodeText(printer.settings.afterPrinting);
     SetLineWidth(lister);
     state.availableWidth = state.lineWidth;
-}
-
-void RefuseOverwrite(Lister& lister) {
-    const std::string input = lister.listingOutput.OverwrittenInput();
-    if (input.empty()) return;
-    // Nothing is replaced: the file being read stays as it is.
-    lister.listingOutput.Discard();
-    lister.setupSent = false;
-    FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
 }
 
 void ListNextLine(Lister& lister) {
@@ -210,10 +203,10 @@ void ListNextLine(Lister& lister) {
         }
         if (directive) {
             const uint8_t levelBefore = state.includeLevel;
-            if (lastOfInclude) state.includeState = 4;
+            if (lastOfInclude) state.includeState = IncludeState::Nothing;
             IncludeDirective(lister);
             // Opened: the finished file is left when the new one is done (the line loop).
-            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(lister, state.includeState != 4);
+            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(lister, state.includeState != IncludeState::Nothing);
         }
         if (state.linesOnPage == -1) StartPage(lister);
     }

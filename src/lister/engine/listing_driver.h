@@ -4,13 +4,17 @@
 
 struct Lister;
 
+/// Lists the whole source and then the report when asked for; ends the run on a write error or a refused output.
 void RunListing(Lister& lister);
+/// Opens the output and the source, sends the set-up, starts a fresh listing state; a failed open ends the run.
 void OpenListing(Lister& lister);
+/// Reads, lays out and prints the next line (or the held rest of one); can end the run through its writes and includes.
 void ListNextLine(Lister& lister);
-// Stops the run when the output is a file the run has read (the source, a data file, an
-// include file): the output is thrown away and the file read stays as it was.
-void RefuseOverwrite(Lister& lister);
+/// Shows what the run does; changes only the screen.
 void ShowRunTitle(Lister& lister);
+/// Shows the counters' labels; changes only the screen.
 void ShowCounterLabels(Lister& lister);
+/// Shows that the report is being sent; changes only the screen.
 void ShowCrossReferenceTitle(Lister& lister);
+/// Closes every open source and include file; never ends the run.
 void CloseSources(Lister& lister);

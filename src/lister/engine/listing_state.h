@@ -8,6 +8,12 @@
 #include "platform/dos_files.h"
 
 constexpr int MaxIncludeLevel = 8;
+
+// What the last include directive came to; the note at the right of its line says so.
+enum class IncludeState : uint8_t { NotFound, TooMany, Opened, Finished, Nothing };
+
+// The two sets of header lines: the first page's and the later pages'.
+enum class HeaderVariant : uint8_t { FirstPage = 0, LaterPages = 1 };
 constexpr int RecordStackSize = 20;
 
 // A part of a header slot that is set but prints nothing.
@@ -24,7 +30,7 @@ struct ListingState {
     int32_t linesOnPage = -1; // -1: no page started
     int32_t pageNumber = 1;
 
-    uint8_t includeState = 4; // 0 not found, 1 too many, 2 opened, 3 finished, 4 nothing
+    IncludeState includeState = IncludeState::Nothing;
     bool continuation = false;
     bool heldPending = false;
     // A source line longer than a ShortString is read in pieces: the rest of it is still in
@@ -57,7 +63,7 @@ struct ListingState {
     int32_t lineWidth = 79;
     int32_t availableWidth = 79;
 
-    // Header slots: [variant 0 first page, 1 later pages][line 0..4][part 0 left, 1 centre, 2 right].
+    // Header slots: [HeaderVariant][line 0..4][part 0 left, 1 centre, 2 right].
     ShortString headerSlots[2][5][3];
 
     CrossReferenceStore xref;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int FirstPage = 0;
-constexpr int LaterPages = 1;
+constexpr int FirstPage = static_cast<int>(HeaderVariant::FirstPage);
+constexpr int LaterPages = static_cast<int>(HeaderVariant::LaterPages);
 
 bool IsUsed(const ShortString& part) { return !part.Empty() && !(part.Length() == 1 && part[1] == 255); }
 
@@ -149,10 +149,10 @@ void HeaderCommand(Lister& lister, const ShortString& command) {
     }
 }
 
-ShortString ComposeHeaderLine(Lister& lister, int variant, int line) {
+ShortString ComposeHeaderLine(Lister& lister, HeaderVariant variant, int line) {
     const ListingState& state = lister.listing;
     const int width = static_cast<uint8_t>(lister.printer.settings.picaColumns - 1);
-    const ShortString* parts = state.headerSlots[variant][line - 1];
+    const ShortString* parts = state.headerSlots[static_cast<int>(variant)][line - 1];
     ShortString left = parts[0];
     ShortString centre = parts[1];
     ShortString right = parts[2];
@@ -182,8 +182,8 @@ ShortString ComposeHeaderLine(Lister& lister, int variant, int line) {
     return result;
 }
 
-int LastUsedHeaderLine(const Lister& lister, int variant) {
+int LastUsedHeaderLine(const Lister& lister, HeaderVariant variant) {
     for (int line = 5; line >= 1; --line)
-        if (LineUsed(lister, variant, line)) return line;
+        if (LineUsed(lister, static_cast<int>(variant), line)) return line;
     return 0;
 }

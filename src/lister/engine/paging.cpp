@@ -33,7 +33,7 @@ void StartPage(Lister& lister) {
     if (out.TryCheck() != 0) FatalError(lister, "", "Printer's out");
     if (printer.settingsLoaded) out.Write(CodeText(printer.settings.picaStart));
 
-    const int variant = state.pageNumber < 2 ? 0 : 1;
+    const HeaderVariant variant = state.pageNumber < 2 ? HeaderVariant::FirstPage : HeaderVariant::LaterPages;
     const int n = LastUsedHeaderLine(lister, variant);
     for (int i = 1; i <= n; ++i) {
         out.Write(ComposeHeaderLine(lister, variant, i));
@@ -53,7 +53,7 @@ void EndPage(Lister& lister, int32_t linesWritten) {
     const uint8_t pageControl = lister.printer.settings.pageControl;
     // A page never started (-1) is ended as an empty one.
     if (linesWritten < 0) linesWritten = 0;
-    if (pageControl == 12) {
+    if (pageControl == FormFeedPageControl) {
         out.Write(std::string_view("\f"));
         if (out.TryCheck() != 0) FatalError(lister, "", "Printer's out.");
         return;

@@ -395,6 +395,29 @@ void EndBlockContext(ListingState& state, const BlockContext& context) {
 
 } // namespace
 
+int FindKeyWordTakingProcedureName(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+                                   int& scanPosition, int& wordStart) {
+    ListingState& state = lister.listing;
+    if (state.procedureNameNext) {
+        const int length = wordLine.Length();
+        int p = scanPosition + 1;
+        while (p <= length && wordLine[p] == ' ') ++p;
+        if (p > length) {
+            scanPosition = p;
+            return 0;
+        }
+        // A procedural type's word is taken as any other; a heading's name is collected.
+        if (!ProcedureTypeAhead(lister, currentLine, scanPosition + 1, p)) {
+            const ShortString name = ProcedureNameAt(wordLine, currentLine, p);
+            state.procedureNameNext = false;
+            AddProcedure(lister, name);
+            scanPosition = p;
+            if (p >= length) return 0;
+        }
+    }
+    return FindNextKeyWord(lister.keyWords, wordLine, scanPosition, wordStart);
+}
+
 void MarkKeyWords(Lister& lister) {
     ListingState& state = lister.listing;
     const ListOptions& options = lister.options;
@@ -406,7 +429,7 @@ void MarkKeyWords(Lister& lister) {
     for (;;) {
         int scan = mark;
         int start = mark;
-        const int n = FindNextKeyWord(lister, state.wordLine, state.currentLine, scan, start);
+        const int n = FindKeyWordTakingProcedureName(lister, state.wordLine, state.currentLine, scan, start);
         if (n == 0) break;
         mark = start;
         // The key word, kept before the word line is blanked and moved below.

@@ -37,6 +37,38 @@ bool IsKeyWord(const KeyWordTable& table, const char* word, int length) {
     return false;
 }
 
+int FindNextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart) {
+    const int length = wordLine.Length();
+    const char* w = wordLine.Data() - 1; // 1-based below
+    int p = scanPosition;
+    int found = 0;
+    do {
+        ++p;
+        while (p <= length && w[p] == ' ') ++p;
+        if (p > length) break;
+        const uint8_t first = static_cast<uint8_t>(w[p]);
+        if (first < 'A' || first > 'Z' || table.heads[first - 'A'] == nullptr) {
+            while (p <= length && w[p] != ' ') ++p;
+        } else if (p < length) {
+            wordStart = p;
+            const int begin = p;
+            while (p <= length && w[p] != ' ') ++p;
+            const int n = p - begin;
+            // A word longer than every key word (at most 20 characters) is none.
+            if (n <= table.longestKeyWord && IsKeyWord(table, w + begin, n)) found = n;
+        }
+    } while (found == 0 && p < length);
+    scanPosition = p;
+    return found;
+}
+
+ShortString NextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart) {
+    ShortString word{kMaxWord};
+    const int n = FindNextKeyWord(table, wordLine, scanPosition, wordStart);
+    if (n > 0) word.Assign(std::string_view(wordLine.Data() + wordStart - 1, static_cast<size_t>(n)));
+    return word;
+}
+
 void AddKeyWord(KeyWordTable& table, const ShortString& word) {
     ShortString text(kMaxWord);
     text = word;
@@ -86,7 +118,7 @@ void BuildKeyWordTable(Lister& lister) {
 
 void ApplyListOptions(Lister& lister) {
     const PrinterSettings& settings = lister.printer.settings;
-    if (settings.pageControl != 12) lister.options.feedBlankPage = false;
+    if (settings.pageControl != FormFeedPageControl) lister.options.feedBlankPage = false;
     if (lister.options.markKeyWords) {
         lister.markStart = CodeText(settings.underlineStart);
         lister.markStop = CodeText(settings.underlineStop);

@@ -27,10 +27,24 @@ struct KeyWordList {
     int keyWordCount = 0;
 };
 
+/// Whether the word is in the table; changes nothing.
 bool IsKeyWord(const KeyWordTable& table, const ShortString& word);
 // The same test on length characters in place (upper case, no blanks).
+/// Changes nothing.
 bool IsKeyWord(const KeyWordTable& table, const char* word, int length);
+/// Adds the word (cut at 20 characters) to its chain; never ends the run.
 void AddKeyWord(KeyWordTable& table, const ShortString& word);
+// The next key word of wordLine (upper case, words apart by blanks) after scanPosition: its
+// length (0 when none); it stands in wordLine from wordStart on. scanPosition is left after
+// the words passed.
+/// Changes only its two positions.
+int FindNextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart);
+// FindNextKeyWord, the word made (empty when none).
+/// Changes only its two positions.
+ShortString NextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart);
+/// Reads TAV.WDS into the list and sets the dialect; ends the run when the file is missing or unreadable.
 void LoadKeyWordFile(Lister& lister, KeyWordList& list);
+/// Builds lister.keyWords from TAV.WDS; ends the run as LoadKeyWordFile does.
 void BuildKeyWordTable(Lister& lister);
+/// Sets the marking and end-of-run codes, drops F without a form feed; never ends the run.
 void ApplyListOptions(Lister& lister);

@@ -1,7 +1,12 @@
 // The option flags and the texts that the run set-up leaves for the rest of the lister.
 #pragma once
 
+#include <cstdint>
+
 #include "common/text/short_string.h"
+
+// The page control that feeds pages out with a form feed; only then can F feed a blank page.
+constexpr uint8_t FormFeedPageControl = 12;
 
 struct ListOptions {
     bool numberLines = false;        // L

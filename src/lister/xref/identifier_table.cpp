@@ -1,5 +1,5 @@
-// The identifier table: every identifier of the listed program with its occurrences, the
-// procedure list, and the key-word search that the scanner runs over each word line.
+// The identifier table: every identifier of the listed program with its occurrences, and the
+// procedure list with the reading of the names that follow PROCEDURE and its kin.
 #include "lister/xref/identifier_table.h"
 
 #include <algorithm>
@@ -206,6 +206,9 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
     const char* w = wordLine.Data();
     const char* s = currentLine.Data();
     const int sourceLength = currentLine.Length();
+    // The key's head is read 20 bytes at a time; a word nearer than that to the end of the
+    // word line is copied here first, so nothing past the line's length is read.
+    char near[NameLength + HeadLength] = {};
     int i = 0;
     while (i < length) {
         if (w[i] == ' ') {
@@ -215,10 +218,8 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
         const int start = i;
         while (i < length && w[i] != ' ') ++i;
         const int taken = i - start < NameLength ? i - start : NameLength;
-        // The key's head is read 20 bytes at a time; near the end of the line from a copy.
-        char near[NameLength + HeadLength];
         const char* key = w + start;
-        if (start + HeadLength > ShortString::kLimit) {
+        if (start + HeadLength > length) {
             std::memcpy(near, key, static_cast<size_t>(taken));
             key = near;
         }
@@ -293,8 +294,6 @@ void OrderProcedureList(Lister& lister) {
     store.procedureList = head;
 }
 
-namespace {
-
 // With a name awaited after PROCEDURE and its kin that ended a line: the word at p on this
 // line decides. When what stands before it (from position from on) starts with "(", ";" or
 // ":", or the word is OF, the PROCEDURE was a procedural type: nothing is collected and the
@@ -312,12 +311,7 @@ namespace {
     return false;
 }
 
-// The name after PROCEDURE and its kin from position p of the word line on, spelled as in the
-// source, with the parts of a qualified name (TList.Add) joined by their dots; gives the
-// position after it.
-[[gnu::noinline]] int CollectProcedureName(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                                           int p) {
-    lister.listing.procedureNameNext = false;
+[[gnu::noinline]] ShortString ProcedureNameAt(const ShortString& wordLine, const ShortString& currentLine, int& p) {
     const int length = wordLine.Length();
     const char* w = wordLine.Data() - 1; // 1-based below
     ShortString name;
@@ -330,46 +324,5 @@ namespace {
         name.Append('.');
         ++p;
     }
-    AddProcedure(lister, name);
-    return p;
-}
-
-} // namespace
-
-int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                    int& scanPosition, int& wordStart) {
-    ListingState& state = lister.listing;
-    const KeyWordTable& table = lister.keyWords;
-    const int length = wordLine.Length();
-    const char* w = wordLine.Data() - 1; // 1-based below
-    int p = scanPosition;
-    int found = 0;
-    do {
-        ++p;
-        while (p <= length && w[p] == ' ') ++p;
-        if (p > length) break;
-        const uint8_t first = static_cast<uint8_t>(w[p]);
-        if (state.procedureNameNext && !ProcedureTypeAhead(lister, currentLine, scanPosition + 1, p)) {
-            p = CollectProcedureName(lister, wordLine, currentLine, p);
-        } else if (first < 'A' || first > 'Z' || table.heads[first - 'A'] == nullptr) {
-            while (p <= length && w[p] != ' ') ++p;
-        } else if (p < length) {
-            wordStart = p;
-            const int begin = p;
-            while (p <= length && w[p] != ' ') ++p;
-            const int n = p - begin;
-            // A word longer than every key word is none, whatever its first 20 characters.
-            if (n <= table.longestKeyWord && n <= NameLength && IsKeyWord(table, w + begin, n)) found = n;
-        }
-    } while (found == 0 && p < length);
-    scanPosition = p;
-    return found;
-}
-
-ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                        int& scanPosition, int& wordStart) {
-    ShortString word{NameLength};
-    const int n = FindNextKeyWord(lister, wordLine, currentLine, scanPosition, wordStart);
-    if (n > 0) word.Assign(std::string_view(wordLine.Data() + wordStart - 1, static_cast<size_t>(n)));
-    return word;
+    return name;
 }

@@ -9,8 +9,8 @@
 // How the scanner feeds it: CrossReferenceLine takes a printed line and its word line (the
 // same line with everything but identifiers blanked, upper case) and records every word as
 // one occurrence; AddOccurrence records a single one. ProcedureWord is told of each
-// PROCEDURE, FUNCTION, CONSTRUCTOR and DESTRUCTOR, and FindNextKeyWord collects the name that
-// follows.
+// PROCEDURE, FUNCTION, CONSTRUCTOR and DESTRUCTOR; the scanner then reads the name that
+// follows with ProcedureNameAt and hands it to AddProcedure.
 #pragma once
 
 #include <cstdint>
@@ -158,27 +158,35 @@ struct CrossReferenceStore {
     Pool<ProcedureEntry, 64> procedurePool;
 };
 
+/// Records each word of the word line as an occurrence, shows the line number; out of memory ends the run.
 void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber);
+/// Records one occurrence in the store; the heap running out ends the run.
 void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber);
+/// Adds the procedure at the current line unless its key is known; the heap running out ends the run.
 void AddProcedure(Lister& lister, const ShortString& name);
 // PROCEDURE, FUNCTION, CONSTRUCTOR or DESTRUCTOR met where procedures are collected; after is
-// the position in currentLine just past the word. A heading is counted and its name collected
-// by the next FindNextKeyWord; a procedural type (the word followed by "(", ";", ":" or OF)
-// is neither.
+// the position in currentLine just past the word. A heading is counted and procedureNameNext
+// set, so the next word is taken as its name; a procedural type (the word followed by "(",
+// ";", ":" or OF) is neither.
+/// Changes the procedure count and the awaited-name state; never ends the run.
 void ProcedureWord(Lister& lister, const ShortString& currentLine, int after);
 inline bool IsProcedureWord(std::string_view word) {
     return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
 }
 // Links the collected procedures into procedureList, ascending by key.
+/// Links procedureList in key order; never ends the run.
 void OrderProcedureList(Lister& lister);
-// The next key word of wordLine after scanPosition (empty when none); sets wordStart.
-ShortString NextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                        int& scanPosition, int& wordStart);
-// NextKeyWord without making the word: its length (0 when none); it stands in wordLine from
-// wordStart on.
-int FindNextKeyWord(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                    int& scanPosition, int& wordStart);
+// With a name awaited after PROCEDURE and its kin that ended the line before: whether the
+// word at position p shows that PROCEDURE to have been a procedural type (from is where the
+// text before the word starts). Decides the undecided heading: counts it, or clears
+// procedureNameNext.
+/// Never ends the run.
+bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p);
+// The name that starts at position p of the word line, spelled as in currentLine, the parts
+// of a qualified name (TList.Add) joined by their dots; p is left just after it.
+/// Changes only p.
+ShortString ProcedureNameAt(const ShortString& wordLine, const ShortString& currentLine, int& p);
 
 // The slot where the probe for a key starts, and the step it goes on by.
 inline int StartSlot(std::string_view key) {

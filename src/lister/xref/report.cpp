@@ -32,11 +32,12 @@ std::string_view NumberText(int32_t value, int width, char (&buffer)[16]) {
     return {p, static_cast<size_t>(end - p)};
 }
 
-// One report row at a time, handed to the output whole; each row ends counted on the page.
+// One report row at a time, handed to the output whole by LineEnd; each row ends counted on
+// the page. Nothing is written on destruction: a row left unfinished when the run is ended
+// (the writes can end it) is dropped, and a destructor never writes.
 class RowWriter {
 public:
     explicit RowWriter(Lister& lister) : lister_(lister) {}
-    ~RowWriter() { Flush(); }
 
     void Put(std::string_view text) {
         if (used_ + text.size() > sizeof buffer_) Flush();

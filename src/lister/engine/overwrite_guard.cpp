@@ -1,0 +1,19 @@
+// The output is refused once it turns out to be a file the run has read: the source, a data
+// file or an include file. Opened in place, it would already be emptied; replaced at the end,
+// it would lose what was listed from it.
+#include "lister/engine/overwrite_guard.h"
+
+#include <string>
+
+#include "common/files/file_names.h"
+#include "lister/console/ending.h"
+#include "lister/lister.h"
+
+void RefuseOverwrite(Lister& lister) {
+    const std::string input = lister.listingOutput.OverwrittenInput();
+    if (input.empty()) return;
+    // Nothing is replaced: the file being read stays as it is.
+    lister.listingOutput.Discard();
+    lister.setupSent = false;
+    FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
+}

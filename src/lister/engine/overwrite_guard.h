@@ -1,0 +1,9 @@
+// The guard that keeps the listing from being written over a file the run reads.
+#pragma once
+
+struct Lister;
+
+// Stops the run when the output is a file the run has read (the source, a data file, an
+// include file): the output is thrown away and the file read stays as it was.
+/// Ends the run when the output has turned out to be an input; else changes nothing.
+void RefuseOverwrite(Lister& lister);
