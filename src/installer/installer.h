@@ -6,7 +6,7 @@
 
 #include "common/settings/printer_settings.h"
 #include "common/sound/tones.h"
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 #include "common/usage/usage_request.h"
 
 void InstallerMain();

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 namespace platform {
 

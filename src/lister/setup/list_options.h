@@ -1,7 +1,7 @@
 // The option flags and the texts that the run set-up leaves for the rest of the lister.
 #pragma once
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 struct ListOptions {
     bool numberLines = false;        // L
