@@ -99,18 +99,7 @@ void StoreField(Installer& inst, int field);
 bool NextNumber(ShortString& buffer, uint8_t& number);
 void ShowInstructions(Installer& inst, int field);
 
-// --- Replacing a file safely (file_replace.cpp)
-enum class ReplaceWay : uint8_t {
-    Renamed,          // a new file renamed over the old one
-    InPlaceLinked,    // written in place: the file has other hard links
-    InPlaceDirectory, // written in place: its directory cannot take a new file
-};
-// Writes bytes to a new file beside the DOS name, flushes it to disk and renames it over the
-// name, so the old file stays whole until the new one is complete; way says how it was
-// written. Returns 0 when done, otherwise a DOS error number (3 no such directory, 5 access
-// denied or a directory in the way, 101 write error); on a failure of a renamed write
-// nothing at the name has changed.
-int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size, ReplaceWay& way);
+// --- Where a save goes (save_target.cpp)
 // Whether the file found must be kept, and where a save then goes (keptFile, saveRefused).
 void ChooseSaveTarget(Installer& inst);
 // Whether the DOS name is an existing directory.
