@@ -78,7 +78,6 @@ void WriteHighlighted(const ShortString& text); // in HighlightColours, then Nor
 void BlankRows(int firstRow, int lastRow);
 void CentreLine(const ShortString& text, int row);
 ShortString PaddedTo(const ShortString& text, int width); // spaces added at the end
-ShortString DecimalText(uint32_t value, int width);        // right-aligned, wider takes more
 
 // --- The settings form (settings_screen.cpp)
 extern const uint8_t FieldRows[FieldCount];

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 
@@ -87,9 +88,6 @@ std::string DataDirectoryOf(const Machine& m) {
 } // namespace internal
 
 namespace {
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsDirectory(const std::string& path) {
     struct stat info;
