@@ -3,6 +3,7 @@
 // explain the field being edited.
 #include <algorithm>
 
+#include "common/files/file_names.h"
 #include "installer/installer.h"
 #include "platform/pc.h"
 
@@ -26,13 +27,13 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 } // namespace
 
 ShortString FieldText(const Installer& inst, int field) {
-    if (field >= PageControlField) return DecimalText(NumberField(inst.settings, field), 1);
+    if (field >= PageControlField) return NumberToText(NumberField(inst.settings, field), 1);
     const PrinterCode& code = inst.settings.Code(field);
     ShortString text(FieldWidth);
     int count = std::min<int>(code.length, CodeCapacity); // a longer length byte holds no more
     for (int i = 0; i < count; ++i) {
         if (i > 0) text.Append(' ');
-        text.Append(DecimalText(code.codes[i], 3));
+        text.Append(NumberToText(code.codes[i], 3));
     }
     return text;
 }
@@ -43,9 +44,9 @@ void ShowFieldValue(const Installer& inst, int field) {
         uint8_t lines = inst.settings.pageControl;
         if (lines == 66) shown = "66 lines/page [Default]";
         else if (lines == 12) shown = "12 [Form Feed]";
-        else shown = DecimalText(lines, 1) + " lines/page";
+        else shown = NumberToText(lines, 1) + " lines/page";
     } else if (field > PageControlField) {
-        shown = DecimalText(NumberField(inst.settings, field), 1);
+        shown = NumberToText(NumberField(inst.settings, field), 1);
     } else if (inst.settings.Code(field).length == 0) {
         shown = "[Nothing]";
     } else {
@@ -110,7 +111,7 @@ void ShowInstructions(Installer& inst, int field) {
         if (field == 3) WriteText("stop pica and ");
         WriteHighlighted(endings[field]);
         if (inst.showFullInstructions) {
-            CentreLine(ShortString("    Enter up to ") + DecimalText(CodeCapacity, 1) +
+            CentreLine(ShortString("    Enter up to ") + NumberToText(CodeCapacity, 1) +
                            " numbers, separated by comma," + " space, or slash (/).      ",
                        22);
             WriteAt(17, 23, "Then press <CR> (");

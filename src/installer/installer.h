@@ -6,7 +6,7 @@
 
 #include "common/settings/printer_settings.h"
 #include "common/sound/tones.h"
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 #include "common/usage/usage_request.h"
 
 void InstallerMain();
@@ -78,7 +78,6 @@ void WriteHighlighted(const ShortString& text); // in HighlightColours, then Nor
 void BlankRows(int firstRow, int lastRow);
 void CentreLine(const ShortString& text, int row);
 ShortString PaddedTo(const ShortString& text, int width); // spaces added at the end
-ShortString DecimalText(uint32_t value, int width);        // right-aligned, wider takes more
 
 // --- The settings form (settings_screen.cpp)
 extern const uint8_t FieldRows[FieldCount];
@@ -99,18 +98,7 @@ void StoreField(Installer& inst, int field);
 bool NextNumber(ShortString& buffer, uint8_t& number);
 void ShowInstructions(Installer& inst, int field);
 
-// --- Replacing a file safely (file_replace.cpp)
-enum class ReplaceWay : uint8_t {
-    Renamed,          // a new file renamed over the old one
-    InPlaceLinked,    // written in place: the file has other hard links
-    InPlaceDirectory, // written in place: its directory cannot take a new file
-};
-// Writes bytes to a new file beside the DOS name, flushes it to disk and renames it over the
-// name, so the old file stays whole until the new one is complete; way says how it was
-// written. Returns 0 when done, otherwise a DOS error number (3 no such directory, 5 access
-// denied or a directory in the way, 101 write error); on a failure of a renamed write
-// nothing at the name has changed.
-int TryReplaceFile(const ShortString& dosName, const void* bytes, size_t size, ReplaceWay& way);
+// --- Where a save goes (save_target.cpp)
 // Whether the file found must be kept, and where a save then goes (keptFile, saveRefused).
 void ChooseSaveTarget(Installer& inst);
 // Whether the DOS name is an existing directory.

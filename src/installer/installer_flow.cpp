@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/replaced_files.h"
 
 namespace installer {
 
@@ -23,10 +24,7 @@ bool IsOldFormat(SettingsFormat format) {
 void CentreBlockLine(const char* text, int row) { CentreLine(PaddedTo(text, WarningWidth), row); }
 
 // True when the end of the keys has been reached: a script or test has nothing more to say.
-bool NoMoreKeys() {
-    const platform::Machine& machine = platform::CurrentMachine();
-    return (machine.frontEnd == nullptr || machine.inputEnded) && machine.keyboard.empty();
-}
+bool NoMoreKeys() { return platform::InputEnded(); }
 
 // Opens the file found as the settings readers will and reads what they need, so that a
 // file that cannot be read is reported here instead of ending the run with an error.
@@ -199,9 +197,9 @@ void SaveSettings(Installer& inst) {
     uint8_t record[sizeof(PrinterSettings)];
     std::memcpy(record, &inst.settings, sizeof record);
     bool directory = IsDirectoryName(name);
-    ReplaceWay way = ReplaceWay::Renamed;
+    platform::ReplaceWay way = platform::ReplaceWay::Renamed;
     int error = directory || inst.saveRefused ? static_cast<int>(platform::kAccessDenied)
-                                              : TryReplaceFile(name, record, sizeof record, way);
+                                              : platform::ReplaceFile(name.View(), record, way);
     platform::SetTextAttr(NormalColours);
     if (error != 0) {
         CentreLine("Bungled!  Couldn't write to file.", 22);
@@ -216,8 +214,8 @@ void SaveSettings(Installer& inst) {
     else if (inst.fileFormat == SettingsFormat::FormatCurrent) CentreLine("Okay, data in TAV.PRN updated", 22);
     else CentreLine("Okay, TAV.PRN converted to new format & updated", 22);
     if (here) CentreLine("in the current directory; the TAV.PRN found is unchanged.", 23);
-    else if (way == ReplaceWay::InPlaceLinked) CentreLine("Written in place, as the file has other links.", 23);
-    else if (way == ReplaceWay::InPlaceDirectory) CentreLine("Written in place, as its directory can't be written.", 23);
+    else if (way == platform::ReplaceWay::InPlaceLinked) CentreLine("Written in place, as the file has other links.", 23);
+    else if (way == platform::ReplaceWay::InPlaceDirectory) CentreLine("Written in place, as its directory can't be written.", 23);
 }
 
 void ReportIgnored(const Installer& inst) {

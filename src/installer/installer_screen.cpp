@@ -58,17 +58,4 @@ ShortString PaddedTo(const ShortString& text, int width) {
     return padded;
 }
 
-ShortString DecimalText(uint32_t value, int width) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    ShortString text;
-    for (int pad = count; pad < width; ++pad) text.Append(' ');
-    while (count > 0) text.Append(digits[--count]);
-    return text;
-}
-
 } // namespace installer

@@ -4,6 +4,7 @@
 
 #include "common/files/file_names.h"
 #include "installer/installer.h"
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 
 namespace installer {
@@ -18,23 +19,6 @@ const char* const FieldLabels[FieldCount] = {
 namespace {
 
 constexpr uint8_t LineChar = 196;
-
-enum Key : uint8_t {
-    CtrlEnter = 10,
-    Enter = 13,
-    Backspace = 8,
-    Escape = 27,
-    ScanHome = 71,
-    ScanUp = 72,
-    ScanPgUp = 73,
-    ScanLeft = 75,
-    ScanRight = 77,
-    ScanEnd = 79,
-    ScanDown = 80,
-    ScanPgDn = 81,
-    ScanIns = 82,
-    ScanDel = 83,
-};
 
 bool Typeable(uint8_t c) { return c == ' ' || c == ',' || c == '/' || c == ';' || (c >= '0' && c <= '9'); }
 
@@ -78,7 +62,7 @@ void DeleteAt(EditorState& editor, int position) {
 void ExtendedKey(Installer& inst) {
     EditorState& editor = inst.editor;
     switch (editor.lastKey) {
-    case ScanRight:
+    case platform::scan::kRight:
         if (editor.cursorPos < FieldWidth) {
             ++editor.cursorPos;
             ShowEditLine(editor);
@@ -86,7 +70,7 @@ void ExtendedKey(Installer& inst) {
             ErrorBeep();
         }
         break;
-    case ScanLeft:
+    case platform::scan::kLeft:
         if (editor.cursorPos > 1) {
             --editor.cursorPos;
             ShowEditLine(editor);
@@ -94,20 +78,20 @@ void ExtendedKey(Installer& inst) {
             ErrorBeep();
         }
         break;
-    case ScanHome:
+    case platform::scan::kHome:
         editor.cursorPos = 1;
         ShowEditLine(editor);
         break;
-    case ScanEnd:
+    case platform::scan::kEnd:
         editor.cursorPos = static_cast<uint8_t>(std::min(editor.editBuffer.Length() + 1, FieldWidth));
         ShowEditLine(editor);
         break;
-    case ScanUp: ChangeField(inst, (editor.currentField + FieldCount - 1) % FieldCount); break;
-    case ScanDown: ChangeField(inst, (editor.currentField + 1) % FieldCount); break;
-    case ScanPgUp: ChangeField(inst, 0); break;
-    case ScanPgDn: ChangeField(inst, 6); break;
-    case ScanIns: ToggleInsertMode(editor); break;
-    case ScanDel: DeleteAt(editor, editor.cursorPos); break;
+    case platform::scan::kUp: ChangeField(inst, (editor.currentField + FieldCount - 1) % FieldCount); break;
+    case platform::scan::kDown: ChangeField(inst, (editor.currentField + 1) % FieldCount); break;
+    case platform::scan::kPgUp: ChangeField(inst, 0); break;
+    case platform::scan::kPgDn: ChangeField(inst, 6); break;
+    case platform::scan::kIns: ToggleInsertMode(editor); break;
+    case platform::scan::kDel: DeleteAt(editor, editor.cursorPos); break;
     default: ErrorBeep(); break;
     }
 }
@@ -122,12 +106,12 @@ void KeyLoop(Installer& inst) {
             continue;
         }
         uint8_t key = editor.lastKey;
-        if (key == Escape) {
+        if (key == platform::key::kEscape) {
             editor.quitRequested = true;
             return;
         }
-        if (key == Enter || key == CtrlEnter) return;
-        if (key == Backspace) {
+        if (key == platform::key::kEnter || key == platform::key::kCtrlEnter) return;
+        if (key == platform::key::kBackspace) {
             if (editor.cursorPos > 1) {
                 --editor.cursorPos;
                 DeleteAt(editor, editor.cursorPos);

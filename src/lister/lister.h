@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/settings/printer_settings.h"
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 #include "common/usage/usage_request.h"
 #include "lister/console/screen.h"
 #include "lister/engine/listing_state.h"

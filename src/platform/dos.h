@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 namespace platform {
 

@@ -332,6 +332,19 @@ bool IsHostDirectory(const std::string& hostPath) {
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool HostFileExists(const std::string& hostPath) {
+    struct stat info;
+    return ::stat(hostPath.c_str(), &info) == 0;
+}
+
+bool IsHostWritable(const std::string& hostPath) { return ::access(hostPath.c_str(), W_OK) == 0; }
+
+bool SameFile(const std::string& hostPathA, const std::string& hostPathB) {
+    struct stat a, b;
+    return ::stat(hostPathA.c_str(), &a) == 0 && ::stat(hostPathB.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 // --- The open host file
 
 class HostFile {

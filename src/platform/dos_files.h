@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 namespace platform {
 
@@ -133,5 +133,12 @@ int TryReadDataFile(std::string_view dosName, void* buffer, size_t capacity, siz
 
 // Whether a host path (already mapped) is a directory; used to refuse opening one as a file.
 bool IsHostDirectory(const std::string& hostPath);
+// Whether something exists at a host path (a file, directory or device).
+bool HostFileExists(const std::string& hostPath);
+// Whether the user may write the file at a host path.
+bool IsHostWritable(const std::string& hostPath);
+// Whether two host paths lead to one file (same device and inode: a link, another spelling);
+// false when either does not exist.
+bool SameFile(const std::string& hostPathA, const std::string& hostPathB);
 
 } // namespace platform

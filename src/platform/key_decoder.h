@@ -9,14 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "platform/key_codes.h"
 
-// PC scan codes of the keys without a character.
-namespace scan {
-constexpr uint8_t kF1 = 59, kF10 = 68;
-constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-constexpr uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-} // namespace scan
+namespace platform {
 
 struct DecodedKeys {
     std::vector<uint8_t> keys; // keyboard bytes: a character, or 0 then a scan code

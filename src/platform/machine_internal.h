@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -26,5 +27,16 @@ uint64_t ClockNow(Machine& machine);
 
 // Stops a sounding tone and records its duration.
 void StopTone(Machine& machine);
+
+// Shared by the DOS names and the process's environment (the PATH in DOS form).
+// A host path with "/" as "\".
+std::string ToDosSeparators(std::string text);
+// A host directory path without a trailing "/" (except "/" itself).
+std::string Trimmed(std::string path);
+// The DOS form of a host directory: "C:" and the path with "\" (below the root directory
+// when the machine has one of its own).
+std::string DosFormOf(const Machine& machine, const std::string& hostPath);
+// The data directory a run puts last on the PATH, as an absolute host path.
+std::string DataDirectoryOf(const Machine& machine);
 
 } // namespace platform::internal

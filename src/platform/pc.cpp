@@ -230,6 +230,11 @@ uint8_t ReadKey() {
     return key;
 }
 
+bool InputEnded() {
+    const Machine& m = CurrentMachine();
+    return (!m.frontEnd || m.inputEnded) && m.keyboard.empty();
+}
+
 // --- Speaker and clock
 
 void Sound(uint16_t hertz) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 namespace platform {
 
@@ -48,6 +48,9 @@ void SetBreakCheck(bool on);
 // --- Keyboard (BIOS services)
 bool KeyPressed();   // a byte is waiting; never waits
 uint8_t ReadKey();   // waits; an extended key gives 0, then its scan code on the next call
+// No key is waiting and none can come any more: the keys of a script or test are used up, or
+// the terminal's input has ended. Never waits.
+bool InputEnded();
 
 // --- Speaker and clock
 void Sound(uint16_t hertz);

@@ -7,7 +7,7 @@ tav=$1
 
 if ! command -v tmux >/dev/null 2>&1; then
     echo "skipped: no tmux"
-    exit 0
+    exit 77
 fi
 
 export LC_ALL=C.UTF-8

@@ -9,7 +9,7 @@ tav=$(realpath "$1")
 src=$(realpath "$3")
 work=$(mktemp -d)
 session_prefix="tav-console-$$-$RANDOM"
-command -v tmux >/dev/null || { echo "console: skipped: no tmux"; exit 0; }
+command -v tmux >/dev/null || { echo "console: skipped: no tmux"; exit 77; }
 unset TMUX
 export LC_ALL=C.UTF-8
 # shellcheck source=lib/sessions.sh

@@ -7,6 +7,7 @@ tav=$(realpath "$1")
 src=$(realpath "$3")
 work=$(mktemp -d)
 session_prefix="tav-dialogue-$$-$RANDOM"
+command -v tmux >/dev/null || { echo "dialogue: skipped: no tmux"; exit 77; }
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 

@@ -8,7 +8,7 @@ tavinst=$(realpath "$2")
 
 if ! command -v tmux >/dev/null 2>&1; then
     echo "skipped: no tmux"
-    exit 0
+    exit 77
 fi
 
 export LC_ALL=C.UTF-8
@@ -86,7 +86,7 @@ if wait_for "In TAV.PRN:"; then
     wait_for "EXIT=0"
     { code 27 45 1; code 27 45 48; code 18; code 15; code 27 64; code 12; byte 12; byte 80; byte 136; } >"$work/expected-update"
     compare "$work/expected-update" "$work/update/TAV.PRN" "update"
-    [ -z "$(find "$work/update" -name '.tavinst-*')" ] || fail "update: a temporary file was left behind"
+    [ -z "$(find "$work/update" -name '.*')" ] || fail "update: a temporary file was left behind"
 fi
 
 # The shipped TAV.PRN (here a copy standing for share/tav): found, shown, and kept; the

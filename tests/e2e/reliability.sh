@@ -334,18 +334,21 @@ signal_and_wait "$pid" TERM
 [ -z "$(find "$dir" -name '.q.lst.*')" ] || fail "killed while an include pipe waits: a temporary file is left"
 [ "$(cat "$dir/q.lst")" = "an old listing" ] || fail "killed while an include pipe waits: the old listing changed"
 
-# 9. Without a terminal the sounds cost no time: five batch runs that stop with a fatal error
-# (marking asked for, no TAV.PRN) take well under a second together; each used to sleep
-# through 0.65 s of tones.
+# 9. Without a terminal the sounds cost no time: a batch run that stops with a fatal error
+# (marking asked for, no TAV.PRN) used to sleep through 0.65 s of tones. Where strace may
+# trace, the run is watched for any sleep at all; the time it takes is not asserted.
 dir="$work/fatal"
 mkdir -p "$dir"
 printf 'program f;\nbegin\nend.\n' >"$dir/f.pas"
-start_ns=$(date +%s%N)
-for i in 1 2 3 4 5; do run_in "$dir" f m '"f.lst"' bat; done
-elapsed_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
+run_in "$dir" f m '"f.lst"' bat
 grep -qF "Can't continue" "$dir/stderr" || fail "fatal error: not reported"
 [ "$rc" -eq 1 ] || fail "fatal error: exit code $rc"
-[ "$elapsed_ms" -lt 1000 ] || fail "fatal error: five batch runs took $elapsed_ms ms"
+if strace -o /dev/null true >/dev/null 2>&1; then
+    (cd "$dir" && TAV_DATA_DIR="$words" strace -f -qq -o "$dir/sleeps" -e trace=nanosleep,clock_nanosleep \
+        "$tav" f m '"f.lst"' bat </dev/null >/dev/null 2>&1)
+    sleeps=$(grep -c 'nanosleep' "$dir/sleeps")
+    [ "$sleeps" -eq 0 ] || fail "fatal error without a terminal: $sleeps sleeps for its sounds"
+fi
 
 # 10. A terminal without cursor addressing (TERM=dumb, or one the terminal database does not
 # know): the questions are shown as text when the lister waits for an answer, and the answers

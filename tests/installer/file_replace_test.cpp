@@ -7,6 +7,7 @@
 
 #include "installer_support.h"
 #include "platform/dos.h"
+#include "platform/replaced_files.h"
 
 using namespace installer_test;
 
@@ -16,10 +17,11 @@ namespace fs = std::filesystem;
 
 class FileReplaceTest : public InstallerTest {
 protected:
-    ReplaceWay way = ReplaceWay::Renamed;
+    platform::ReplaceWay way = platform::ReplaceWay::Renamed;
     int Replace(const char* dosName, const std::string& bytes) {
         int result = -1;
-        tm.Run([&] { result = TryReplaceFile(ShortString(dosName), bytes.data(), bytes.size(), way); });
+        std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        tm.Run([&] { result = platform::ReplaceFile(dosName, data, way); });
         return result;
     }
     // Nothing but the expected entries is left in a directory: no temporary file survives.
@@ -44,7 +46,7 @@ TEST_F(FileReplaceTest, ReplacesAnExistingFileAndKeepsItsPermissions) {
     tm.WriteFile("bin/TAV.PRN", "old contents");
     ::chmod((tm.Directory() + "/bin/TAV.PRN").c_str(), 0640);
     EXPECT_EQ(Replace("C:\\BIN\\TAV.PRN", "new"), 0);
-    EXPECT_EQ(way, ReplaceWay::Renamed);
+    EXPECT_EQ(way, platform::ReplaceWay::Renamed);
     EXPECT_EQ(tm.ReadFile("bin/TAV.PRN"), "new");
     EXPECT_EQ(fs::status(tm.Directory() + "/bin/TAV.PRN").permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -83,7 +85,7 @@ TEST_F(FileReplaceTest, AHardLinkedFileIsWrittenInPlaceSoEveryNameSeesIt) {
     tm.WriteFile("TAV.PRN", "old contents, longer than the new");
     fs::create_hard_link(tm.Directory() + "/TAV.PRN", tm.Directory() + "/other.prn");
     EXPECT_EQ(Replace("TAV.PRN", "new"), 0);
-    EXPECT_EQ(way, ReplaceWay::InPlaceLinked);
+    EXPECT_EQ(way, platform::ReplaceWay::InPlaceLinked);
     EXPECT_EQ(tm.ReadFile("TAV.PRN"), "new");
     EXPECT_EQ(tm.ReadFile("other.prn"), "new");
     EXPECT_EQ(fs::hard_link_count(tm.Directory() + "/TAV.PRN"), 2u);
@@ -97,7 +99,7 @@ TEST_F(FileReplaceTest, AFileOfAnotherOwnerKeepsItsOwnerAndMode) {
     ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
     ::chmod(path.c_str(), 0604);
     EXPECT_EQ(Replace("TAV.PRN", "new"), 0);
-    EXPECT_EQ(way, ReplaceWay::Renamed);
+    EXPECT_EQ(way, platform::ReplaceWay::Renamed);
     struct stat saved {};
     ASSERT_EQ(::stat(path.c_str(), &saved), 0);
     EXPECT_EQ(saved.st_uid, 4321u);
@@ -114,7 +116,7 @@ TEST_F(FileReplaceTest, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
     int result = Replace("C:\\LOCKED\\TAV.PRN", "new");
     ::chmod(directory.c_str(), 0755);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(way, ReplaceWay::InPlaceDirectory);
+    EXPECT_EQ(way, platform::ReplaceWay::InPlaceDirectory);
     EXPECT_EQ(tm.ReadFile("locked/TAV.PRN"), "new");
     EXPECT_EQ(Entries("locked"), std::vector<std::string>{"TAV.PRN"});
 }

@@ -403,5 +403,25 @@ TEST(IoErrorStop, ReportsTheNumberAndItsMeaningAndEndsWithIt) {
     }
 }
 
+TEST(HostFiles, SameFileIsTheSameDeviceAndInode) {
+    TestMachine tm;
+    tm.WriteFile("one.txt", "1");
+    tm.WriteFile("two.txt", "1");
+    const std::string dir = tm.Directory();
+    ASSERT_EQ(::link((dir + "/one.txt").c_str(), (dir + "/hard.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("one.txt", (dir + "/soft.txt").c_str()), 0);
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"one.txt", "one.txt", true},  {"one.txt", "./one.txt", true}, {"one.txt", "hard.txt", true},
+        {"soft.txt", "one.txt", true}, {"one.txt", "two.txt", false},  {"one.txt", "missing.txt", false},
+        {"missing.txt", "missing.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameFile(dir + "/" + c.a, dir + "/" + c.b), c.same) << c.a << " / " << c.b;
+}
+
 } // namespace
 } // namespace platform

@@ -170,6 +170,18 @@ TEST(Machine, KeysComeInOrderWithExtendedKeysAsZeroAndScanCode) {
     EXPECT_EQ(got, std::string("a\0\x4B\r", 4));
 }
 
+TEST(Machine, InputEndsOnceTheScriptedKeysAreRead) {
+    TestMachine tm;
+    tm.Type("ab");
+    tm.Run([] {
+        EXPECT_FALSE(InputEnded());
+        ReadKey();
+        EXPECT_FALSE(InputEnded());
+        ReadKey();
+        EXPECT_TRUE(InputEnded());
+    });
+}
+
 TEST(Machine, KeysAreForOneRunOnly) {
     TestMachine tm;
     tm.Type("x");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 namespace {
 

@@ -3,14 +3,13 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 
 namespace {
 
 bool IsSeparator(char c) { return c == ':' || c == '\\'; }
-
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Position (1-based) of the last ":" or "\" in the text, 0 when there is none.
 int LastSeparator(std::string_view text) {
@@ -24,7 +23,7 @@ int LastSeparator(std::string_view text) {
 // before the "=") gives the value, without the blanks and "=" signs in front of it.
 bool FindEnvironmentValue(std::string_view variable, size_t limit, std::string& value) {
     std::string name;
-    for (char c : variable) name += UpperChar(c);
+    for (char c : variable) name += AsciiUpper(c);
 
     const std::string& block = platform::EnvironmentBlock();
     size_t at = 0;
@@ -32,7 +31,7 @@ bool FindEnvironmentValue(std::string_view variable, size_t limit, std::string& 
         size_t end = block.find('\0', at);
         if (end == std::string::npos) end = block.size();
         std::string entry;
-        for (size_t i = at; i < end && entry.size() < limit; ++i) entry += UpperChar(block[i]);
+        for (size_t i = at; i < end && entry.size() < limit; ++i) entry += AsciiUpper(block[i]);
         at = end + 1;
 
         if (entry.compare(0, name.size(), name) != 0) continue;
@@ -235,6 +234,6 @@ ShortString TrimChars(const ShortString& text, std::string_view set) {
 
 ShortString UpperCased(const ShortString& text) {
     ShortString result(text);
-    for (int i = 1; i <= result.Length(); ++i) result.At(i) = UpperChar(result.At(i));
+    for (int i = 1; i <= result.Length(); ++i) result.At(i) = AsciiUpper(result.At(i));
     return result;
 }

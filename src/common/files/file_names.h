@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 // Looks for a file: the name as it stands, then every PATH directory, then the root of the
 // current drive (without a PATH variable: the bare name in the current directory). On success

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 // One printer control sequence: a length 0..7 and seven code slots.
 struct PrinterCode {

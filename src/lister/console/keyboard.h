@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/sound/tones.h"
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 struct Lister;
 

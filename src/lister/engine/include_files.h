@@ -1,7 +1,7 @@
 // Include files listed in place, with the notes at the right of the lines.
 #pragma once
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 struct Lister;
 

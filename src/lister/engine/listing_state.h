@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 #include "lister/xref/identifier_table.h"
 #include "platform/dos_files.h"
 

@@ -1,7 +1,7 @@
 // Page headers from TAV.HDR and from header commands in the source.
 #pragma once
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 #include "lister/engine/listing_state.h"
 #include "platform/dos_files.h"
 

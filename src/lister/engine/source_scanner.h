@@ -1,7 +1,7 @@
 // The scanner: comments and strings hidden, identifiers kept, key words marked and counted.
 #pragma once
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 struct Lister;
 

@@ -1,7 +1,7 @@
 // The command line: the file to list, the option letters and a quoted output name.
 #pragma once
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 struct Lister;
 

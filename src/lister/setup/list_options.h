@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 // The page control that feeds pages out with a form feed; only then can F feed a blank page.
 constexpr uint8_t FormFeedPageControl = 12;

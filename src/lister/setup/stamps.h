@@ -1,7 +1,7 @@
 // The file's and the print's date and time texts, and the identification line.
 #pragma once
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 
 struct Lister;
 

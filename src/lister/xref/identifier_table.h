@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text/short_string.h"
+#include "base/short_string.h"
 #include "platform/pc.h"
 
 struct Lister;
