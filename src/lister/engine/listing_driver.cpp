@@ -3,8 +3,6 @@
 // broken), Esc polled between lines, and the cross-reference phase at the end.
 #include "lister/engine/listing_driver.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <memory>
 
@@ -33,11 +31,7 @@ bool OutputIsSource(const ShortString& outputName, const ShortString& sourceName
     if (!output || !source || output->device != platform::DeviceKind::None ||
         source->device != platform::DeviceKind::None)
         return false;
-    if (output->path == source->path) return true;
-    struct stat outputStat {};
-    struct stat sourceStat {};
-    if (stat(output->path.c_str(), &outputStat) != 0 || stat(source->path.c_str(), &sourceStat) != 0) return false;
-    return outputStat.st_dev == sourceStat.st_dev && outputStat.st_ino == sourceStat.st_ino;
+    return output->path == source->path || platform::SameFile(output->path, source->path);
 }
 
 // Steps an include file that has run out back to the file that included it. The marks of the
