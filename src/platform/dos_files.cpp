@@ -13,19 +13,14 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/machine_internal.h"
 #include "platform/output_wait.h"
 #include "platform/replaced_files.h"
 #include "platform/waiting_open.h"
 
 namespace platform {
 
-namespace {
-
-constexpr size_t kReadBufferSize = 256 * 1024;
-constexpr size_t kWriteBufferSize = 64 * 1024;
-constexpr size_t kUnknown = static_cast<size_t>(-1);
-
-enum class Operation { Open, Read, Write };
+namespace internal {
 
 int DosErrorFor(int error, Operation operation) {
     switch (error) {
@@ -57,6 +52,17 @@ int DosErrorFor(int error, Operation operation) {
     }
     return kWriteError;
 }
+
+} // namespace internal
+
+namespace {
+
+constexpr size_t kReadBufferSize = 256 * 1024;
+constexpr size_t kWriteBufferSize = 64 * 1024;
+constexpr size_t kUnknown = static_cast<size_t>(-1);
+
+using internal::DosErrorFor;
+using internal::Operation;
 
 struct OpenResult {
     int fd = -1;

@@ -39,4 +39,8 @@ std::string DosFormOf(const Machine& machine, const std::string& hostPath);
 // The data directory a run puts last on the PATH, as an absolute host path.
 std::string DataDirectoryOf(const Machine& machine);
 
+// The DOS error number for a host error of an open, a read or a write.
+enum class Operation { Open, Read, Write };
+int DosErrorFor(int error, Operation operation);
+
 } // namespace platform::internal

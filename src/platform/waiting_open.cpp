@@ -35,18 +35,6 @@ bool StopKeyWaiting(Machine& m) {
     return false;
 }
 
-int ErrorOf(int error) {
-    switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return kPathNotFound;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    default: return kAccessDenied;
-    }
-}
-
 } // namespace
 
 int OpenPipeWaiting(const std::string& path, int flags, bool write, int& fd) {
@@ -58,7 +46,7 @@ int OpenPipeWaiting(const std::string& path, int flags, bool write, int& fd) {
         if (StopKeyWaiting(m)) return kStoppedByKey;
         fd = ::open(path.c_str(), flags | O_NONBLOCK);
         if (fd >= 0) break;
-        if (errno != ENXIO && errno != EINTR) return ErrorOf(errno);
+        if (errno != ENXIO && errno != EINTR) return DosErrorFor(errno, Operation::Open);
         ::poll(nullptr, 0, kLookIntervalMs);
     }
     if (!write) {
