@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -75,11 +76,9 @@ int RunProgram(Machine& machine, const std::function<void()>& body) {
 }
 
 Machine& CurrentMachine() {
-    if (currentMachine) return *currentMachine;
-    // Outside RunProgram (a unit test calling a service directly) a default machine answers,
-    // built from the process's own working directory, so nothing dereferences null.
-    thread_local Machine fallback;
-    return fallback;
+    if (currentMachine == nullptr) [[unlikely]]
+        internal::ProgrammingError("a platform service was called outside RunProgram");
+    return *currentMachine;
 }
 
 void EndProgram(int exitCode) {
@@ -88,6 +87,12 @@ void EndProgram(int exitCode) {
 }
 
 namespace internal {
+
+void ProgrammingError(const char* what) {
+    // Not the program's console: the machine may be the very thing that is missing.
+    std::fprintf(stderr, "programming error: %s\n", what);
+    std::abort();
+}
 
 uint64_t ClockNow(Machine& machine) {
     if (!machine.setup.virtualClock) {

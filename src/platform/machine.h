@@ -152,7 +152,7 @@ public:
 // dos_files.h while body runs.
 int RunProgram(Machine& machine, const std::function<void()>& body);
 
-// The machine running now; only valid inside RunProgram.
+// The machine running now. Only inside RunProgram: a call outside one aborts the process.
 Machine& CurrentMachine();
 
 // Ends the program with the exit code; unwinds to RunProgram.

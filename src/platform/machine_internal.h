@@ -15,6 +15,10 @@ struct ProgramEnd {
     int exitCode;
 };
 
+// A broken rule of the platform's use (a service called outside a program run, a record of
+// the wrong size): says so on standard error and aborts, in every build.
+[[noreturn]] void ProgrammingError(const char* what);
+
 // Writes at the console cursor without looking at Ctrl-Break (used for the reports that end
 // a program, so that they cannot be interrupted half-way).
 void RawConsoleWrite(Machine& machine, std::string_view text);

@@ -10,6 +10,7 @@
 #include "lister/engine/source_scanner.h"
 #include "lister/lister.h"
 #include "lister/xref/identifier_table.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -38,10 +39,12 @@ std::unique_ptr<Lister> NewLister(bool mark, bool xref, bool numbers, const char
     return lister;
 }
 
-// Scans one source line as the listing hands it over: a padding blank at each end.
+// Scans one source line as the listing hands it over: a padding blank at each end. Inside a
+// program run, as the scanner may show its progress on the screen.
 void Scan(Lister& lister, const std::string& line) {
     lister.listing.currentLine = " " + line + " ";
-    ScanLine(lister);
+    platform::Machine machine;
+    platform::RunProgram(machine, [&] { ScanLine(lister); });
     lister.listing.lineNumber++;
 }
 

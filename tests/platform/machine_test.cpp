@@ -290,6 +290,17 @@ TEST(Machine, OutOfMemoryIsReportedAsALastResort) {
     EXPECT_EQ(tm.Row(3), "Out of memory");
 }
 
+// No machine answers outside a program run: a service called there is a programming error
+// that stops the process, before any run and after one has ended alike.
+TEST(MachineDeathTest, ServicesOutsideARunAbort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(WhereX(), "outside RunProgram");
+    EXPECT_DEATH(ConsoleWrite("x"), "outside RunProgram");
+    TestMachine tm;
+    EXPECT_EQ(tm.Run([] { EXPECT_EQ(WhereX(), 1); }), 0);
+    EXPECT_DEATH(KeyPressed(), "outside RunProgram");
+}
+
 // A front end that counts what the machine asks of it.
 struct CountingFrontEnd : FrontEnd {
     int refreshes = 0, forcedRefreshes = 0, fetches = 0, waits = 0, bells = 0, finishes = 0;
