@@ -16,7 +16,7 @@ namespace fuzz {
 // The machine of this process; every Run starts a fresh emulated PC on the same directory.
 inline platform::testing::TestMachine& Machine() {
     static platform::testing::TestMachine machine;
-    machine.setup.recordPortWrites = false;
+    machine.options.recordPortWrites = false;
     return machine;
 }
 

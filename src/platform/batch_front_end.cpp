@@ -16,11 +16,11 @@ bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
             lastShown_ = std::move(screen);
         }
     }
-    const size_t before = machine.keyboard.size();
+    const size_t before = machine.pc.keyboard.size();
     // A Ctrl-Break (SIGINT) that arrives while waiting ends the wait; one already pending
     // does not, or a program with the break check off would spin here.
-    const bool breakBefore = machine.breakPending;
-    while (!machine.inputEnded && machine.keyboard.size() == before && (breakBefore || !machine.breakPending)) {
+    const bool breakBefore = machine.pc.breakPending;
+    while (!machine.link.inputEnded && machine.pc.keyboard.size() == before && (breakBefore || !machine.pc.breakPending)) {
         pollfd p{inputFd_, POLLIN, 0};
         int ready = poll(&p, 1, wait ? -1 : 0);
         if (ready < 0) {
@@ -28,7 +28,7 @@ bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
                 if (!wait) break;
                 continue; // a signal (Ctrl-Break is looked at by the loop)
             }
-            machine.inputEnded = true;
+            machine.link.inputEnded = true;
             break;
         }
         if (ready == 0) break; // only looking, and nothing is there
@@ -39,7 +39,7 @@ bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
             continue;
         }
         if (n <= 0) {
-            machine.inputEnded = true; // end of input, or it cannot be read
+            machine.link.inputEnded = true; // end of input, or it cannot be read
             break;
         }
         for (ssize_t i = 0; i < n; ++i) {
@@ -49,11 +49,11 @@ bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
                 continue;
             }
             afterCr_ = byte == '\r';
-            machine.keyboard.push_back(byte == '\n' ? 13 : byte);
+            machine.pc.keyboard.push_back(byte == '\n' ? 13 : byte);
         }
         if (!wait) break;
     }
-    return machine.keyboard.size() > before || !machine.inputEnded;
+    return machine.pc.keyboard.size() > before || !machine.link.inputEnded;
 }
 
 std::string BatchFrontEnd::ScreenLog(const Machine& machine, bool utf8) {

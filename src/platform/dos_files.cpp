@@ -82,7 +82,7 @@ bool RenderInstead(OpenResult& result, RenderTarget target, const std::string& h
     const OutputRenderers* renderers = m.setup.outputRenderers;
     if (!renderers) return false;
     if (target == RenderTarget::PrintJob && !renderers->printerAvailable()) return false;
-    result.rendered = renderers->create(target, hostPath, m.listing, result.error);
+    result.rendered = renderers->create(target, hostPath, m.process.listing, result.error);
     return result.rendered != nullptr;
 }
 
@@ -108,7 +108,7 @@ enum class OpenKind {
 void NoteRead(int fd, std::string_view dosName, const std::string& hostPath) {
     struct stat info;
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    CurrentMachine().filesRead.push_back(
+    CurrentMachine().process.filesRead.push_back(
         {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), std::string(dosName), hostPath});
 }
 
@@ -292,7 +292,7 @@ std::string FileReadAt(std::string_view dosName) {
     std::optional<HostName> name = MapDosName(dosName, true);
     struct stat info;
     if (!name || name->device != DeviceKind::None || ::stat(name->path.c_str(), &info) != 0) return std::string();
-    for (const FileRead& read : CurrentMachine().filesRead)
+    for (const FileRead& read : CurrentMachine().process.filesRead)
         if (read.device == static_cast<uint64_t>(info.st_dev) && read.inode == static_cast<uint64_t>(info.st_ino) &&
             StillThere(read))
             return read.dosName;
@@ -401,7 +401,7 @@ public:
     }
     // A file the run has read that writing this output destroys: its name, or empty.
     std::string OverwrittenInput() const {
-        for (const FileRead& read : CurrentMachine().filesRead) {
+        for (const FileRead& read : CurrentMachine().process.filesRead) {
             const Identity identity{read.device, read.inode};
             if (((written.inode != 0 && identity == written) || (replaced.inode != 0 && identity == replaced)) &&
                 StillThere(read))

@@ -130,17 +130,17 @@ const DirectoryListing* ListingOf(Machine& m, const std::string& directory, Dire
     if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
     const int64_t modified = NanosecondsOf(info.st_mtim);
     const std::pair<uint64_t, uint64_t> key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-    auto known = m.directoryListings.find(key);
-    if (known != m.directoryListings.end()) {
+    auto known = m.process.directoryListings.find(key);
+    if (known != m.process.directoryListings.end()) {
         if (known->second.modifiedNs == modified) return &known->second;
-        m.directoryListings.erase(known);
+        m.process.directoryListings.erase(known);
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const bool settled = NanosecondsOf(now) - modified >= kSettledNs;
-    DirectoryListing& listing = settled ? m.directoryListings[key] : scratch;
+    DirectoryListing& listing = settled ? m.process.directoryListings[key] : scratch;
     if (!ReadListing(directory, listing)) {
-        if (settled) m.directoryListings.erase(key);
+        if (settled) m.process.directoryListings.erase(key);
         return nullptr;
     }
     listing.modifiedNs = modified;

@@ -66,8 +66,8 @@ std::string DosPath(const Machine& m, std::string_view hostPath, const std::stri
 }
 
 void BuildProcess(Machine& m) {
-    if (m.processBuilt) return;
-    m.processBuilt = true;
+    if (m.process.built) return;
+    m.process.built = true;
 
     std::string tail;
     for (size_t i = 0; i < m.setup.arguments.size(); ++i) {
@@ -76,13 +76,13 @@ void BuildProcess(Machine& m) {
     }
     tail = ToDosSeparators(tail);
     if (tail.size() > kDosTextLimit) tail.resize(kDosTextLimit);
-    m.parameters.clear();
+    m.process.parameters.clear();
     size_t i = 0;
     while (i < tail.size()) {
         while (i < tail.size() && static_cast<uint8_t>(tail[i]) <= 32) ++i;
         size_t start = i;
         while (i < tail.size() && static_cast<uint8_t>(tail[i]) > 32) ++i;
-        if (i > start) m.parameters.push_back(tail.substr(start, i - start));
+        if (i > start) m.process.parameters.push_back(tail.substr(start, i - start));
     }
 
     std::string dataDirectory = DataDirectoryOf(m);
@@ -104,7 +104,7 @@ void BuildProcess(Machine& m) {
         block += '\0';
     }
     block += '\0';
-    m.environmentBlock = std::move(block);
+    m.process.environmentBlock = std::move(block);
 }
 
 } // namespace
@@ -114,20 +114,20 @@ void BuildProcess(Machine& m) {
 int ParamCount() {
     Machine& m = CurrentMachine();
     BuildProcess(m);
-    return static_cast<int>(m.parameters.size());
+    return static_cast<int>(m.process.parameters.size());
 }
 
 ShortString ParamStr(int index) {
     Machine& m = CurrentMachine();
     BuildProcess(m);
-    if (index < 1 || index > static_cast<int>(m.parameters.size())) return ShortString();
-    return ShortString(m.parameters[static_cast<size_t>(index - 1)]);
+    if (index < 1 || index > static_cast<int>(m.process.parameters.size())) return ShortString();
+    return ShortString(m.process.parameters[static_cast<size_t>(index - 1)]);
 }
 
 const std::string& EnvironmentBlock() {
     Machine& m = CurrentMachine();
     BuildProcess(m);
-    return m.environmentBlock;
+    return m.process.environmentBlock;
 }
 
 uint8_t CurrentDriveNumber() { return 2; }
@@ -153,14 +153,14 @@ HostNow LocalNow() {
 } // namespace
 
 DosDate GetDate() {
-    const MachineSetup& s = CurrentMachine().setup;
+    const TestOptions& s = internal::OptionsOf(CurrentMachine());
     if (s.fixedDateTime) return {s.year, s.month, s.day};
     HostNow now = LocalNow();
     return {now.local.tm_year + 1900, now.local.tm_mon + 1, now.local.tm_mday};
 }
 
 DosTime GetTime() {
-    const MachineSetup& s = CurrentMachine().setup;
+    const TestOptions& s = internal::OptionsOf(CurrentMachine());
     if (s.fixedDateTime) return {s.hour, s.minute, s.second, s.hundredths};
     HostNow now = LocalNow();
     return {now.local.tm_hour, now.local.tm_min, std::min(now.local.tm_sec, 59), now.hundredths};
@@ -172,7 +172,7 @@ void IoErrorStop(int dosError) {
     Machine& m = CurrentMachine();
     std::string line = "I/O error " + std::to_string(dosError);
     if (const char* text = ErrorText(dosError)) line += std::string(": ") + text;
-    if (m.cursorColumn != 1) internal::RawConsoleWrite(m, "\r\n");
+    if (m.pc.cursorColumn != 1) internal::RawConsoleWrite(m, "\r\n");
     internal::RawConsoleWrite(m, line + "\r\n");
     EndProgram(dosError);
 }

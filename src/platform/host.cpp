@@ -107,9 +107,6 @@ MachineSetup HostSetup(int argc, char** argv) {
     // NO_COLOR (set and not empty): the machine has a monochrome adapter.
     const char* noColour = std::getenv("NO_COLOR");
     setup.adapter = noColour != nullptr && *noColour != '\0' ? Adapter::Mono : Adapter::EgaOrBetter;
-    setup.virtualClock = false;
-    setup.recordPortWrites = false; // nobody reads them outside tests
-    setup.recordConsole = false;
     return setup;
 }
 
@@ -122,7 +119,7 @@ int RunMain(int argc, char** argv, void (*program)(), const OutputRenderers* ren
     setup.outputRenderers = renderers;
     auto machine = std::make_unique<Machine>(setup);
     // Signals first, so the terminal is never in raw mode without a way back.
-    SignalSetup signals(machine->breakPending);
+    SignalSetup signals(machine->pc.breakPending);
 
     std::unique_ptr<FrontEnd> frontEnd;
     const bool onTerminal = isatty(STDIN_FILENO);
@@ -136,11 +133,11 @@ int RunMain(int argc, char** argv, void (*program)(), const OutputRenderers* ren
         if (onTerminal) batch->ShowScreenAtKeyWaits();
         frontEnd = std::move(batch);
     }
-    machine->frontEnd = frontEnd.get();
+    machine->link.frontEnd = frontEnd.get();
 
     const int exitCode = RunProgram(*machine, program);
     frontEnd->Finish(*machine); // RunProgram has done so already; a second call does nothing
-    machine->frontEnd = nullptr;
+    machine->link.frontEnd = nullptr;
     return exitCode;
 }
 

@@ -24,14 +24,15 @@ int64_t SteadyNs() {
 } // namespace
 
 Machine::Machine(const MachineSetup& machineSetup) : setup(machineSetup) {
-    videoMode = setup.adapter == Adapter::Mono ? 7 : 3;
-    for (size_t i = 0; i < sizeof video; i += 2) {
-        video[i] = ' ';
-        video[i + 1] = 0x07;
+    pc.videoMode = setup.adapter == Adapter::Mono ? 7 : 3;
+    for (size_t i = 0; i < sizeof pc.video; i += 2) {
+        pc.video[i] = ' ';
+        pc.video[i + 1] = 0x07;
     }
-    clockMs = setup.startMs;
-    clockOriginNs = SteadyNs();
+    pc.clockOriginNs = SteadyNs();
 }
+
+Machine::~Machine() = default;
 
 std::string Machine::RowText(int row) const {
     std::string text(80, ' ');
@@ -62,7 +63,7 @@ int RunProgram(Machine& machine, const std::function<void()>& body) {
     } catch (const std::bad_alloc&) {
         // Last resort: the programs handle a full heap themselves where they can.
         try {
-            if (machine.cursorColumn != 1) internal::RawConsoleWrite(machine, "\r\n");
+            if (machine.pc.cursorColumn != 1) internal::RawConsoleWrite(machine, "\r\n");
             internal::RawConsoleWrite(machine, "Out of memory\r\n");
         } catch (const std::bad_alloc&) {
             // Not even room for the message: the exit code still tells.
@@ -70,7 +71,7 @@ int RunProgram(Machine& machine, const std::function<void()>& body) {
         exitCode = 203;
     }
     internal::StopTone(machine);
-    if (machine.frontEnd) machine.frontEnd->Finish(machine);
+    if (machine.link.frontEnd) machine.link.frontEnd->Finish(machine);
     currentMachine = previous;
     return exitCode;
 }
@@ -95,21 +96,23 @@ void ProgrammingError(const char* what) {
 }
 
 uint64_t ClockNow(Machine& machine) {
-    if (!machine.setup.virtualClock) {
-        int64_t elapsed = (SteadyNs() - machine.clockOriginNs) / 1000000;
-        machine.clockMs = machine.setup.startMs + static_cast<uint64_t>(elapsed < 0 ? 0 : elapsed);
+    const TestOptions& options = OptionsOf(machine);
+    if (!options.virtualClock) {
+        int64_t elapsed = (SteadyNs() - machine.pc.clockOriginNs) / 1000000;
+        machine.pc.clockMs = options.startMs + static_cast<uint64_t>(elapsed < 0 ? 0 : elapsed);
     }
-    return machine.clockMs;
+    return machine.pc.clockMs;
 }
 
 void StopTone(Machine& machine) {
-    if (machine.soundingHz == 0) return;
+    if (machine.pc.soundingHz == 0) return;
     uint64_t now = ClockNow(machine);
-    if (!machine.tones.empty()) {
-        Tone& tone = machine.tones.back();
+    TestHooks* hooks = HooksOf(machine);
+    if (hooks != nullptr && !hooks->tones.empty()) {
+        Tone& tone = hooks->tones.back();
         tone.durationMs = now > tone.startMs ? now - tone.startMs : 0;
     }
-    machine.soundingHz = 0;
+    machine.pc.soundingHz = 0;
 }
 
 } // namespace internal

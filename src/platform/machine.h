@@ -1,7 +1,7 @@
-// The emulated PC: video memory, BIOS video state, ports, keyboard buffer, speaker, clock and
-// the console's cursor output. The programs reach it through the plain functions of
-// pc.h, dos.h and dos_files.h; a front end (the terminal, or nothing in tests) shows the
-// screen and feeds keys.
+// The emulated PC and the program running on it, in parts by role: the hardware, the link
+// to the front end, DOS's bookkeeping of the process, and hooks only tests reach. The
+// programs reach the machine through the plain functions of pc.h, dos.h and dos_files.h; a
+// front end (the terminal, or nothing in tests) shows the screen and feeds keys.
 #pragma once
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct PortWrite {
     uint16_t port;
     uint8_t value;
 };
+
+struct TestHooks; // platform/test_hooks.h
 
 class Machine;
 
@@ -65,86 +68,94 @@ struct DirectoryListing {
     std::vector<std::string> names;
 };
 
+// What a machine is built from: the process it runs as and the PC it emulates.
 struct MachineSetup {
     Adapter adapter = Adapter::EgaOrBetter;
-    bool virtualClock = false;               // tests: waits advance a counter, nothing sleeps
-    uint64_t startMs = 0;                    // the virtual clock's start
-    // Wall-clock date and time the machine reports; unset fields mean the host clock.
-    bool fixedDateTime = false;
-    int year = 2026, month = 12, day = 21, hour = 14, minute = 5, second = 0, hundredths = 0;
     std::vector<std::string> arguments;      // argv[1..]
     std::vector<std::string> environment;    // NAME=value, host form; PATH is translated
     std::string dataDirectory;               // shipped data files (appended to PATH); empty: ShippedDataDirectory()
     std::string rootDirectory = "/";         // host directory that is C:\ (tests use a temporary one)
     std::string currentDirectory;            // host directory that is C:'s current one; empty: the process's
-    bool recordPortWrites = true;
-    bool recordConsole = true;               // keep consoleLog (tests); a real run would grow it without end
-    size_t heapLimit = 0;                    // bytes TakeHeap grants in all (tests); 0: what the host gives
     // PDF, print-job and terminal rendering of listings; none: every output is the byte stream.
     const OutputRenderers* outputRenderers = nullptr;
 };
 
-class Machine {
-public:
-    explicit Machine(const MachineSetup& setup = {});
-
-    MachineSetup setup;
-    FrontEnd* frontEnd = nullptr;
-
+// The emulated hardware: video memory and the BIOS video state, the adapter's ports, the
+// keyboard buffer with Ctrl-Break, the speaker and the clock.
+struct EmulatedPc {
     // Video: 4000 bytes at segment 0xB800 (colour) or 0xB000 (mono).
     uint8_t video[4000];
-    uint8_t videoMode;          // BIOS byte 0040:0049: 3 colour, 7 mono
+    uint8_t videoMode = 3;      // BIOS byte 0040:0049: 3 colour, 7 mono
     uint8_t cursorRow = 25;     // 1-based
     uint8_t cursorColumn = 1;   // 1-based
     uint8_t cursorStart = 6, cursorEnd = 7; // 0x20 in cursorStart hides it
     uint8_t textAttr = 0x07;    // console text attribute
-    uint64_t videoChanges = 0;  // bumped on every write, so a front end knows what to draw
 
-    // Ports.
-    bool retraceBit = false;
-    std::vector<PortWrite> portWrites;
+    bool retraceBit = false;    // port 0x3DA, toggled by every read
 
     // Keyboard buffer of bytes; an extended key is 0 then its scan code.
     std::deque<uint8_t> keyboard;
-    bool inputEnded = false;    // no key can come any more
     // Ctrl-Break: set by the SIGINT handler or the front end; acted on when breakCheck is on.
     std::atomic<bool> breakPending{false};
     bool breakCheck = false;
 
-    // Speaker and clock.
-    uint64_t clockMs = 0;
-    uint16_t soundingHz = 0;
-    std::vector<Tone> tones;
-    uint64_t sleptMs = 0;       // real time spent in Delay
+    uint64_t clockMs = 0;       // the clock as last read
+    int64_t clockOriginNs = 0;  // steady clock at start (real clock)
+    uint16_t soundingHz = 0;    // the speaker's tone, 0 when silent
+};
 
+// The front end attached to the machine and what the machine keeps of their exchange.
+struct FrontEndLink {
+    FrontEnd* frontEnd = nullptr; // none: scripted keys only
+    uint64_t videoChanges = 0;    // bumped on every write, so a front end knows what to draw
+    bool inputEnded = false;      // no key can come any more
+    uint32_t pollCalls = 0;       // KeyPressed calls since the clock was last looked at
+    int64_t lastPollNs = 0;       // steady clock of the last poll of the front end
+};
+
+// What DOS keeps for the running program.
+struct DosProcess {
+    bool built = false;                       // command tail and environment block are made
+    std::vector<std::string> parameters;      // the command tail split
+    std::string environmentBlock;
     // Every regular file opened for reading, so that an output can be refused before it
     // would replace one of them.
     std::vector<FileRead> filesRead;
     // Directories already read, by device and inode (so /bin and /usr/bin, one directory
     // under two names, are read once): a search along the PATH reads each one once.
     std::map<std::pair<uint64_t, uint64_t>, DirectoryListing> directoryListings;
-
-    // Everything the console wrote to the screen at the cursor, for tests and the batch log.
-    std::string consoleLog;
-
-    // Book-keeping of the platform's own functions.
-    uint64_t keysRead = 0;                    // bytes handed out by ReadKey
-    uint64_t breakAfterKeys = ~uint64_t{0};   // a Ctrl-Break is raised once keysRead reaches it
-    uint32_t pollCalls = 0;                   // KeyPressed calls since the clock was last looked at
-    int64_t lastPollNs = 0;                   // steady clock of the last front-end poll
-    int64_t clockOriginNs = 0;                // steady clock at start (real clock)
-    bool processBuilt = false;                // command tail and environment block are made
     size_t heapTaken = 0;                     // bytes granted by TakeHeap
-    std::vector<std::string> parameters;      // the command tail split
-    std::string environmentBlock;
     ListingDescription listing;               // of the listing output opened next
+};
 
-    // Helpers for tests and front ends.
-    uint8_t CharAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2]; }
-    uint8_t AttrAt(int row, int column) const { return video[((row - 1) * 80 + (column - 1)) * 2 + 1]; }
+namespace internal {
+struct HookAccess;
+}
+
+class Machine {
+public:
+    explicit Machine(const MachineSetup& setup = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    MachineSetup setup;
+    EmulatedPc pc;
+    FrontEndLink link;
+    DosProcess process;
+
+    // Reading the screen, for front ends and tests.
+    uint8_t CharAt(int row, int column) const { return pc.video[((row - 1) * 80 + (column - 1)) * 2]; }
+    uint8_t AttrAt(int row, int column) const { return pc.video[((row - 1) * 80 + (column - 1)) * 2 + 1]; }
     std::string RowText(int row) const;        // 80 raw bytes of a row
     std::string ScreenText() const;            // 25 rows, trailing blanks removed, LF-separated
-    bool CursorHidden() const { return (cursorStart & 0x20) != 0; }
+    bool CursorHidden() const { return (pc.cursorStart & 0x20) != 0; }
+
+private:
+    // Options and records of tests; a real run has none. Only the platform's own files and
+    // the test machine reach them.
+    friend struct internal::HookAccess;
+    std::unique_ptr<TestHooks> hooks_;
 };
 
 // Runs a program on the machine and returns its exit code: the value passed to EndProgram,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/test_hooks.h"
 
 namespace platform::internal {
 
@@ -18,6 +19,23 @@ struct ProgramEnd {
 // A broken rule of the platform's use (a service called outside a program run, a record of
 // the wrong size): says so on standard error and aborts, in every build.
 [[noreturn]] void ProgrammingError(const char* what);
+
+// The machine's test hooks: none in a real run. Attach gives a machine its hooks if it has
+// none yet.
+struct HookAccess {
+    static TestHooks* Of(const Machine& machine) { return machine.hooks_.get(); }
+    static TestHooks& Attach(Machine& machine) {
+        if (!machine.hooks_) machine.hooks_ = std::make_unique<TestHooks>();
+        return *machine.hooks_;
+    }
+};
+inline TestHooks* HooksOf(const Machine& machine) { return HookAccess::Of(machine); }
+// The options of the tests, or the defaults of a real run.
+inline const TestOptions& OptionsOf(const Machine& machine) {
+    static const TestOptions real;
+    const TestHooks* hooks = HooksOf(machine);
+    return hooks ? hooks->options : real;
+}
 
 // Writes at the console cursor without looking at Ctrl-Break (used for the reports that end
 // a program, so that they cannot be interrupted half-way).

@@ -23,13 +23,13 @@ constexpr int kWaitTurnMs = 30; // the screen shows a change within about a fram
 
 bool ServeWhileOutputWaits() {
     Machine& m = CurrentMachine();
-    if (m.frontEnd && !m.inputEnded) {
-        m.frontEnd->Refresh(m, false);
-        if (!m.frontEnd->FetchKeys(m, false)) m.inputEnded = true;
+    if (m.link.frontEnd && !m.link.inputEnded) {
+        m.link.frontEnd->Refresh(m, false);
+        if (!m.link.frontEnd->FetchKeys(m, false)) m.link.inputEnded = true;
     }
     // Ending already (the buffer is written on the way out): nothing may end the program a
     // second time; a new Ctrl-Break gives the rest up.
-    if (std::uncaught_exceptions() > 0) return !m.breakPending.load();
+    if (std::uncaught_exceptions() > 0) return !m.pc.breakPending.load();
     internal::CheckBreak(m);
     return true;
 }

@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kPollCallsPerClockLook = 128;
 constexpr int64_t kPollIntervalNs = 5'000'000;
 
-uint8_t* Cell(Machine& m, int row, int column) { return &m.video[((row - 1) * 80 + (column - 1)) * 2]; }
+uint8_t* Cell(Machine& m, int row, int column) { return &m.pc.video[((row - 1) * 80 + (column - 1)) * 2]; }
 
 void ScrollWindow(Machine& m, int lines, int top, int left, int bottom, int right, uint8_t attribute) {
     top = std::max(top, 1);
@@ -40,36 +40,36 @@ void ScrollWindow(Machine& m, int lines, int top, int left, int bottom, int righ
             cell[1] = attribute;
         }
     }
-    ++m.videoChanges;
+    ++m.link.videoChanges;
 }
 
 void LineFeed(Machine& m) {
-    if (m.cursorRow < 25)
-        ++m.cursorRow;
+    if (m.pc.cursorRow < 25)
+        ++m.pc.cursorRow;
     else
-        ScrollWindow(m, 1, 1, 1, 25, 80, m.textAttr);
+        ScrollWindow(m, 1, 1, 1, 25, 80, m.pc.textAttr);
 }
 
 void PutByte(Machine& m, uint8_t c) {
     switch (c) {
     case 7:
-        if (m.frontEnd) m.frontEnd->Bell();
+        if (m.link.frontEnd) m.link.frontEnd->Bell();
         break;
     case 8:
-        if (m.cursorColumn > 1) --m.cursorColumn;
+        if (m.pc.cursorColumn > 1) --m.pc.cursorColumn;
         break;
     case 10:
         LineFeed(m);
         break;
     case 13:
-        m.cursorColumn = 1;
+        m.pc.cursorColumn = 1;
         break;
     default: {
-        uint8_t* cell = Cell(m, m.cursorRow, m.cursorColumn);
+        uint8_t* cell = Cell(m, m.pc.cursorRow, m.pc.cursorColumn);
         cell[0] = c;
-        cell[1] = m.textAttr;
-        if (++m.cursorColumn > 80) {
-            m.cursorColumn = 1;
+        cell[1] = m.pc.textAttr;
+        if (++m.pc.cursorColumn > 80) {
+            m.pc.cursorColumn = 1;
             LineFeed(m);
         }
     }
@@ -93,10 +93,10 @@ void RawConsoleWrite(Machine& m, std::string_view text) {
     // take this path after every line); a control byte, and a character that reaches the
     // row's end and wraps, go through PutByte.
     const size_t length = text.size();
-    const size_t room = m.cursorColumn < 80 ? static_cast<size_t>(80 - m.cursorColumn) : 0;
+    const size_t room = m.pc.cursorColumn < 80 ? static_cast<size_t>(80 - m.pc.cursorColumn) : 0;
     const size_t run = length < room ? length : room;
-    uint8_t* cell = Cell(m, m.cursorRow, m.cursorColumn);
-    const uint8_t attribute = m.textAttr;
+    uint8_t* cell = Cell(m, m.pc.cursorRow, m.pc.cursorColumn);
+    const uint8_t attribute = m.pc.textAttr;
     size_t i = 0;
     for (; i < run; ++i) {
         const uint8_t c = static_cast<uint8_t>(text[i]);
@@ -104,16 +104,16 @@ void RawConsoleWrite(Machine& m, std::string_view text) {
         cell[2 * i] = c;
         cell[2 * i + 1] = attribute;
     }
-    m.cursorColumn = static_cast<uint8_t>(m.cursorColumn + i);
+    m.pc.cursorColumn = static_cast<uint8_t>(m.pc.cursorColumn + i);
     for (; i < length; ++i) PutByte(m, static_cast<uint8_t>(text[i]));
-    if (m.setup.recordConsole) m.consoleLog.append(text);
-    ++m.videoChanges;
+    if (TestHooks* hooks = HooksOf(m); hooks != nullptr && hooks->options.recordConsole) hooks->consoleLog.append(text);
+    ++m.link.videoChanges;
 }
 
 void CheckBreak(Machine& m) {
-    if (!m.breakCheck || !m.breakPending.load()) return;
-    m.breakPending = false;
-    m.keyboard.clear();
+    if (!m.pc.breakCheck || !m.pc.breakPending.load()) return;
+    m.pc.breakPending = false;
+    m.pc.keyboard.clear();
     RawConsoleWrite(m, "^C\r\n");
     EndProgram(255);
 }
@@ -125,26 +125,26 @@ void CheckBreak(Machine& m) {
 uint8_t* VideoMemory(uint16_t segment) {
     Machine& m = CurrentMachine();
     uint16_t own = m.setup.adapter == Adapter::Mono ? 0xB000 : 0xB800;
-    return segment == own ? m.video : scratchVideo;
+    return segment == own ? m.pc.video : scratchVideo;
 }
 
-void VideoWritten() { ++CurrentMachine().videoChanges; }
+void VideoWritten() { ++CurrentMachine().link.videoChanges; }
 
-uint8_t BiosVideoMode() { return CurrentMachine().videoMode; }
+uint8_t BiosVideoMode() { return CurrentMachine().pc.videoMode; }
 
 // --- BIOS video services
 
 void SetCursorType(uint8_t startLine, uint8_t endLine) {
     Machine& m = CurrentMachine();
-    m.cursorStart = startLine;
-    m.cursorEnd = endLine;
-    ++m.videoChanges;
+    m.pc.cursorStart = startLine;
+    m.pc.cursorEnd = endLine;
+    ++m.link.videoChanges;
 }
 
 void ReadCharAttrAtCursor(uint8_t& character, uint8_t& attribute) {
     Machine& m = CurrentMachine();
-    character = m.CharAt(m.cursorRow, m.cursorColumn);
-    attribute = m.AttrAt(m.cursorRow, m.cursorColumn);
+    character = m.CharAt(m.pc.cursorRow, m.pc.cursorColumn);
+    attribute = m.AttrAt(m.pc.cursorRow, m.pc.cursorColumn);
 }
 
 void ScrollUp(uint8_t lines, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) {
@@ -161,15 +161,16 @@ uint8_t EgaInformation(uint8_t bhIn) {
 uint8_t PortIn(uint16_t port) {
     Machine& m = CurrentMachine();
     if (port == 0x3DA) {
-        m.retraceBit = !m.retraceBit;
-        return m.retraceBit ? 0x09 : 0x00; // bit 3 vertical retrace, bit 0 display enable
+        m.pc.retraceBit = !m.pc.retraceBit;
+        return m.pc.retraceBit ? 0x09 : 0x00; // bit 3 vertical retrace, bit 0 display enable
     }
     return 0xFF;
 }
 
 void PortOut(uint16_t port, uint8_t value) {
     Machine& m = CurrentMachine();
-    if (m.setup.recordPortWrites) m.portWrites.push_back({port, value});
+    if (TestHooks* hooks = internal::HooksOf(m); hooks != nullptr && hooks->options.recordPortWrites)
+        hooks->portWrites.push_back({port, value});
 }
 
 // --- Console
@@ -177,62 +178,63 @@ void PortOut(uint16_t port, uint8_t value) {
 void GotoXY(int column, int row) {
     if (column < 1 || column > 80 || row < 1 || row > 25) return;
     Machine& m = CurrentMachine();
-    m.cursorColumn = static_cast<uint8_t>(column);
-    m.cursorRow = static_cast<uint8_t>(row);
-    ++m.videoChanges;
+    m.pc.cursorColumn = static_cast<uint8_t>(column);
+    m.pc.cursorRow = static_cast<uint8_t>(row);
+    ++m.link.videoChanges;
 }
 
-int WhereX() { return CurrentMachine().cursorColumn; }
-int WhereY() { return CurrentMachine().cursorRow; }
-void SetTextAttr(uint8_t attribute) { CurrentMachine().textAttr = attribute; }
-uint8_t TextAttr() { return CurrentMachine().textAttr; }
+int WhereX() { return CurrentMachine().pc.cursorColumn; }
+int WhereY() { return CurrentMachine().pc.cursorRow; }
+void SetTextAttr(uint8_t attribute) { CurrentMachine().pc.textAttr = attribute; }
+uint8_t TextAttr() { return CurrentMachine().pc.textAttr; }
 
 void ConsoleWrite(std::string_view text) {
     Machine& m = CurrentMachine();
-    if (m.breakCheck && m.breakPending.load(std::memory_order_relaxed)) internal::CheckBreak(m);
+    if (m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed)) internal::CheckBreak(m);
     internal::RawConsoleWrite(m, text);
 }
 
-void SetBreakCheck(bool on) { CurrentMachine().breakCheck = on; }
+void SetBreakCheck(bool on) { CurrentMachine().pc.breakCheck = on; }
 
 // --- Keyboard
 
 bool KeyPressed() {
     Machine& m = CurrentMachine();
     internal::CheckBreak(m);
-    if (!m.keyboard.empty()) return true;
-    if (!m.frontEnd || m.inputEnded) return false;
-    if (++m.pollCalls < kPollCallsPerClockLook && m.lastPollNs != 0) return false;
-    m.pollCalls = 0;
+    if (!m.pc.keyboard.empty()) return true;
+    if (!m.link.frontEnd || m.link.inputEnded) return false;
+    if (++m.link.pollCalls < kPollCallsPerClockLook && m.link.lastPollNs != 0) return false;
+    m.link.pollCalls = 0;
     int64_t now = SteadyNs();
-    if (m.lastPollNs != 0 && now - m.lastPollNs < kPollIntervalNs) return false;
-    m.lastPollNs = now;
-    m.frontEnd->Refresh(m, false);
-    if (!m.frontEnd->FetchKeys(m, false)) m.inputEnded = true;
+    if (m.link.lastPollNs != 0 && now - m.link.lastPollNs < kPollIntervalNs) return false;
+    m.link.lastPollNs = now;
+    m.link.frontEnd->Refresh(m, false);
+    if (!m.link.frontEnd->FetchKeys(m, false)) m.link.inputEnded = true;
     internal::CheckBreak(m);
-    return !m.keyboard.empty();
+    return !m.pc.keyboard.empty();
 }
 
 uint8_t ReadKey() {
     Machine& m = CurrentMachine();
     for (;;) {
         internal::CheckBreak(m);
-        if (!m.keyboard.empty()) break;
-        if (!m.frontEnd || m.inputEnded) return 27; // no key can come: Esc, so nothing hangs
-        m.frontEnd->Refresh(m, true);
-        if (!m.frontEnd->FetchKeys(m, true)) m.inputEnded = true;
+        if (!m.pc.keyboard.empty()) break;
+        if (!m.link.frontEnd || m.link.inputEnded) return 27; // no key can come: Esc, so nothing hangs
+        m.link.frontEnd->Refresh(m, true);
+        if (!m.link.frontEnd->FetchKeys(m, true)) m.link.inputEnded = true;
     }
-    uint8_t key = m.keyboard.front();
-    m.keyboard.pop_front();
+    uint8_t key = m.pc.keyboard.front();
+    m.pc.keyboard.pop_front();
     // The next KeyPressed polls the front end again at once.
-    m.lastPollNs = 0;
-    if (++m.keysRead >= m.breakAfterKeys) m.breakPending = true;
+    m.link.lastPollNs = 0;
+    if (TestHooks* hooks = internal::HooksOf(m); hooks != nullptr && ++hooks->keysRead >= hooks->options.breakAfterKeys)
+        m.pc.breakPending = true;
     return key;
 }
 
 bool InputEnded() {
     const Machine& m = CurrentMachine();
-    return (!m.frontEnd || m.inputEnded) && m.keyboard.empty();
+    return (!m.link.frontEnd || m.link.inputEnded) && m.pc.keyboard.empty();
 }
 
 // --- Speaker and clock
@@ -243,34 +245,35 @@ void Sound(uint16_t hertz) {
         internal::StopTone(m);
         return;
     }
-    if (hertz == m.soundingHz) return;
-    bool wasSilent = m.soundingHz == 0;
+    if (hertz == m.pc.soundingHz) return;
+    bool wasSilent = m.pc.soundingHz == 0;
     internal::StopTone(m);
-    m.tones.push_back({hertz, internal::ClockNow(m), 0});
-    m.soundingHz = hertz;
+    if (TestHooks* hooks = internal::HooksOf(m)) hooks->tones.push_back({hertz, internal::ClockNow(m), 0});
+    m.pc.soundingHz = hertz;
     // One bell for a sound, not one for each change of pitch within it.
-    if (wasSilent && m.frontEnd) m.frontEnd->Bell();
+    if (wasSilent && m.link.frontEnd) m.link.frontEnd->Bell();
 }
 
 void NoSound() { internal::StopTone(CurrentMachine()); }
 
 void Delay(uint16_t milliseconds) {
     Machine& m = CurrentMachine();
-    if (m.frontEnd) m.frontEnd->Refresh(m, true);
-    if (m.setup.virtualClock) {
-        m.clockMs += milliseconds;
-    } else if (!m.frontEnd || m.frontEnd->Watched()) {
+    if (m.link.frontEnd) m.link.frontEnd->Refresh(m, true);
+    TestHooks* hooks = internal::HooksOf(m);
+    if (hooks != nullptr && hooks->options.virtualClock) {
+        m.pc.clockMs += milliseconds;
+    } else if (!m.link.frontEnd || m.link.frontEnd->Watched()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        m.sleptMs += milliseconds;
+        if (hooks != nullptr) hooks->sleptMs += milliseconds;
     }
-    m.lastPollNs = 0;
+    m.link.lastPollNs = 0;
 }
 
 void TakeHeap(size_t bytes) {
     Machine& machine = CurrentMachine();
-    const size_t limit = machine.setup.heapLimit;
-    if (limit != 0 && (bytes > limit || machine.heapTaken > limit - bytes)) throw std::bad_alloc();
-    machine.heapTaken += bytes;
+    const size_t limit = internal::OptionsOf(machine).heapLimit;
+    if (limit != 0 && (bytes > limit || machine.process.heapTaken > limit - bytes)) throw std::bad_alloc();
+    machine.process.heapTaken += bytes;
 }
 
 } // namespace platform

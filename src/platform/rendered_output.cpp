@@ -4,6 +4,6 @@
 
 namespace platform {
 
-void DescribeListing(const ListingDescription& listing) { CurrentMachine().listing = listing; }
+void DescribeListing(const ListingDescription& listing) { CurrentMachine().process.listing = listing; }
 
 } // namespace platform

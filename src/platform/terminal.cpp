@@ -100,7 +100,7 @@ void ScreenRenderer::MoveTo(std::string& out, int row, int column) {
 
 std::string ScreenRenderer::Draw(const Machine& machine) {
     std::string out;
-    const bool monochrome = machine.videoMode == 7;
+    const bool monochrome = machine.pc.videoMode == 7;
     if (monochrome != monochrome_) {
         monochrome_ = monochrome;
         shadowValid_ = false;
@@ -157,11 +157,11 @@ std::string ScreenRenderer::Draw(const Machine& machine) {
             shown = cell;
         }
     }
-    const bool cursorVisible = !machine.CursorHidden() && machine.cursorRow >= 1 &&
-                               machine.cursorRow <= drawRows && machine.cursorColumn >= 1 &&
-                               machine.cursorColumn <= drawColumns;
+    const bool cursorVisible = !machine.CursorHidden() && machine.pc.cursorRow >= 1 &&
+                               machine.pc.cursorRow <= drawRows && machine.pc.cursorColumn >= 1 &&
+                               machine.pc.cursorColumn <= drawColumns;
     if (cursorVisible) {
-        MoveTo(out, machine.cursorRow, machine.cursorColumn);
+        MoveTo(out, machine.pc.cursorRow, machine.pc.cursorColumn);
         if (cursorShown_ != 1) {
             out += "\x1b[?25h";
             cursorShown_ = 1;
@@ -202,8 +202,8 @@ std::string ScreenRenderer::Leave(const Machine& machine) {
                 break;
             }
         }
-    int row = machine.cursorRow;
-    if (machine.cursorColumn > 1) ++row;
+    int row = machine.pc.cursorRow;
+    if (machine.pc.cursorColumn > 1) ++row;
     if (row <= lastUsed) row = lastUsed + 1;
     const int shownRows = ScreenRows();
     if (TooSmall() && rows_ <= 25) {
@@ -422,8 +422,8 @@ void TerminalFrontEnd::Refresh(const Machine& machine, bool force) {
 }
 
 void TerminalFrontEnd::TakeKeys(Machine& machine, DecodedKeys& decoded) {
-    for (uint8_t key : decoded.keys) machine.keyboard.push_back(key);
-    if (decoded.ctrlBreak) machine.breakPending = true;
+    for (uint8_t key : decoded.keys) machine.pc.keyboard.push_back(key);
+    if (decoded.ctrlBreak) machine.pc.breakPending = true;
     decoded = DecodedKeys{};
 }
 
@@ -446,21 +446,21 @@ bool TerminalFrontEnd::ReadInput(Machine& machine, int waitMs) {
 
 bool TerminalFrontEnd::FetchKeys(Machine& machine, bool wait) {
     if (fd_ < 0) {
-        machine.inputEnded = true;
+        machine.link.inputEnded = true;
         return false;
     }
     if (!earlyKeys_.keys.empty() || earlyKeys_.ctrlBreak) TakeKeys(machine, earlyKeys_);
-    const size_t before = machine.keyboard.size();
+    const size_t before = machine.pc.keyboard.size();
     // A Ctrl-Break that arrives now wakes the wait; one already pending does not (with the
     // break check off it stays pending, and a wait must still wait).
-    const bool breakBefore = machine.breakPending;
+    const bool breakBefore = machine.pc.breakPending;
     auto escPauseLeft = [&]() -> int {
         const int64_t left = KeyDecoder::kEscPauseMs - (NowMs() - lastByteMs_);
         return left > 0 ? static_cast<int>(left) : 0;
     };
     auto endOfInput = [&]() {
         // The terminal is gone (hang-up, read error): no key can come any more.
-        machine.inputEnded = true;
+        machine.link.inputEnded = true;
         dead_ = true;
     };
     do {
@@ -470,7 +470,7 @@ bool TerminalFrontEnd::FetchKeys(Machine& machine, bool wait) {
             decoder_.Timeout(decoded);
             TakeKeys(machine, decoded);
         }
-        if (machine.keyboard.size() > before || (machine.breakPending && !breakBefore)) return true;
+        if (machine.pc.keyboard.size() > before || (machine.pc.breakPending && !breakBefore)) return true;
         if (!wait) {
             // A look only: whatever is there now; an Esc not yet known to be alone waits
             // for a later look.
@@ -478,8 +478,8 @@ bool TerminalFrontEnd::FetchKeys(Machine& machine, bool wait) {
             break;
         }
         if (!ReadInput(machine, decoder_.Pending() ? escPauseLeft() : -1)) endOfInput();
-    } while (!machine.inputEnded);
-    return machine.keyboard.size() > before || !machine.inputEnded;
+    } while (!machine.link.inputEnded);
+    return machine.pc.keyboard.size() > before || !machine.link.inputEnded;
 }
 
 void TerminalFrontEnd::Bell() {

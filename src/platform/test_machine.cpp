@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/dos.h"
+#include "platform/machine_internal.h"
 
 namespace platform::testing {
 
@@ -28,15 +29,17 @@ TestMachine::TestMachine() {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
     directory_ = pattern;
     setup.adapter = Adapter::EgaOrBetter;
-    setup.virtualClock = true;
-    setup.fixedDateTime = true;
-    setup.year = 2026;
-    setup.month = 12;
-    setup.day = 21;
-    setup.hour = 14;
-    setup.minute = 5;
-    setup.second = 0;
-    setup.hundredths = 0;
+    options.virtualClock = true;
+    options.fixedDateTime = true;
+    options.year = 2026;
+    options.month = 12;
+    options.day = 21;
+    options.hour = 14;
+    options.minute = 5;
+    options.second = 0;
+    options.hundredths = 0;
+    options.recordPortWrites = true;
+    options.recordConsole = true;
     setup.rootDirectory = directory_;
     setup.currentDirectory = directory_;
 }
@@ -85,7 +88,7 @@ void TestMachine::TypeExtended(uint8_t scanCode) {
     keys_ += static_cast<char>(scanCode);
 }
 
-void TestMachine::CtrlBreakAfterKeys(size_t keysRead) { breakAfter_ = keysRead; }
+void TestMachine::CtrlBreakAfterKeys(size_t keysRead) { options.breakAfterKeys = keysRead; }
 
 int TestMachine::Run(const std::function<void()>& program) {
     MachineSetup runSetup = setup;
@@ -104,15 +107,19 @@ int TestMachine::Run(const std::function<void()>& program) {
     }
 
     last_ = std::make_unique<Machine>(runSetup);
-    for (char key : keys_) last_->keyboard.push_back(static_cast<uint8_t>(key));
-    if (breakAfter_ != static_cast<size_t>(-1)) {
-        last_->breakAfterKeys = breakAfter_;
-        if (breakAfter_ == 0) last_->breakPending = true;
-    }
+    TestHooks& hooks = Hooks(*last_);
+    hooks.options = options;
+    last_->pc.clockMs = options.startMs;
+    for (char key : keys_) last_->pc.keyboard.push_back(static_cast<uint8_t>(key));
+    if (options.breakAfterKeys == 0) last_->pc.breakPending = true;
     keys_.clear();
-    breakAfter_ = static_cast<size_t>(-1);
+    options.breakAfterKeys = TestOptions{}.breakAfterKeys; // for this run only, as the keys
     return RunProgram(*last_, program);
 }
+
+const TestHooks* TestMachine::HookAccessOf(const Machine& machine) { return internal::HooksOf(machine); }
+
+TestHooks& Hooks(Machine& machine) { return internal::HookAccess::Attach(machine); }
 
 std::string TestMachine::Row(int row) const {
     std::string text = last_->RowText(row);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/test_hooks.h"
 
 namespace platform::testing {
 
@@ -21,6 +22,7 @@ public:
     TestMachine& operator=(const TestMachine&) = delete;
 
     MachineSetup setup;     // change before Run
+    TestOptions options;    // likewise: virtual clock, fixed date, recording on
     const std::string& Directory() const { return directory_; } // host path of C:\ and current dir
 
     // Files in the temporary directory (relative host paths; folders made as needed).
@@ -39,16 +41,21 @@ public:
     // Runs the program on a fresh machine built from setup and the keys; returns the exit code.
     int Run(const std::function<void()>& program);
 
-    // The machine of the last run, as it ended.
+    // The machine of the last run, as it ended, and what it recorded.
     Machine& Last() { return *last_; }
+    const TestHooks& Recorded() const { return *HookAccessOf(*last_); }
     std::string Row(int row) const;            // the text of a screen row, trailing blanks cut
     uint8_t Attr(int row, int column) const { return last_->AttrAt(row, column); }
 
 private:
+    static const TestHooks* HookAccessOf(const Machine& machine);
     std::string directory_;
     std::string keys_;
-    size_t breakAfter_ = static_cast<size_t>(-1);
     std::unique_ptr<Machine> last_;
 };
+
+// The test hooks of a machine, given to it here if it has none yet (a machine built by hand
+// in a test): what it recorded, and the options of its run to set before it starts.
+TestHooks& Hooks(Machine& machine);
 
 } // namespace platform::testing

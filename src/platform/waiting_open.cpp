@@ -20,17 +20,17 @@ constexpr int kLookIntervalMs = 20;
 // scan code of an extended key).
 bool StopKeyWaiting(Machine& m) {
     CheckBreak(m);
-    if (m.frontEnd && !m.inputEnded) {
-        m.frontEnd->Refresh(m, false);
-        if (!m.frontEnd->FetchKeys(m, false)) m.inputEnded = true;
+    if (m.link.frontEnd && !m.link.inputEnded) {
+        m.link.frontEnd->Refresh(m, false);
+        if (!m.link.frontEnd->FetchKeys(m, false)) m.link.inputEnded = true;
         CheckBreak(m);
     }
-    for (size_t i = 0; i < m.keyboard.size(); ++i) {
-        if (m.keyboard[i] == 0) {
+    for (size_t i = 0; i < m.pc.keyboard.size(); ++i) {
+        if (m.pc.keyboard[i] == 0) {
             ++i;
             continue;
         }
-        if (m.keyboard[i] == 27 || m.keyboard[i] == 3) return true;
+        if (m.pc.keyboard[i] == 27 || m.pc.keyboard[i] == 3) return true;
     }
     return false;
 }

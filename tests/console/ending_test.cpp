@@ -78,8 +78,8 @@ TEST_P(EndingTest, RowsAndExitCode) {
     // The screen is handed back: cursor visible at the start of row 24, row 25 blank.
     platform::Machine& m = tm.Last();
     EXPECT_FALSE(m.CursorHidden());
-    EXPECT_EQ(m.cursorRow, 24);
-    EXPECT_EQ(m.cursorColumn, 1);
+    EXPECT_EQ(m.pc.cursorRow, 24);
+    EXPECT_EQ(m.pc.cursorColumn, 1);
     EXPECT_EQ(tm.Row(25), "");
     EXPECT_EQ(m.AttrAt(25, 1), 0x07);
 }
@@ -117,14 +117,14 @@ TEST(EndingTest, FatalErrorSoundsTheAlarmAroundItsMessages) {
         StartRun(*lister, false);
         FatalError(*lister, "TAV.WDS", "Can't find it on path.");
     });
-    const auto& tones = tm.Last().tones;
+    const auto& tones = tm.Recorded().tones;
     ASSERT_EQ(tones.size(), 2u);
     EXPECT_EQ(tones[0].frequency, 456);
     EXPECT_EQ(tones[0].durationMs, 100u);
     EXPECT_EQ(tones[1].frequency, 362);
     EXPECT_EQ(tones[1].startMs - tones[0].startMs, 250u);
     EXPECT_EQ(tones[1].durationMs, 400u);
-    EXPECT_EQ(tm.Last().soundingHz, 0);
+    EXPECT_EQ(tm.Last().pc.soundingHz, 0);
 }
 
 TEST(EndingTest, EndOfRunCodesOnlyAfterTheSetUpCodes) {

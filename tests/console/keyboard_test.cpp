@@ -67,12 +67,12 @@ TEST_P(EditLineTest, Keys) {
         platform::GotoXY(30, 10);
         EditLine(*lister, text, c.limit);
         hiddenAfter = platform::CurrentMachine().CursorHidden();
-        left = platform::CurrentMachine().keyboard.size();
+        left = platform::CurrentMachine().pc.keyboard.size();
     });
     EXPECT_EQ(text.Std(), c.text);
     std::string row = tm.Row(10);
     EXPECT_EQ(row.size() >= 29 ? row.substr(29) : "", c.echo);
-    EXPECT_EQ(tm.Last().tones.size(), c.beeps * BeepTones);
+    EXPECT_EQ(tm.Recorded().tones.size(), c.beeps * BeepTones);
     EXPECT_EQ(left, c.keysLeft);
     EXPECT_TRUE(hiddenAfter);
 }
@@ -109,11 +109,11 @@ TEST(KeyboardTest, CtrlBreakWhileTheEditorWaits) {
     });
     // The break ends the run at once: a caret and C at the cursor, no closing screen.
     EXPECT_EQ(code, 255);
-    const std::string& log = tm.Last().consoleLog;
+    const std::string& log = tm.Recorded().consoleLog;
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log.substr(log.size() - 4), "^C\r\n");
     EXPECT_FALSE(tm.Last().CursorHidden()) << "the editor had shown the cursor";
-    EXPECT_EQ(tm.Last().cursorStart, 7);
+    EXPECT_EQ(tm.Last().pc.cursorStart, 7);
     EXPECT_EQ(tm.Row(19).substr(30, 20), "To stop, press <Esc>");
 }
 
@@ -150,7 +150,7 @@ TEST(KeyboardTest, EscPressedDropsKeysBeforeTheStopKeyOnly) {
         std::string left;
         tm.Run([&] {
             found = EscPressed();
-            for (uint8_t b : platform::CurrentMachine().keyboard) left += static_cast<char>(b);
+            for (uint8_t b : platform::CurrentMachine().pc.keyboard) left += static_cast<char>(b);
         });
         EXPECT_EQ(found, c.found) << c.keys;
         EXPECT_EQ(left, c.left) << c.keys;
@@ -162,16 +162,17 @@ struct ExpectedTone {
     uint64_t startMs, durationMs;
 };
 
-void ExpectTones(const platform::Machine& m, const std::vector<ExpectedTone>& expected) {
-    ASSERT_EQ(m.tones.size(), expected.size());
-    uint64_t origin = m.tones.front().startMs;
+void ExpectTones(platform::Machine& m, const std::vector<ExpectedTone>& expected) {
+    const std::vector<platform::Tone>& tones = platform::testing::Hooks(m).tones;
+    ASSERT_EQ(tones.size(), expected.size());
+    uint64_t origin = tones.front().startMs;
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(m.tones[i].frequency, expected[i].frequency);
-        EXPECT_EQ(m.tones[i].startMs - origin, expected[i].startMs);
-        EXPECT_EQ(m.tones[i].durationMs, expected[i].durationMs);
+        EXPECT_EQ(tones[i].frequency, expected[i].frequency);
+        EXPECT_EQ(tones[i].startMs - origin, expected[i].startMs);
+        EXPECT_EQ(tones[i].durationMs, expected[i].durationMs);
     }
-    EXPECT_EQ(m.soundingHz, 0) << "the speaker is silent at the end";
+    EXPECT_EQ(m.pc.soundingHz, 0) << "the speaker is silent at the end";
 }
 
 TEST(KeyboardTest, Sounds) {
@@ -185,7 +186,7 @@ TEST(KeyboardTest, Sounds) {
         uint16_t soundingAfterAlarm = 0;
         tm.Run([&] {
             AlarmTone();
-            soundingAfterAlarm = platform::CurrentMachine().soundingHz;
+            soundingAfterAlarm = platform::CurrentMachine().pc.soundingHz;
             FatalTones();
         });
         EXPECT_EQ(soundingAfterAlarm, 456) << "the alarm keeps sounding while the caller goes on";

@@ -51,12 +51,12 @@ TEST_P(AdapterTest, AttributesSegmentCursorAndPorts) {
     tm.Run([&] {
         StartScreen(*lister);
         hiddenAfterStart = platform::CurrentMachine().CursorHidden();
-        bannerWrites = platform::CurrentMachine().portWrites.size();
+        bannerWrites = platform::testing::Hooks(platform::CurrentMachine()).portWrites.size();
         ShowCursor(*lister);
-        shownStart = platform::CurrentMachine().cursorStart;
-        shownEnd = platform::CurrentMachine().cursorEnd;
+        shownStart = platform::CurrentMachine().pc.cursorStart;
+        shownEnd = platform::CurrentMachine().pc.cursorEnd;
         ShowAt("", 3, 5, 0x4E);
-        retraceAfterEmptyText = platform::CurrentMachine().retraceBit;
+        retraceAfterEmptyText = platform::CurrentMachine().pc.retraceBit;
         ShowAt("Hello", 3, 5, 0x4E);
     });
     platform::Machine& m = tm.Last();
@@ -65,7 +65,7 @@ TEST_P(AdapterTest, AttributesSegmentCursorAndPorts) {
     EXPECT_EQ(lister->screen.videoSegment, c.segment);
     EXPECT_EQ(lister->screen.messageAttr, c.messageAttr);
     EXPECT_EQ(lister->screen.titleAttr, c.titleAttr);
-    EXPECT_EQ(m.textAttr, c.messageAttr) << "console output must come out in the message colour";
+    EXPECT_EQ(m.pc.textAttr, c.messageAttr) << "console output must come out in the message colour";
     EXPECT_TRUE(hiddenAfterStart);
     EXPECT_EQ(shownStart, c.cursorStart);
     EXPECT_EQ(shownEnd, c.cursorEnd);
@@ -79,14 +79,15 @@ TEST_P(AdapterTest, AttributesSegmentCursorAndPorts) {
     // The retrace wait reads the status port until its retrace bit comes on, and only for a
     // text to write on a colour adapter.
     EXPECT_FALSE(retraceAfterEmptyText);
-    EXPECT_EQ(m.retraceBit, c.waitsForRetrace);
+    EXPECT_EQ(m.pc.retraceBit, c.waitsForRetrace);
 
     // Only the CGA mode register is touched, and only around the banner copy.
     ASSERT_EQ(bannerWrites, c.bannerPortWrites.size());
-    ASSERT_EQ(m.portWrites.size(), c.bannerPortWrites.size());
-    for (size_t i = 0; i < m.portWrites.size(); ++i) {
-        EXPECT_EQ(m.portWrites[i].port, c.bannerPortWrites[i].port);
-        EXPECT_EQ(m.portWrites[i].value, c.bannerPortWrites[i].value);
+    const std::vector<platform::PortWrite>& portWrites = tm.Recorded().portWrites;
+    ASSERT_EQ(portWrites.size(), c.bannerPortWrites.size());
+    for (size_t i = 0; i < portWrites.size(); ++i) {
+        EXPECT_EQ(portWrites[i].port, c.bannerPortWrites[i].port);
+        EXPECT_EQ(portWrites[i].value, c.bannerPortWrites[i].value);
     }
 }
 
@@ -310,9 +311,9 @@ TEST(ScreenTest, RestoreScreenHandsTheBottomRowBack) {
     for (int column = 1; column <= 80; ++column) ASSERT_EQ(m.AttrAt(25, column), 0x2A) << column;
     EXPECT_EQ(m.AttrAt(23, 1), 0x17) << "the program's screen above stays";
     EXPECT_FALSE(m.CursorHidden());
-    EXPECT_EQ(m.cursorStart, 7);
-    EXPECT_EQ(m.cursorRow, 24);
-    EXPECT_EQ(m.cursorColumn, 1);
+    EXPECT_EQ(m.pc.cursorStart, 7);
+    EXPECT_EQ(m.pc.cursorRow, 24);
+    EXPECT_EQ(m.pc.cursorColumn, 1);
 }
 
 TEST(ScreenTest, NumbersAreRightAlignedAtTheConsoleCursor) {

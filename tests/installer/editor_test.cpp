@@ -120,7 +120,7 @@ TEST_P(TypingTest, EditsTheLine) {
     EXPECT_EQ(Edit(), 0);
     EXPECT_EQ(FieldOnScreen(5), Padded(GetParam().shown));
     EXPECT_EQ(tm.Attr(5, ValueColumn + FieldWidth - 1), FieldColours);
-    EXPECT_EQ(tm.Last().tones.size(), 0u) << "no key here is refused";
+    EXPECT_EQ(tm.Recorded().tones.size(), 0u) << "no key here is refused";
     EXPECT_EQ(inst.settings.underlineStart.length, 0) << "Esc stores nothing";
 }
 
@@ -169,7 +169,7 @@ TEST_P(RefusedKeyTest, BeepsAndChangesNothing) {
     }
     tm.Type("\x1b");
     Edit();
-    const auto& tones = tm.Last().tones;
+    const auto& tones = tm.Recorded().tones;
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_EQ(tones[0].frequency, 1760);
     EXPECT_EQ(tones[0].durationMs, 10u);
@@ -177,7 +177,7 @@ TEST_P(RefusedKeyTest, BeepsAndChangesNothing) {
     EXPECT_EQ(tones[1].durationMs, 30u);
     EXPECT_EQ(tones[2].frequency, 1760);
     EXPECT_EQ(tones[2].durationMs, 15u);
-    EXPECT_EQ(tm.Last().soundingHz, 0);
+    EXPECT_EQ(tm.Last().pc.soundingHz, 0);
     EXPECT_EQ(FieldOnScreen(5), Padded(GetParam().shown));
 }
 
@@ -247,7 +247,7 @@ TEST_F(EditorTest, CtrlEnterConfirmsLikeEnter) {
     EXPECT_EQ(inst.settings.underlineStop.length, 1);
     EXPECT_EQ(inst.settings.underlineStop.codes[0], 18);
     EXPECT_EQ(inst.editor.currentField, 2);
-    EXPECT_EQ(tm.Last().tones.size(), 0u);
+    EXPECT_EQ(tm.Recorded().tones.size(), 0u);
 }
 
 TEST_F(EditorTest, StoredValueIsShownAsDisplayText) {

@@ -234,7 +234,7 @@ TEST_F(InstallerTest, FoundFileAndNoLeavesItUnchanged) {
 TEST_F(InstallerTest, FinalQuestionRefusesOtherKeysWithABeep) {
     tm.Type("\r\x1bqy");
     EXPECT_EQ(Run(), 0);
-    const auto& tones = tm.Last().tones;
+    const auto& tones = tm.Recorded().tones;
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_EQ(tones[0].frequency, 1760);
     EXPECT_EQ(tones[1].frequency, 440);
@@ -253,9 +253,9 @@ TEST_F(InstallerTest, FinalQuestionWithoutAnyMoreKeysSavesNothing) {
 TEST_F(InstallerTest, StartColoursAreHandedBackToDos) {
     tm.Type("\x1b");
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(tm.Last().textAttr, 0x07);
-    EXPECT_EQ(tm.Last().cursorRow, 25);
-    EXPECT_EQ(tm.Last().cursorColumn, 1);
+    EXPECT_EQ(tm.Last().pc.textAttr, 0x07);
+    EXPECT_EQ(tm.Last().pc.cursorRow, 25);
+    EXPECT_EQ(tm.Last().pc.cursorColumn, 1);
     EXPECT_EQ(tm.Attr(25, 1), 0x07);
 }
 

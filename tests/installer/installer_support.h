@@ -68,8 +68,8 @@ protected:
     // The program's last line end scrolls the screen up by one row: a row as it was drawn.
     std::string DrawnRow(int row) const { return tm.Row(row - 1); }
     uint8_t DrawnAttr(int row, int column) { return tm.Attr(row - 1, column); }
-    const std::string& Log() { return tm.Last().consoleLog; }
-    size_t Tones() { return tm.Last().tones.size(); }
+    const std::string& Log() { return tm.Recorded().consoleLog; }
+    size_t Tones() { return tm.Recorded().tones.size(); }
     void Keys(const std::vector<Scan>& keys) {
         for (Scan key : keys) tm.TypeExtended(key);
     }

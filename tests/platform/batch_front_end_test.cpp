@@ -33,7 +33,7 @@ struct Pipe {
     int fds[2] = {-1, -1};
 };
 
-std::vector<uint8_t> Keys(const Machine& m) { return {m.keyboard.begin(), m.keyboard.end()}; }
+std::vector<uint8_t> Keys(const Machine& m) { return {m.pc.keyboard.begin(), m.pc.keyboard.end()}; }
 
 TEST(BatchFrontEnd, LineEndsAreEnterAndTheEndOfInputIsReported) {
     Pipe input;
@@ -44,7 +44,7 @@ TEST(BatchFrontEnd, LineEndsAreEnterAndTheEndOfInputIsReported) {
     while (front.FetchKeys(m, true)) {
     }
     EXPECT_EQ(Keys(m), (std::vector<uint8_t>{'a', 'b', 13, 'c', 'd', 13, 13, 'e', 27}));
-    EXPECT_TRUE(m.inputEnded);
+    EXPECT_TRUE(m.link.inputEnded);
     EXPECT_FALSE(front.FetchKeys(m, false));
 }
 
@@ -53,8 +53,8 @@ TEST(BatchFrontEnd, LookingNeverWaitsAndCrLfSplitAcrossReadsIsOneEnter) {
     BatchFrontEnd front(input.fds[0], -1);
     Machine m;
     EXPECT_TRUE(front.FetchKeys(m, false)) << "nothing there yet, but keys may still come";
-    EXPECT_TRUE(m.keyboard.empty());
-    EXPECT_FALSE(m.inputEnded);
+    EXPECT_TRUE(m.pc.keyboard.empty());
+    EXPECT_FALSE(m.link.inputEnded);
     input.Send("x\r");
     EXPECT_TRUE(front.FetchKeys(m, false));
     input.Send("\ny");
@@ -68,7 +68,7 @@ TEST(BatchFrontEnd, APendingBreakDoesNotCutAWaitShort) {
     Pipe input;
     BatchFrontEnd front(input.fds[0], -1);
     Machine m;
-    m.breakPending = true;
+    m.pc.breakPending = true;
     input.Send("k");
     EXPECT_TRUE(front.FetchKeys(m, true));
     EXPECT_EQ(Keys(m), std::vector<uint8_t>{'k'});
@@ -80,9 +80,9 @@ TEST(BatchFrontEnd, FinishWritesTheLastScreenAsText) {
         BatchFrontEnd front(-1, log.fds[1], utf8);
         Machine m;
         const std::string top = "\xc9\xcd\xbb";
-        for (size_t i = 0; i < top.size(); ++i) m.video[(80 * 1 + 4 + i) * 2] = static_cast<uint8_t>(top[i]);
-        m.video[(80 * 3 + 0) * 2] = 0x0A; // a screen symbol, not a line end
-        m.video[(80 * 3 + 1) * 2] = 'z';
+        for (size_t i = 0; i < top.size(); ++i) m.pc.video[(80 * 1 + 4 + i) * 2] = static_cast<uint8_t>(top[i]);
+        m.pc.video[(80 * 3 + 0) * 2] = 0x0A; // a screen symbol, not a line end
+        m.pc.video[(80 * 3 + 1) * 2] = 'z';
         front.Finish(m);
         front.Finish(m); // once only
         EXPECT_EQ(log.ReadAll(), utf8 ? "\n    ╔═╗\n\n◙z\n" : "\n    +-+\n\n?z\n");
@@ -97,7 +97,7 @@ TEST(BatchFrontEnd, OnADumbTerminalTheScreenIsShownAtEveryWaitForAKey) {
     front.ShowScreenAtKeyWaits();
     Machine m;
     auto show = [&](const char* text) {
-        for (size_t i = 0; text[i]; ++i) m.video[(80 * 2 + i) * 2] = static_cast<uint8_t>(text[i]);
+        for (size_t i = 0; text[i]; ++i) m.pc.video[(80 * 2 + i) * 2] = static_cast<uint8_t>(text[i]);
     };
     show("Continue? ");
     EXPECT_TRUE(front.FetchKeys(m, false)) << "a look only: nothing shown";

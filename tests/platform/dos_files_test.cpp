@@ -399,7 +399,7 @@ TEST(IoErrorStop, ReportsTheNumberAndItsMeaningAndEndsWithIt) {
         });
         EXPECT_EQ(code, c.error);
         EXPECT_EQ(tm.Row(11), c.line); // on a line of its own
-        EXPECT_EQ(tm.Last().cursorRow, 12);
+        EXPECT_EQ(tm.Last().pc.cursorRow, 12);
     }
 }
 

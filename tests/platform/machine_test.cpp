@@ -48,7 +48,7 @@ TEST(Machine, VideoMemoryLivesAtTheAdaptersSegmentOnly) {
         EXPECT_EQ(tm.Last().CharAt(3, 5), 'A');
         EXPECT_EQ(tm.Attr(3, 5), 0x1E);
         EXPECT_EQ(tm.Last().CharAt(1, 1), ' ');
-        EXPECT_GT(tm.Last().videoChanges, 0u);
+        EXPECT_GT(tm.Last().link.videoChanges, 0u);
     }
 }
 
@@ -81,7 +81,7 @@ TEST(Machine, ConsoleWritesAtTheCursorInTheTextAttribute) {
     EXPECT_EQ(tm.Attr(5, 1), 0x17);
     EXPECT_EQ(tm.Attr(5, 2), 0x07);
     EXPECT_EQ(tm.Row(6), " Z");
-    EXPECT_EQ(tm.Last().consoleLog, "abc\bX\rY\nZ");
+    EXPECT_EQ(tm.Recorded().consoleLog, "abc\bX\rY\nZ");
 }
 
 TEST(Machine, ConsoleWrapsAtColumn80AndScrollsAtRow25) {
@@ -132,8 +132,8 @@ TEST(Machine, CursorTypeHidesWithBit5) {
     EXPECT_TRUE(tm.Last().CursorHidden());
     tm.Run([] { SetCursorType(7, 10); });
     EXPECT_FALSE(tm.Last().CursorHidden());
-    EXPECT_EQ(tm.Last().cursorStart, 7);
-    EXPECT_EQ(tm.Last().cursorEnd, 10);
+    EXPECT_EQ(tm.Last().pc.cursorStart, 7);
+    EXPECT_EQ(tm.Last().pc.cursorEnd, 10);
 }
 
 TEST(Machine, RetraceBitTogglesOnEveryReadAndPortWritesAreRecorded) {
@@ -148,10 +148,10 @@ TEST(Machine, RetraceBitTogglesOnEveryReadAndPortWritesAreRecorded) {
         PortOut(0x3D8, 0x05);
         PortOut(0x3D8, 0x2D);
     });
-    ASSERT_EQ(tm.Last().portWrites.size(), 2u);
-    EXPECT_EQ(tm.Last().portWrites[0].port, 0x3D8);
-    EXPECT_EQ(tm.Last().portWrites[0].value, 0x05);
-    EXPECT_EQ(tm.Last().portWrites[1].value, 0x2D);
+    ASSERT_EQ(tm.Recorded().portWrites.size(), 2u);
+    EXPECT_EQ(tm.Recorded().portWrites[0].port, 0x3D8);
+    EXPECT_EQ(tm.Recorded().portWrites[0].value, 0x05);
+    EXPECT_EQ(tm.Recorded().portWrites[1].value, 0x2D);
 }
 
 TEST(Machine, KeysComeInOrderWithExtendedKeysAsZeroAndScanCode) {
@@ -215,9 +215,9 @@ TEST(Machine, CtrlBreakEndsWith255AndCaretCAtTheNextKeyReadOrWrite) {
         EXPECT_EQ(code, 255);
         EXPECT_FALSE(after);
         EXPECT_EQ(tm.Row(10), "    ^C");
-        EXPECT_EQ(tm.Last().cursorRow, 11);
-        EXPECT_EQ(tm.Last().cursorColumn, 1);
-        EXPECT_TRUE(tm.Last().keyboard.empty()); // "b" was thrown away
+        EXPECT_EQ(tm.Last().pc.cursorRow, 11);
+        EXPECT_EQ(tm.Last().pc.cursorColumn, 1);
+        EXPECT_TRUE(tm.Last().pc.keyboard.empty()); // "b" was thrown away
     }
 }
 
@@ -237,7 +237,7 @@ TEST(Machine, CtrlBreakWaitsWhileTheCheckIsOff) {
 
 TEST(Machine, TonesAreRecordedOnTheVirtualClock) {
     TestMachine tm;
-    tm.setup.startMs = 1000;
+    tm.options.startMs = 1000;
     tm.Run([] {
         Sound(1760);
         Delay(10);
@@ -248,7 +248,7 @@ TEST(Machine, TonesAreRecordedOnTheVirtualClock) {
         Sound(456); // left sounding: the end of the program stops it
         Delay(100);
     });
-    const auto& tones = tm.Last().tones;
+    const auto& tones = tm.Recorded().tones;
     ASSERT_EQ(tones.size(), 3u);
     struct Expected {
         uint16_t hz;
@@ -260,8 +260,8 @@ TEST(Machine, TonesAreRecordedOnTheVirtualClock) {
         EXPECT_EQ(tones[i].startMs, expected[i].start) << i;
         EXPECT_EQ(tones[i].durationMs, expected[i].duration) << i;
     }
-    EXPECT_EQ(tm.Last().soundingHz, 0);
-    EXPECT_EQ(tm.Last().clockMs, 1145u);
+    EXPECT_EQ(tm.Last().pc.soundingHz, 0);
+    EXPECT_EQ(tm.Last().pc.clockMs, 1145u);
 }
 
 TEST(Machine, EndProgramUnwindsToRunProgramWithTheCode) {
@@ -314,7 +314,7 @@ struct CountingFrontEnd : FrontEnd {
         if (!wait) return true;
         ++waits;
         if (keys.empty()) return false;
-        for (char k : keys) machine.keyboard.push_back(static_cast<uint8_t>(k));
+        for (char k : keys) machine.pc.keyboard.push_back(static_cast<uint8_t>(k));
         keys.clear();
         return true;
     }
@@ -326,7 +326,7 @@ TEST(Machine, FrontEndIsAskedForKeysBeforeAWaitAndRarelyWhenOnlyLooking) {
     Machine machine;
     CountingFrontEnd front;
     front.keys = "q";
-    machine.frontEnd = &front;
+    machine.link.frontEnd = &front;
     int code = RunProgram(machine, [&] {
         EXPECT_EQ(ReadKey(), 'q');
         EXPECT_EQ(front.forcedRefreshes, 1);

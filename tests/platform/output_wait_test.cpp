@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "platform/test_machine.h"
 
 namespace platform {
 namespace {
@@ -22,8 +23,8 @@ struct CountingFrontEnd : FrontEnd {
     void Refresh(const Machine&, bool) override { ++refreshes; }
     bool FetchKeys(Machine& machine, bool wait) override {
         EXPECT_FALSE(wait) << "a waiting output only looks at the keyboard";
-        if (++looks == breakAfterLooks) machine.breakPending = true;
-        if (looks == 2) machine.keyboard.push_back(27);
+        if (++looks == breakAfterLooks) machine.pc.breakPending = true;
+        if (looks == 2) machine.pc.keyboard.push_back(27);
         return true;
     }
     void Bell() override {}
@@ -54,7 +55,7 @@ TEST(OutputWait, ASlowReaderGetsEverythingWhileTheMachineIsServed) {
     });
     Machine machine;
     CountingFrontEnd front;
-    machine.frontEnd = &front;
+    machine.link.frontEnd = &front;
     int result = -1;
     EXPECT_EQ(RunProgram(machine, [&] { result = WriteKeepingUp(pipe.fds[1], data.data(), data.size()); }), 0);
     ::close(pipe.fds[1]);
@@ -64,8 +65,8 @@ TEST(OutputWait, ASlowReaderGetsEverythingWhileTheMachineIsServed) {
     EXPECT_EQ(got, data);
     EXPECT_GT(front.refreshes, 0);
     EXPECT_GT(front.looks, 1);
-    ASSERT_FALSE(machine.keyboard.empty()) << "a key typed while the output waited is in the buffer";
-    EXPECT_EQ(machine.keyboard.front(), 27);
+    ASSERT_FALSE(machine.pc.keyboard.empty()) << "a key typed while the output waited is in the buffer";
+    EXPECT_EQ(machine.pc.keyboard.front(), 27);
 }
 
 TEST(OutputWait, CtrlBreakEndsAWriteThatNeverFinishes) {
@@ -74,8 +75,9 @@ TEST(OutputWait, CtrlBreakEndsAWriteThatNeverFinishes) {
     Machine machine;
     CountingFrontEnd front;
     front.breakAfterLooks = 5;
-    machine.frontEnd = &front;
-    machine.breakCheck = true;
+    machine.link.frontEnd = &front;
+    machine.pc.breakCheck = true;
+    testing::Hooks(machine).options.recordConsole = true;
     bool returned = false;
     EXPECT_EQ(RunProgram(machine,
                          [&] {
@@ -84,7 +86,7 @@ TEST(OutputWait, CtrlBreakEndsAWriteThatNeverFinishes) {
                          }),
               255);
     EXPECT_FALSE(returned);
-    EXPECT_EQ(machine.consoleLog, "^C\r\n");
+    EXPECT_EQ(testing::Hooks(machine).consoleLog, "^C\r\n");
 }
 
 // A program that ends while its output is stalled writes what is left on the way out; a
@@ -95,8 +97,9 @@ TEST(OutputWait, CtrlBreakGivesUpTheLastWriteOfAnEndingProgram) {
     Machine machine;
     CountingFrontEnd front;
     front.breakAfterLooks = 5;
-    machine.frontEnd = &front;
-    machine.breakCheck = true;
+    machine.link.frontEnd = &front;
+    machine.pc.breakCheck = true;
+    testing::Hooks(machine).options.recordConsole = true;
     int result = 0;
     struct FlushOnTheWayOut {
         int fd;
@@ -111,7 +114,7 @@ TEST(OutputWait, CtrlBreakGivesUpTheLastWriteOfAnEndingProgram) {
                          }),
               1);
     EXPECT_EQ(result, EIO);
-    EXPECT_EQ(machine.consoleLog, "");
+    EXPECT_EQ(testing::Hooks(machine).consoleLog, "");
 }
 
 TEST(OutputWait, AnErrorOfTheOutputIsReturned) {

@@ -158,7 +158,7 @@ TEST(Process, DateTimeVersionAndDrive) {
         EXPECT_EQ(GetDosVersion().minor, 0);
         EXPECT_EQ(CurrentDriveNumber(), 2);
     });
-    tm.setup.fixedDateTime = false; // the host clock: plausible values
+    tm.options.fixedDateTime = false; // the host clock: plausible values
     tm.Run([] {
         DosDate date = GetDate();
         DosTime time = GetTime();

@@ -209,13 +209,13 @@ TEST_F(PipeTest, EscOrCtrlCGivesUpTheWaitAndStaysInTheBuffer) {
 TEST_F(PipeTest, CtrlBreakWhileWaitingEndsTheProgram) {
     const int code = tm.Run([] {
         SetBreakCheck(true);
-        CurrentMachine().breakPending = true;
+        CurrentMachine().pc.breakPending = true;
         TextFile file;
         (void)file.TryOpenRead("PIPE");
         ADD_FAILURE() << "the open returned";
     });
     EXPECT_EQ(code, 255);
-    EXPECT_NE(tm.Last().consoleLog.find("^C"), std::string::npos);
+    EXPECT_NE(tm.Recorded().consoleLog.find("^C"), std::string::npos);
 }
 
 // A directory read once is read again when it changes: a file made after the listing is found
@@ -231,7 +231,7 @@ TEST(DirectoryListings, AChangedDirectoryIsReadAgain) {
     tm.Run([&] {
         EXPECT_EQ(ProbeRead("DIR\\FIRST.TXT", false), 0);
         EXPECT_EQ(ProbeRead("DIR\\SECOND.TXT", false), kFileNotFound);
-        EXPECT_EQ(CurrentMachine().directoryListings.size(), 1u);
+        EXPECT_EQ(CurrentMachine().process.directoryListings.size(), 1u);
         tm.WriteFile("dir/second.txt", "2");
         EXPECT_EQ(ProbeRead("DIR\\SECOND.TXT", false), 0);
         // Set back to the old time, as an unpacked archive does: read afresh all the same.
@@ -243,17 +243,17 @@ TEST(DirectoryListings, AChangedDirectoryIsReadAgain) {
 
 TEST(Sounds, WithoutATerminalNoTimeIsSpent) {
     TestMachine tm;
-    tm.setup.virtualClock = false;
+    tm.options.virtualClock = false;
     BatchFrontEnd batch(-1, -1);
     tm.Run([&] {
         Machine& m = CurrentMachine();
-        m.frontEnd = &batch;
+        m.link.frontEnd = &batch;
         Sound(440);
         Delay(5000);
         NoSound();
         Delay(5000);
-        m.frontEnd = nullptr;
-        EXPECT_EQ(m.sleptMs, 0u);
+        m.link.frontEnd = nullptr;
+        EXPECT_EQ(testing::Hooks(m).sleptMs, 0u);
     });
 }
 

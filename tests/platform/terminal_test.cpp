@@ -9,8 +9,8 @@ namespace platform {
 namespace {
 
 void Put(Machine& m, int row, int column, uint8_t character, uint8_t attribute) {
-    m.video[((row - 1) * 80 + (column - 1)) * 2] = character;
-    m.video[((row - 1) * 80 + (column - 1)) * 2 + 1] = attribute;
+    m.pc.video[((row - 1) * 80 + (column - 1)) * 2] = character;
+    m.pc.video[((row - 1) * 80 + (column - 1)) * 2 + 1] = attribute;
 }
 
 // A renderer on a terminal of the given size that shows blanks, and a machine with the
@@ -19,7 +19,7 @@ struct Screen {
     explicit Screen(int rows = 25, int columns = 80, bool utf8 = true, bool sixteen = true) : renderer(utf8, sixteen) {
         renderer.SetSize(rows, columns);
         renderer.AssumeBlank();
-        machine.cursorStart = 0x20;
+        machine.pc.cursorStart = 0x20;
         renderer.Draw(machine); // settles the cursor state
     }
     Machine machine;
@@ -117,7 +117,7 @@ TEST(ScreenRenderer, ClipsToASmallTerminal) {
     s.renderer.SetSize(10, 40);
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 80; ++column) Put(s.machine, row, column, 'X', 0x17);
-    s.machine.cursorStart = 6; // shown, but at row 25: off this terminal
+    s.machine.pc.cursorStart = 6; // shown, but at row 25: off this terminal
     std::string out = s.renderer.Draw(s.machine);
     EXPECT_EQ(Count(out, "X"), 360u) << "the bottom row is the notice's";
     EXPECT_NE(out.find("\x1b[10;1H\x1b[0;7m Needs 80 x 25, is 40 x 10" + std::string(14, ' ') + "\x1b[0m"), std::string::npos) << out;
@@ -156,11 +156,11 @@ TEST(ScreenRenderer, InvalidateRedrawsEverything) {
 
 TEST(ScreenRenderer, CursorFollowsTheMachine) {
     Screen s;
-    s.machine.cursorStart = 7;
-    s.machine.cursorRow = 10;
-    s.machine.cursorColumn = 20;
+    s.machine.pc.cursorStart = 7;
+    s.machine.pc.cursorRow = 10;
+    s.machine.pc.cursorColumn = 20;
     EXPECT_EQ(s.renderer.Draw(s.machine), "\x1b[10;20H\x1b[?25h");
-    s.machine.cursorStart = 0x20;
+    s.machine.pc.cursorStart = 0x20;
     EXPECT_EQ(s.renderer.Draw(s.machine), "\x1b[?25l");
 }
 
@@ -178,8 +178,8 @@ TEST(ScreenRenderer, LeaveHandsTheLineAfterTheProgramToTheShell) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cursorRow);
         Screen s(c.terminalRows);
-        s.machine.cursorRow = static_cast<uint8_t>(c.cursorRow);
-        s.machine.cursorColumn = static_cast<uint8_t>(c.cursorColumn);
+        s.machine.pc.cursorRow = static_cast<uint8_t>(c.cursorRow);
+        s.machine.pc.cursorColumn = static_cast<uint8_t>(c.cursorColumn);
         EXPECT_EQ(s.renderer.Leave(s.machine), c.expected);
     }
 }
@@ -199,8 +199,8 @@ TEST(ScreenRenderer, LeaveGoesBelowTheKeptScreen) {
         SCOPED_TRACE(c.lastColouredRow);
         Screen s;
         for (int row = 1; row <= c.lastColouredRow; ++row) Put(s.machine, row, 80, ' ', 0x17);
-        s.machine.cursorRow = static_cast<uint8_t>(c.cursorRow);
-        s.machine.cursorColumn = 1;
+        s.machine.pc.cursorRow = static_cast<uint8_t>(c.cursorRow);
+        s.machine.pc.cursorColumn = 1;
         EXPECT_EQ(s.renderer.Leave(s.machine), c.expected);
     }
 }

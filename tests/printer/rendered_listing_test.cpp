@@ -46,7 +46,7 @@ Seen seen;
 class FakeOutput : public platform::RenderedOutput {
 public:
     int Write(const char* data, size_t size) override {
-        if (seen.escOnFirstWrite && seen.bytes.empty()) platform::CurrentMachine().keyboard.push_back(27);
+        if (seen.escOnFirstWrite && seen.bytes.empty()) platform::CurrentMachine().pc.keyboard.push_back(27);
         seen.bytes.append(data, size);
         return seen.writeError;
     }

@@ -297,8 +297,8 @@ TEST(PrinterSettingsTest, LoadWithoutAFileGivesThePlainValues) {
     LoadedSettings loaded = Load(tm);
     EXPECT_EQ(loaded.format, SettingsFormat::FormatNone);
     ExpectPlainValues(loaded);
-    EXPECT_EQ(tm.Last().cursorRow, 23);
-    EXPECT_EQ(tm.Last().cursorColumn, 1);
+    EXPECT_EQ(tm.Last().pc.cursorRow, 23);
+    EXPECT_EQ(tm.Last().pc.cursorColumn, 1);
 }
 
 TEST(PrinterSettingsTest, LoadOfAForeignFileGivesThePlainValues) {

@@ -43,7 +43,7 @@ TEST_F(Dialogue, NoParametersAsksForTheFileThenTheOptions) {
     ExpectCentred(7, "C:PROG.PAS, Created 9:05 pm, Dec. 21, 2026");
     ExpectCentred(8, "Output will go to PRN");
     // The typed name, the Y of the file question, the letters, the Y of the summary.
-    EXPECT_EQ(tm.Last().consoleLog, "progYlmY");
+    EXPECT_EQ(tm.Recorded().consoleLog, "progYlmY");
 }
 
 TEST_F(Dialogue, MissingFileSoundsTheAlarmAndAsksAgain) {
@@ -53,7 +53,7 @@ TEST_F(Dialogue, MissingFileSoundsTheAlarmAndAsksAgain) {
     ExpectCentred(10, kFileQuestion);
     ExpectCentred(18, "That's it, then.");
     ASSERT_EQ(ToneFrequencies(), (std::vector<uint16_t>{456, 362}));
-    EXPECT_EQ(tm.Last().tones[1].durationMs, 400u);
+    EXPECT_EQ(tm.Recorded().tones[1].durationMs, 400u);
 }
 
 TEST_F(Dialogue, AnswerNoToTheFileQuestionAsksForTheFileAgain) {
@@ -61,14 +61,14 @@ TEST_F(Dialogue, AnswerNoToTheFileQuestionAsksForTheFileAgain) {
     EXPECT_FALSE(reachedEnd);
     ExpectCentred(10, kFileQuestion);
     ExpectBlank(11); // the "Listing: " question is gone
-    EXPECT_EQ(tm.Last().consoleLog, "progN");
+    EXPECT_EQ(tm.Recorded().consoleLog, "progN");
 }
 
 TEST_F(Dialogue, EnterConfirmsTheFileAndIsEchoedAsY) {
     RunSetUpWith({}, "prog\r\r");
     EXPECT_FALSE(reachedEnd); // ended by Esc at the menu
     EXPECT_TRUE(lister->flags.fileConfirmed);
-    EXPECT_EQ(tm.Last().consoleLog, "progY");
+    EXPECT_EQ(tm.Recorded().consoleLog, "progY");
     ExpectAt(10, 23, "Options: L for Line Numbering");
 }
 
@@ -114,7 +114,7 @@ TEST_F(Dialogue, FifthLetterEndsTheMenuAnswer) {
 TEST_F(Dialogue, MenuWaitsAfterTheAnswer) {
     RunSetUpWith({"PROG"}, "L\rY");
     ASSERT_TRUE(reachedEnd);
-    EXPECT_EQ(tm.Last().clockMs, 200u); // on the virtual clock: nothing else waits on this path
+    EXPECT_EQ(tm.Last().pc.clockMs, 200u); // on the virtual clock: nothing else waits on this path
 }
 
 // One line of the summary: row, column and text.
@@ -217,7 +217,7 @@ TEST_F(Dialogue, NoToASettledSummaryConfirmsTheFileThenAsksTheOptions) {
     EXPECT_FALSE(lister->flags.fileConfirmed); // only the file question's own answer counts
     EXPECT_TRUE(lister->options.markKeyWords);
     EXPECT_FALSE(lister->options.numberLines); // the menu's answer replaces the command line's
-    EXPECT_EQ(tm.Last().consoleLog, "NYmY");
+    EXPECT_EQ(tm.Recorded().consoleLog, "NYmY");
 }
 
 // A file asked for is confirmed already: a no to the summary goes straight to the menu.
@@ -226,7 +226,7 @@ TEST_F(Dialogue, NoToASettledSummaryAfterTheFileQuestionAsksOnlyTheOptions) {
     ASSERT_TRUE(reachedEnd);
     EXPECT_EQ(lister->texts.outputName.Std(), "OUT");
     EXPECT_TRUE(lister->options.markKeyWords);
-    EXPECT_EQ(tm.Last().consoleLog, "progYNmY");
+    EXPECT_EQ(tm.Recorded().consoleLog, "progYNmY");
 }
 
 // With the file alone on the command line nothing looks at the keyboard before the menu, so
@@ -245,7 +245,7 @@ TEST_F(Dialogue, NoToTheSummaryConfirmsTheFileOnceThenLoops) {
     ASSERT_TRUE(reachedEnd);
     EXPECT_TRUE(lister->options.plainKeyWords);
     EXPECT_FALSE(lister->options.crossReference);
-    EXPECT_EQ(tm.Last().consoleLog, "lnYxnpy");
+    EXPECT_EQ(tm.Recorded().consoleLog, "lnYxnpy");
 }
 
 TEST_F(Dialogue, BatchRunAsksNothing) {
@@ -254,7 +254,7 @@ TEST_F(Dialogue, BatchRunAsksNothing) {
     EXPECT_TRUE(lister->options.plainKeyWords);
     ExpectCentred(7, "C:PROG.PAS, Created 9:05 pm, Dec. 21, 2026");
     ExpectBlank(8); // no output line in a batch run
-    EXPECT_EQ(tm.Last().consoleLog, "");
+    EXPECT_EQ(tm.Recorded().consoleLog, "");
 }
 
 TEST_F(Dialogue, BatchRunWithAMissingFileEndsWithoutTheQuestion) {

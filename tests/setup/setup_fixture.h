@@ -24,7 +24,7 @@ public:
     bool FetchKeys(platform::Machine& machine, bool wait) override {
         if (!wait) return true;
         if (next_ >= keys_.size()) return false;
-        machine.keyboard.push_back(static_cast<uint8_t>(keys_[next_++]));
+        machine.pc.keyboard.push_back(static_cast<uint8_t>(keys_[next_++]));
         return true;
     }
     void Bell() override {}
@@ -48,7 +48,7 @@ protected:
         lister = std::make_unique<Lister>();
         AnswerFeeder feeder(answers);
         return tm.Run([&] {
-            platform::CurrentMachine().frontEnd = &feeder;
+            platform::CurrentMachine().link.frontEnd = &feeder;
             ConsoleStart(*lister);
             HideCursor();
             SetUpScreen(*lister);
@@ -107,7 +107,7 @@ protected:
 
     std::vector<uint16_t> ToneFrequencies() {
         std::vector<uint16_t> result;
-        for (const platform::Tone& tone : tm.Last().tones) result.push_back(tone.frequency);
+        for (const platform::Tone& tone : tm.Recorded().tones) result.push_back(tone.frequency);
         return result;
     }
 };

@@ -59,14 +59,14 @@ class Clock : public SetUpTest, public ::testing::WithParamInterface<ClockCase> 
 
 TEST_P(Clock, PrintTimeRoundsHundredthsAndSeconds) {
     const ClockCase& c = GetParam();
-    tm.setup.fixedDateTime = true;
-    tm.setup.year = 1993;
-    tm.setup.month = 3;
-    tm.setup.day = 5;
-    tm.setup.hour = c.hour;
-    tm.setup.minute = c.minute;
-    tm.setup.second = c.second;
-    tm.setup.hundredths = c.hundredths;
+    tm.options.fixedDateTime = true;
+    tm.options.year = 1993;
+    tm.options.month = 3;
+    tm.options.day = 5;
+    tm.options.hour = c.hour;
+    tm.options.minute = c.minute;
+    tm.options.second = c.second;
+    tm.options.hundredths = c.hundredths;
     std::string now, today;
     Run([&](Lister&) {
         now = NowText().Std();

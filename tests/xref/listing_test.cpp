@@ -192,7 +192,7 @@ TEST(ManyIdentifiersRun, MemoryRunningOutEndsTheRunClearly) {
     tm.WriteFile("many.pas", source);
     tm.WriteFile("TAV.PRN", SettingsFile(kTaggedCodes, 12, 79, 80));
     tm.setup.arguments = {"many", "LMX", "\"out.lst\"", "BAT"};
-    tm.setup.heapLimit = 1 << 20;
+    tm.options.heapLimit = 1 << 20;
     EXPECT_EQ(tm.Run(ListerMain), 1);
     const std::string listing = tm.ReadFile("out.lst");
     EXPECT_EQ(listing.substr(0, 3), "<I>");
