@@ -35,7 +35,7 @@ bool CanReadSettingsFile(const ShortString& name) {
     if (file.TrySize(size) != 0) return false;
     uint8_t byte = 0;
     for (int32_t i = 0; i < std::min<int32_t>(size, 72); ++i)
-        if (file.TryRead(&byte) != 0) return false;
+        if (file.TryRead({&byte, 1}) != 0) return false;
     return file.TryClose() == 0;
 }
 

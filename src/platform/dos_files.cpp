@@ -316,14 +316,13 @@ int ProbeRead(std::string_view dosName, bool dataFile) {
     return 0;
 }
 
-int TryReadDataFile(std::string_view dosName, void* buffer, size_t capacity, size_t& got) {
+int TryReadDataFile(std::string_view dosName, std::span<uint8_t> buffer, size_t& got) {
     got = 0;
     OpenResult opened = OpenDosName(dosName, false, false, false, OpenKind::Regular);
     if (opened.error) return opened.error;
-    char* into = static_cast<char*>(buffer);
     int error = 0;
-    while (got < capacity) {
-        const ssize_t n = ::read(opened.fd, into + got, capacity - got);
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(opened.fd, buffer.data() + got, buffer.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error = DosErrorFor(errno, Operation::Read);
         if (n <= 0) break;
@@ -770,10 +769,16 @@ int32_t RecordFile::Size() {
     return records;
 }
 
-int RecordFile::TryRead(void* record) {
+void RecordFile::CheckRecordSize(size_t size) const {
+    if (size != recordSize_) [[unlikely]]
+        internal::ProgrammingError("a record read or written with a size other than the file's");
+}
+
+int RecordFile::TryRead(std::span<uint8_t> record) {
     if (!file_) return kFileNotOpen;
+    CheckRecordSize(record.size());
     if (file_->fd < 0) return kReadError;
-    char* into = static_cast<char*>(record);
+    uint8_t* into = record.data();
     size_t wanted = recordSize_;
     while (wanted > 0) {
         ssize_t got = ::read(file_->fd, into, wanted);
@@ -786,18 +791,19 @@ int RecordFile::TryRead(void* record) {
     return 0;
 }
 
-void RecordFile::Read(void* record) {
+void RecordFile::Read(std::span<uint8_t> record) {
     if (int error = TryRead(record)) IoErrorStop(error);
 }
 
-int RecordFile::TryWrite(const void* record) {
+int RecordFile::TryWrite(std::span<const uint8_t> record) {
     if (!file_) return kFileNotOpen;
+    CheckRecordSize(record.size());
     if (file_->offlinePrinter) return kDeviceWriteFault;
-    int error = WriteAll(file_->fd, static_cast<const char*>(record), recordSize_);
+    int error = WriteAll(file_->fd, reinterpret_cast<const char*>(record.data()), recordSize_);
     return error && file_->printer ? kDeviceWriteFault : error;
 }
 
-void RecordFile::Write(const void* record) {
+void RecordFile::Write(std::span<const uint8_t> record) {
     if (int error = TryWrite(record)) IoErrorStop(error);
 }
 

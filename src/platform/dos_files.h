@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -106,14 +107,17 @@ public:
 
     int TrySize(int32_t& records);  // size in records
     int32_t Size();
-    int TryRead(void* record);      // one record; past the end: read error 100
-    void Read(void* record);
-    int TryWrite(const void* record);
-    void Write(const void* record);
+    // One record, given as a span of exactly the record size (anything else is a programming
+    // error that aborts). Reading past the end: read error 100.
+    int TryRead(std::span<uint8_t> record);
+    void Read(std::span<uint8_t> record);
+    int TryWrite(std::span<const uint8_t> record);
+    void Write(std::span<const uint8_t> record);
     int TryClose();
     void Close();
 
 private:
+    void CheckRecordSize(size_t size) const;
     std::unique_ptr<HostFile> file_;
     uint16_t recordSize_ = 1;
 };
@@ -127,9 +131,9 @@ std::string FileReadAt(std::string_view dosName);
 // file: looking along the PATH must not wait for a named pipe nor cost an open per place.
 int ProbeRead(std::string_view dosName, bool dataFile);
 
-// Reads a data file's first bytes, at most capacity, with one open: got is how many there
-// were. Only a regular file counts (file not found otherwise).
-int TryReadDataFile(std::string_view dosName, void* buffer, size_t capacity, size_t& got);
+// Reads a data file's first bytes, at most the buffer's size, with one open: got is how many
+// there were. Only a regular file counts (file not found otherwise).
+int TryReadDataFile(std::string_view dosName, std::span<uint8_t> buffer, size_t& got);
 
 // Whether a host path (already mapped) is a directory; used to refuse opening one as a file.
 bool IsHostDirectory(const std::string& hostPath);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -334,24 +335,29 @@ TEST(TextFiles, StampIsLocalTimeWithEvenSeconds) {
     }
 }
 
+// The bytes of a text, as a record.
+std::span<const uint8_t> Record(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
 TEST(RecordFiles, CreateWriteReopenReadAndSize) {
     TestMachine tm;
     tm.Run([] {
         RecordFile out;
         ASSERT_EQ(out.TryCreate("TAV.PRN", 3), 0);
-        out.Write("abc");
-        out.Write("def");
+        out.Write(Record("abc"));
+        out.Write(Record("def"));
         EXPECT_EQ(out.Size(), 2);
         out.Close();
 
         RecordFile in;
         ASSERT_EQ(in.TryOpen("tav.prn", 3), 0);
         EXPECT_EQ(in.Size(), 2);
-        char record[3];
+        uint8_t record[3];
         in.Read(record);
-        EXPECT_EQ(std::string(record, 3), "abc");
+        EXPECT_EQ(std::string(record, record + 3), "abc");
         in.Read(record);
-        EXPECT_EQ(std::string(record, 3), "def");
+        EXPECT_EQ(std::string(record, record + 3), "def");
         EXPECT_EQ(in.TryRead(record), kReadError); // past the end
         in.Close();
 
@@ -371,9 +377,26 @@ TEST(RecordFiles, AShortLastRecordDoesNotCount) {
         RecordFile in;
         in.Open("TAV.PRN", 51);
         EXPECT_EQ(in.Size(), 1);
-        char record[51];
+        uint8_t record[51];
         EXPECT_EQ(in.TryRead(record), 0);
         EXPECT_EQ(in.TryRead(record), kReadError);
+    });
+}
+
+// A record handed over in a buffer of another size than the file's records would be read
+// past its end or written short: the platform stops the process instead.
+TEST(RecordFilesDeathTest, ARecordOfTheWrongSizeAborts) {
+    TestMachine tm;
+    tm.WriteFile("tav.prn", std::string(102, 'x'));
+    tm.Run([] {
+        RecordFile file;
+        file.Open("TAV.PRN", 51);
+        uint8_t shorter[50], longer[52];
+        EXPECT_DEATH(file.Read(shorter), "size other than the file's");
+        EXPECT_DEATH(file.TryRead(longer), "size other than the file's");
+        EXPECT_DEATH(file.Write(std::span<const uint8_t>(longer)), "size other than the file's");
+        uint8_t record[51];
+        EXPECT_EQ(file.TryRead(record), 0) << "the right size still reads";
     });
 }
 

@@ -293,7 +293,6 @@ TEST(Machine, OutOfMemoryIsReportedAsALastResort) {
 // No machine answers outside a program run: a service called there is a programming error
 // that stops the process, before any run and after one has ended alike.
 TEST(MachineDeathTest, ServicesOutsideARunAbort) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(WhereX(), "outside RunProgram");
     EXPECT_DEATH(ConsoleWrite("x"), "outside RunProgram");
     TestMachine tm;

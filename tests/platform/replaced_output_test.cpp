@@ -185,9 +185,9 @@ TEST_F(PipeTest, AsADataFileItIsNotThere) {
         EXPECT_EQ(ProbeRead("NUL", true), kFileNotFound);
         TextFile file;
         EXPECT_EQ(file.TryOpenDataFile("PIPE"), kFileNotFound);
-        char bytes[8];
+        uint8_t bytes[8];
         size_t got = 1;
-        EXPECT_EQ(TryReadDataFile("PIPE", bytes, sizeof bytes, got), kFileNotFound);
+        EXPECT_EQ(TryReadDataFile("PIPE", bytes, got), kFileNotFound);
         EXPECT_EQ(got, 0u);
     });
 }

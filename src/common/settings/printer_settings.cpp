@@ -128,7 +128,7 @@ void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageCont
     const int used = OldSettingsBytesUsed(format, pair);
     platform::RecordFile file;
     file.Open(name.View(), 1);
-    for (int i = 0; i < used; ++i) file.Read(&bytes[i]);
+    for (int i = 0; i < used; ++i) file.Read({&bytes[i], 1});
     file.Close();
     DecodeOldSettings(bytes, format, pair, settings);
 }
@@ -235,7 +235,7 @@ void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines) {
         // installer converting it) is read as one file or the other, never as a mixture.
         uint8_t bytes[kOldLayoutMaxSize + 1];
         size_t size = 0;
-        if (int error = platform::TryReadDataFile(name.View(), bytes, sizeof bytes, size)) platform::IoErrorStop(error);
+        if (int error = platform::TryReadDataFile(name.View(), bytes, size)) platform::IoErrorStop(error);
         loaded.format = FormatOfSize(static_cast<int32_t>(size));
         switch (loaded.format) {
         case SettingsFormat::FormatCurrent:
