@@ -43,7 +43,7 @@ void ShowFieldValue(const Installer& inst, int field) {
     if (field == PageControlField) {
         uint8_t lines = inst.settings.pageControl;
         if (lines == 66) shown = "66 lines/page [Default]";
-        else if (lines == 12) shown = "12 [Form Feed]";
+        else if (lines == FormFeed) shown = "12 [Form Feed]";
         else shown = NumberToText(lines, 1) + " lines/page";
     } else if (field > PageControlField) {
         shown = NumberToText(NumberField(inst.settings, field), 1);

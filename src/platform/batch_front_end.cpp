@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -78,13 +79,7 @@ void BatchFrontEnd::Finish(const Machine& machine) {
 }
 
 void BatchFrontEnd::WriteLog(const std::string& log) {
-    size_t done = 0;
-    while (done < log.size()) {
-        ssize_t n = write(logFd_, log.data() + done, log.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break; // standard error is gone; nothing else to tell
-        done += static_cast<size_t>(n);
-    }
+    WriteAll(logFd_, log); // a failure means standard error is gone: nothing else to tell
 }
 
 } // namespace platform

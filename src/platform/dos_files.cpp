@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
+#include "platform/write_all.h"
 #include "platform/output_wait.h"
 #include "platform/replaced_files.h"
 #include "platform/waiting_open.h"
@@ -272,20 +273,6 @@ int StampOf(int fd, FileStamp& stamp) {
     return 0;
 }
 
-int WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return DosErrorFor(errno, Operation::Write);
-        }
-        if (written == 0) return kWriteError;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
 } // namespace
 
 std::string FileReadAt(std::string_view dosName) {
@@ -537,7 +524,7 @@ public:
         }
         // A disk file takes its data at once; anything else may keep the run waiting.
         if (regularFile) {
-            pendingError = WriteAll(fd, data, size);
+            if (int error = WriteAll(fd, std::string_view(data, size))) pendingError = DosErrorFor(error, Operation::Write);
         } else if (int error = WriteKeepingUp(fd, data, size)) {
             pendingError = DosErrorFor(error, Operation::Write);
         }
@@ -799,8 +786,9 @@ int RecordFile::TryWrite(std::span<const uint8_t> record) {
     if (!file_) return kFileNotOpen;
     CheckRecordSize(record.size());
     if (file_->offlinePrinter) return kDeviceWriteFault;
-    int error = WriteAll(file_->fd, reinterpret_cast<const char*>(record.data()), recordSize_);
-    return error && file_->printer ? kDeviceWriteFault : error;
+    const int error = WriteAll(file_->fd, record);
+    if (error == 0) return 0;
+    return file_->printer ? kDeviceWriteFault : DosErrorFor(error, Operation::Write);
 }
 
 void RecordFile::Write(std::span<const uint8_t> record) {

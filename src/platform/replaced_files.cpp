@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/dos.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -55,24 +56,12 @@ int ReplacementErrorOf(int error) {
     }
 }
 
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 // Overwrites the file's bytes from the start and cuts it to their size, then flushes it.
 int WriteInPlace(const std::string& target, std::span<const uint8_t> bytes) {
     int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return ReplacementErrorOf(errno);
     int result = 0;
-    if (!WriteAll(fd, bytes) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
+    if (WriteAll(fd, bytes) != 0 || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
         result = kWriteError;
     if (::close(fd) != 0 && result == 0) result = kWriteError;
     return result;
@@ -194,7 +183,7 @@ int ReplaceFile(std::string_view dosName, std::span<const uint8_t> bytes, Replac
         return ReplacementErrorOf(createError);
     }
     int result = 0;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) result = kWriteError;
+    if (WriteAll(fd, bytes) != 0 || ::fsync(fd) != 0) result = kWriteError;
     if (::close(fd) != 0 && result == 0) result = kWriteError;
     if (result != 0) {
         internal::DropReplacement(temporary);

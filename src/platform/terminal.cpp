@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 
 // terminfo; its header defines many lower-case macros, so it comes last.
 #include <term.h>
@@ -360,17 +361,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 }
 
 void TerminalFrontEnd::Write(const std::string& text) {
-    size_t done = 0;
-    while (!dead_ && done < text.size()) {
-        ssize_t n = write(fd_, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            dead_ = true; // hung up: nothing more can be shown
-        }
-    }
+    if (!dead_ && WriteAll(fd_, text) != 0) dead_ = true; // hung up: nothing more can be shown
 }
 
 void TerminalFrontEnd::ReadSize() {

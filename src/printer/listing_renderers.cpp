@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 #include "platform/dos.h"
 #include "printer/printer_emulation.h"
 #include "printer/render_module.h"
@@ -148,18 +149,7 @@ private:
     void Page(const PrintedPage& page) {
         text_.clear();
         AppendTerminalPage(text_, page, style_);
-        const char* at = text_.data();
-        size_t left = text_.size();
-        while (left > 0 && !error_) {
-            ssize_t written = ::write(STDOUT_FILENO, at, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                error_ = platform::kWriteError;
-                break;
-            }
-            at += written;
-            left -= static_cast<size_t>(written);
-        }
+        if (!error_ && platform::WriteAll(STDOUT_FILENO, text_) != 0) error_ = platform::kWriteError;
     }
     PrinterEmulation emulation_;
     TerminalStyle style_;

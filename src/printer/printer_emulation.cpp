@@ -9,7 +9,6 @@ namespace printer {
 namespace {
 
 constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kCarriageReturn = 13;
 
 std::string_view CodeBytes(const PrinterCode& code) {
@@ -35,7 +34,7 @@ PrinterEmulation::PrinterEmulation(const PrinterModel& model, PageOut pageOut)
         for (int i = 0; i < 6; ++i) model_.settings.Code(i).length = 0;
     }
     const PrinterSettings& s = model_.settings;
-    formFeed_ = s.pageControl == kFormFeed;
+    formFeed_ = s.pageControl == FormFeed;
     pageLength_ = ::PageLength(s.pageControl);
     lineWidth_ = std::max(s.picaColumns * kPicaWidth, s.eliteColumns * kEliteWidth);
 
@@ -108,7 +107,7 @@ void PrinterEmulation::Byte(uint8_t byte) {
     switch (byte) {
     case kLineFeed: LineFeed(); return;
     case kCarriageReturn: x_ = 0; return;
-    case kFormFeed:
+    case FormFeed:
         // A form feed right after the page length was reached finds the paper at the top of
         // a new page already.
         if (topOfForm_ && PageEmpty()) {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 
 namespace printer {
 
@@ -57,18 +58,7 @@ struct Sink {
     std::string buffer;
 
     bool Flush() {
-        const unsigned char* data = reinterpret_cast<const unsigned char*>(buffer.data());
-        size_t length = buffer.size();
-        while (length > 0 && !error) {
-            ssize_t written = ::write(fd, data, length);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                error = written < 0 ? errno : EIO;
-                break;
-            }
-            data += written;
-            length -= static_cast<size_t>(written);
-        }
+        if (!error) error = platform::WriteAll(fd, buffer);
         buffer.clear();
         return error == 0;
     }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kMaxCodes = 7;
 constexpr uint8_t kMinPageLength = 5;
 
@@ -54,7 +53,7 @@ ShortString CodeText(const PrinterCode& code) {
 }
 
 uint8_t PageLength(uint8_t pageControl) {
-    if (pageControl == kFormFeed) return 66;
+    if (pageControl == FormFeed) return 66;
     // Fewer than 5 lines leave no room for a page's body; such a page is taken as 5 lines.
     return std::max(pageControl, kMinPageLength);
 }
@@ -97,7 +96,7 @@ PrinterSettings ConversionBase() {
         code.length = 0;
         std::fill(std::begin(code.codes), std::end(code.codes), uint8_t{255});
     }
-    base.pageControl = kFormFeed;
+    base.pageControl = FormFeed;
     base.picaColumns = 79;
     base.eliteColumns = 95;
     return base;

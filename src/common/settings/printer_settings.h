@@ -7,6 +7,10 @@
 
 #include "base/short_string.h"
 
+// The form-feed character. As the page control it means that every page ends with one; any
+// other value is the page's length in lines.
+constexpr uint8_t FormFeed = 12;
+
 // One printer control sequence: a length 0..7 and seven code slots.
 struct PrinterCode {
     uint8_t length = 0;
@@ -21,7 +25,7 @@ struct PrinterSettings {
     PrinterCode eliteStart;
     PrinterCode beforePrinting;
     PrinterCode afterPrinting;
-    uint8_t pageControl = 12;
+    uint8_t pageControl = FormFeed;
     uint8_t picaColumns = 79;
     uint8_t eliteColumns = 95;
 

@@ -53,7 +53,7 @@ void EndPage(Lister& lister, int32_t linesWritten) {
     const uint8_t pageControl = lister.printer.settings.pageControl;
     // A page never started (-1) is ended as an empty one.
     if (linesWritten < 0) linesWritten = 0;
-    if (pageControl == FormFeedPageControl) {
+    if (pageControl == FormFeed) {
         out.Write(std::string_view("\f"));
         if (out.TryCheck() != 0) FatalError(lister, "", "Printer's out.");
         return;

@@ -47,7 +47,7 @@ void ParseOptionLetters(Lister& lister, const ShortString& text) {
     letters = UpperCased(text);
     settled = false;
 
-    options.feedBlankPage = Contains(letters, 'F') && lister.printer.settings.pageControl == FormFeedPageControl;
+    options.feedBlankPage = Contains(letters, 'F') && lister.printer.settings.pageControl == FormFeed;
     if (Contains(letters, 'V')) {
         // Vanilla: plain text, whatever else was asked for, but F.
         options.plainText = true;

@@ -169,7 +169,7 @@ void AskOptions(Lister& lister) {
     Show(lister, "   M for Mark KeyWords               ", 11, 29);
     Show(lister, "   X for X-Ref (Cross-reference)     ", 12, 29);
     int row = 13;
-    if (lister.printer.settings.pageControl == FormFeedPageControl) Show(lister, "   F for Feed out a blank page       ", row++, 29);
+    if (lister.printer.settings.pageControl == FormFeed) Show(lister, "   F for Feed out a blank page       ", row++, 29);
     Show(lister, "   V for Vanilla (plain text)        ", row, 29);
 
     platform::GotoXY(37, row + 2);

@@ -118,7 +118,7 @@ void BuildKeyWordTable(Lister& lister) {
 
 void ApplyListOptions(Lister& lister) {
     const PrinterSettings& settings = lister.printer.settings;
-    if (settings.pageControl != FormFeedPageControl) lister.options.feedBlankPage = false;
+    if (settings.pageControl != FormFeed) lister.options.feedBlankPage = false;
     if (lister.options.markKeyWords) {
         lister.markStart = CodeText(settings.underlineStart);
         lister.markStop = CodeText(settings.underlineStop);

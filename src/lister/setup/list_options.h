@@ -5,9 +5,6 @@
 
 #include "base/short_string.h"
 
-// The page control that feeds pages out with a form feed; only then can F feed a blank page.
-constexpr uint8_t FormFeedPageControl = 12;
-
 struct ListOptions {
     bool numberLines = false;        // L
     bool markKeyWords = false;       // M
