@@ -62,7 +62,7 @@ void DeleteAt(EditorState& editor, int position) {
 void ExtendedKey(Installer& inst) {
     EditorState& editor = inst.editor;
     switch (editor.lastKey) {
-    case platform::scan::kRight:
+    case platform::kScanRight:
         if (editor.cursorPos < FieldWidth) {
             ++editor.cursorPos;
             ShowEditLine(editor);
@@ -70,7 +70,7 @@ void ExtendedKey(Installer& inst) {
             ErrorBeep();
         }
         break;
-    case platform::scan::kLeft:
+    case platform::kScanLeft:
         if (editor.cursorPos > 1) {
             --editor.cursorPos;
             ShowEditLine(editor);
@@ -78,20 +78,20 @@ void ExtendedKey(Installer& inst) {
             ErrorBeep();
         }
         break;
-    case platform::scan::kHome:
+    case platform::kScanHome:
         editor.cursorPos = 1;
         ShowEditLine(editor);
         break;
-    case platform::scan::kEnd:
+    case platform::kScanEnd:
         editor.cursorPos = static_cast<uint8_t>(std::min(editor.editBuffer.Length() + 1, FieldWidth));
         ShowEditLine(editor);
         break;
-    case platform::scan::kUp: ChangeField(inst, (editor.currentField + FieldCount - 1) % FieldCount); break;
-    case platform::scan::kDown: ChangeField(inst, (editor.currentField + 1) % FieldCount); break;
-    case platform::scan::kPgUp: ChangeField(inst, 0); break;
-    case platform::scan::kPgDn: ChangeField(inst, 6); break;
-    case platform::scan::kIns: ToggleInsertMode(editor); break;
-    case platform::scan::kDel: DeleteAt(editor, editor.cursorPos); break;
+    case platform::kScanUp: ChangeField(inst, (editor.currentField + FieldCount - 1) % FieldCount); break;
+    case platform::kScanDown: ChangeField(inst, (editor.currentField + 1) % FieldCount); break;
+    case platform::kScanPgUp: ChangeField(inst, 0); break;
+    case platform::kScanPgDn: ChangeField(inst, 6); break;
+    case platform::kScanIns: ToggleInsertMode(editor); break;
+    case platform::kScanDel: DeleteAt(editor, editor.cursorPos); break;
     default: ErrorBeep(); break;
     }
 }
@@ -106,12 +106,12 @@ void KeyLoop(Installer& inst) {
             continue;
         }
         uint8_t key = editor.lastKey;
-        if (key == platform::key::kEscape) {
+        if (key == platform::kKeyEscape) {
             editor.quitRequested = true;
             return;
         }
-        if (key == platform::key::kEnter || key == platform::key::kCtrlEnter) return;
-        if (key == platform::key::kBackspace) {
+        if (key == platform::kKeyEnter || key == platform::kKeyCtrlEnter) return;
+        if (key == platform::kKeyBackspace) {
             if (editor.cursorPos > 1) {
                 --editor.cursorPos;
                 DeleteAt(editor, editor.cursorPos);

@@ -7,15 +7,11 @@
 namespace platform {
 
 // Keys with a character of their own.
-namespace key {
-constexpr uint8_t kBackspace = 8, kCtrlEnter = 10, kEnter = 13, kEscape = 27;
-} // namespace key
+constexpr uint8_t kKeyBackspace = 8, kKeyCtrlEnter = 10, kKeyEnter = 13, kKeyEscape = 27;
 
-// PC scan codes of the keys without a character.
-namespace scan {
-constexpr uint8_t kF1 = 59, kF10 = 68;
-constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
-constexpr uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
-} // namespace scan
+// PC scan codes of the keys without a character; F1 to F10 follow one another.
+constexpr uint8_t kScanF1 = 59, kScanF10 = 68;
+constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77;
+constexpr uint8_t kScanEnd = 79, kScanDown = 80, kScanPgDn = 81, kScanIns = 82, kScanDel = 83;
 
 } // namespace platform

@@ -17,12 +17,12 @@ void PushExtended(DecodedKeys& out, uint8_t scanCode) {
 // The key of a cursor or editing key's final byte (ESC [ A, ESC O H ...); 0 for none.
 uint8_t CursorFinal(char final) {
     switch (final) {
-    case 'A': return scan::kUp;
-    case 'B': return scan::kDown;
-    case 'C': return scan::kRight;
-    case 'D': return scan::kLeft;
-    case 'H': return scan::kHome;
-    case 'F': return scan::kEnd;
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
     default: return 0;
     }
 }
@@ -30,16 +30,16 @@ uint8_t CursorFinal(char final) {
 // ESC [ n ~ in its common numberings (vt220, xterm, rxvt, the linux console).
 uint8_t TildeKey(int n) {
     switch (n) {
-    case 1: case 7: return scan::kHome;
-    case 2: return scan::kIns;
-    case 3: return scan::kDel;
-    case 4: case 8: return scan::kEnd;
-    case 5: return scan::kPgUp;
-    case 6: return scan::kPgDn;
+    case 1: case 7: return kScanHome;
+    case 2: return kScanIns;
+    case 3: return kScanDel;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPgUp;
+    case 6: return kScanPgDn;
     default: break;
     }
-    if (n >= 11 && n <= 15) return static_cast<uint8_t>(scan::kF1 + (n - 11));
-    if (n >= 17 && n <= 21) return static_cast<uint8_t>(scan::kF1 + 5 + (n - 17));
+    if (n >= 11 && n <= 15) return static_cast<uint8_t>(kScanF1 + (n - 11));
+    if (n >= 17 && n <= 21) return static_cast<uint8_t>(kScanF1 + 5 + (n - 17));
     return 0;
 }
 
@@ -157,7 +157,7 @@ void KeyDecoder::EscapeByte(uint8_t byte, DecodedKeys& out) {
             return;
         }
         pending_.clear();
-        if (byte >= 'A' && byte <= 'E') PushExtended(out, static_cast<uint8_t>(scan::kF1 + (byte - 'A')));
+        if (byte >= 'A' && byte <= 'E') PushExtended(out, static_cast<uint8_t>(kScanF1 + (byte - 'A')));
         return;
     }
     if (byte >= 0x40 && byte <= 0x7E) {
@@ -185,7 +185,7 @@ void KeyDecoder::FinishSequence(const std::string& sequence, DecodedKeys& out) {
 
     if (kind == 'O') {
         if (uint8_t key = CursorFinal(final)) return PushExtended(out, key);
-        if (final >= 'P' && final <= 'S') return PushExtended(out, static_cast<uint8_t>(scan::kF1 + (final - 'P')));
+        if (final >= 'P' && final <= 'S') return PushExtended(out, static_cast<uint8_t>(kScanF1 + (final - 'P')));
         // The keypad in application mode (set by the terminal's keypad-transmit string).
         if (final == 'M') return out.keys.push_back(13);
         if (final == 'X') return out.keys.push_back('=');

@@ -274,13 +274,15 @@ TerminalFrontEnd::TerminalFrontEnd() {
             const char* name;
             uint8_t scanCode;
         } kKeys[] = {
-            {"kcuu1", scan::kUp},   {"kcud1", scan::kDown}, {"kcub1", scan::kLeft}, {"kcuf1", scan::kRight},
-            {"khome", scan::kHome}, {"kend", scan::kEnd},   {"kpp", scan::kPgUp},   {"knp", scan::kPgDn},
-            {"kich1", scan::kIns},  {"kdch1", scan::kDel},  {"kf1", 59},            {"kf2", 60},
-            {"kf3", 61},            {"kf4", 62},            {"kf5", 63},            {"kf6", 64},
-            {"kf7", 65},            {"kf8", 66},            {"kf9", 67},            {"kf10", 68},
+            {"kcuu1", kScanUp},   {"kcud1", kScanDown}, {"kcub1", kScanLeft}, {"kcuf1", kScanRight},
+            {"khome", kScanHome}, {"kend", kScanEnd},   {"kpp", kScanPgUp},   {"knp", kScanPgDn},
+            {"kich1", kScanIns},  {"kdch1", kScanDel},
         };
         for (const auto& key : kKeys) decoder_.AddSequence(TermString(key.name), key.scanCode);
+        for (int n = 1; n <= 10; ++n) {
+            const std::string name = "kf" + std::to_string(n);
+            decoder_.AddSequence(TermString(name.c_str()), static_cast<uint8_t>(kScanF1 + n - 1));
+        }
     }
 
     termios raw = saved_;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace printer {
+namespace render {
 
 namespace {
 
@@ -57,4 +57,4 @@ bool SendPdfToCups(const std::string& pdfPath, const std::string& title, const s
     return job != 0;
 }
 
-} // namespace printer
+} // namespace render

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace printer {
+namespace render {
 
 // The destination asked for: the value of PRINTER or LPDEST, or "" for CUPS's default.
 std::string WantedDestination();
@@ -17,4 +17,4 @@ bool CupsPrinterAvailable();
 // False with error set to the scheduler's reason when no job was accepted.
 bool SendPdfToCups(const std::string& pdfPath, const std::string& title, const std::string& dest, std::string& error);
 
-} // namespace printer
+} // namespace render

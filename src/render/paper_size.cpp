@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace printer {
+namespace render {
 
 namespace {
 
@@ -34,4 +34,4 @@ PaperSize SystemPaperSize() {
     return size;
 }
 
-} // namespace printer
+} // namespace render

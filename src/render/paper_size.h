@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace printer {
+namespace render {
 
 struct PaperSize {
     std::string name;
@@ -14,4 +14,4 @@ struct PaperSize {
 
 PaperSize SystemPaperSize();
 
-} // namespace printer
+} // namespace render

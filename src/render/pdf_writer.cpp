@@ -16,13 +16,13 @@
 #include "platform/cp437.h"
 #include "platform/write_all.h"
 
-namespace printer {
+namespace render {
 
 namespace {
 
 constexpr const char* kFamily = "DejaVu Sans Mono";
-constexpr double kPointsPerUnit = 72.0 / kUnitsPerInch;
-constexpr double kLineHeight = 72.0 / kLinesPerInch;
+constexpr double kPointsPerUnit = 72.0 / printer::kUnitsPerInch;
+constexpr double kLineHeight = 72.0 / printer::kLinesPerInch;
 
 // The face of the family itself, never a stand-in: another font may lack the PC's characters.
 FcPattern* FindFace(bool bold, std::string& file) {
@@ -108,7 +108,7 @@ struct PdfWriter::Impl {
         size_t row = ~size_t{0};
         int x = 0;
     } runEnds[6];
-    int otherWidth = kPicaWidth;
+    int otherWidth = printer::kPicaWidth;
     struct Stroke {
         size_t row = ~size_t{0};
         int width = 0, left = 0, right = 0; // sixtieths of an inch
@@ -136,7 +136,7 @@ struct PdfWriter::Impl {
     }
     // Looks the characters up once, in the face's own character map.
     void MapGlyphs(int face) {
-        SetFont(face, kPicaWidth);
+        SetFont(face, printer::kPicaWidth);
         cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
         for (int byte = 0; byte < 256; ++byte) {
             std::string utf8(platform::Cp437Utf8(static_cast<uint8_t>(byte < 32 ? ' ' : byte)));
@@ -228,7 +228,7 @@ std::unique_ptr<PdfWriter> PdfWriter::Create(const std::string& path, const PdfL
     return std::unique_ptr<PdfWriter>(new PdfWriter(std::move(impl)));
 }
 
-void PdfWriter::AddPage(const PrintedPage& page) {
+void PdfWriter::AddPage(const printer::PrintedPage& page) {
     Impl& p = *impl_;
     cairo_t* cr = p.cr;
     const double paperWidth = p.layout.paper.width, paperHeight = p.layout.paper.height;
@@ -251,9 +251,9 @@ void PdfWriter::AddPage(const PrintedPage& page) {
     p.stroke = {};
     for (size_t row = 0; row < page.lines.size(); ++row) {
         const double baseline = static_cast<double>(row) * kLineHeight + kLineHeight * 0.78;
-        for (const PrintedCell& c : page.lines[row].cells) {
+        for (const printer::PrintedCell& c : page.lines[row].cells) {
             const int face = c.bold && p.bold ? 1 : 0;
-            const int pitch = c.width == kEliteWidth ? 1 : c.width == kPicaWidth ? 0 : 2;
+            const int pitch = c.width == printer::kEliteWidth ? 1 : c.width == printer::kPicaWidth ? 0 : 2;
             std::vector<cairo_glyph_t>& run = p.runs[face * 3 + pitch];
             if (pitch == 2 && !run.empty() && p.otherWidth != c.width) {
                 // A pitch of neither kind (never written by the emulation): shown on its own.
@@ -294,8 +294,8 @@ void PdfWriter::AddPage(const PrintedPage& page) {
         cairo_stroke(cr);
     }
     for (int face = 0; face < 2; ++face) {
-        p.ShowRun(face, kPicaWidth, p.runs[face * 3]);
-        p.ShowRun(face, kEliteWidth, p.runs[face * 3 + 1]);
+        p.ShowRun(face, printer::kPicaWidth, p.runs[face * 3]);
+        p.ShowRun(face, printer::kEliteWidth, p.runs[face * 3 + 1]);
         p.ShowRun(face, p.otherWidth, p.runs[face * 3 + 2]);
     }
     cairo_restore(cr);
@@ -335,4 +335,4 @@ bool PdfWriter::Finish(std::string& error) {
     return true;
 }
 
-} // namespace printer
+} // namespace render

@@ -13,11 +13,11 @@
 #include "render/paper_size.h"
 #include "printer/printed_page.h"
 
-namespace printer {
+namespace render {
 
 struct PdfLayout {
     PaperSize paper;
-    int lineWidth = 79 * kPicaWidth; // a full line, in sixtieths of an inch
+    int lineWidth = 79 * printer::kPicaWidth; // a full line, in sixtieths of an inch
     int pageLength = 66;             // lines
     std::string title;               // the document's title (the listed file)
 };
@@ -32,7 +32,7 @@ public:
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
-    void AddPage(const PrintedPage& page);
+    void AddPage(const printer::PrintedPage& page);
     // Completes the PDF and gives it its name; false with error set when that fails.
     bool Finish(std::string& error);
     int Pages() const { return pages_; }
@@ -45,4 +45,4 @@ private:
     int pages_ = 0;
 };
 
-} // namespace printer
+} // namespace render

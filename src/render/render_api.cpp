@@ -11,7 +11,7 @@
 #include "render/pdf_writer.h"
 
 struct TavRenderPdf {
-    std::unique_ptr<printer::PdfWriter> writer;
+    std::unique_ptr<render::PdfWriter> writer;
     printer::PrintedPage page; // each page is rebuilt here from the cells handed over
     bool failed = false;
 };
@@ -21,14 +21,14 @@ namespace {
 TavRenderPdf* PdfCreate(const char* path, int lineWidth, int pageLength, const char* title, int* systemError) {
     *systemError = 0;
     try {
-        printer::PdfLayout layout;
-        layout.paper = printer::SystemPaperSize();
+        render::PdfLayout layout;
+        layout.paper = render::SystemPaperSize();
         layout.lineWidth = lineWidth;
         layout.pageLength = pageLength;
         layout.title = title;
         std::string reason;
         auto pdf = std::make_unique<TavRenderPdf>();
-        pdf->writer = printer::PdfWriter::Create(path, layout, reason, systemError);
+        pdf->writer = render::PdfWriter::Create(path, layout, reason, systemError);
         return pdf->writer ? pdf.release() : nullptr;
     } catch (...) {
         *systemError = ENOMEM;
@@ -66,7 +66,7 @@ void PdfClose(TavRenderPdf* pdf) { delete pdf; }
 
 int PrinterAvailable() {
     try {
-        return printer::CupsPrinterAvailable() ? 1 : 0;
+        return render::CupsPrinterAvailable() ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -75,7 +75,7 @@ int PrinterAvailable() {
 int SendPdf(const char* path, const char* title) {
     try {
         std::string reason;
-        return printer::SendPdfToCups(path, title, "", reason) ? 1 : 0;
+        return render::SendPdfToCups(path, title, "", reason) ? 1 : 0;
     } catch (...) {
         return 0;
     }

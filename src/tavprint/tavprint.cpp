@@ -258,7 +258,7 @@ int Run(const std::vector<std::string>& args) {
                                                  : BaseName(options.listing);
 
     printer::PrinterModel model = printer::ModelFor(loaded);
-    std::unique_ptr<printer::PdfWriter> writer;
+    std::unique_ptr<render::PdfWriter> writer;
     std::string pdfPath;
     std::string jobDirectory;
     printer::TerminalStyle style;
@@ -308,13 +308,13 @@ int Run(const std::vector<std::string>& args) {
                 return kFailed;
             }
         }
-        printer::PdfLayout layout;
-        layout.paper = printer::SystemPaperSize();
+        render::PdfLayout layout;
+        layout.paper = render::SystemPaperSize();
         layout.lineWidth = emulation.LineWidth();
         layout.pageLength = emulation.PageLength();
         layout.title = title;
         std::string error;
-        writer = printer::PdfWriter::Create(pdfPath, layout, error);
+        writer = render::PdfWriter::Create(pdfPath, layout, error);
         if (!writer) {
             Say(error);
             cleanUp();
@@ -354,7 +354,7 @@ int Run(const std::vector<std::string>& args) {
     }
     writer.reset();
     if (options.output == Output::Printer) {
-        bool sent = printer::SendPdfToCups(pdfPath, title, options.destination, error);
+        bool sent = render::SendPdfToCups(pdfPath, title, options.destination, error);
         cleanUp();
         if (!sent) {
             Say("the printer did not take the listing: " + error);

@@ -92,13 +92,13 @@ TEST(RenderModuleTest, MakesTheSamePdfAsTheWriterLinkedIn) {
     ASSERT_TRUE(loaded->Finish());
     loaded.reset();
 
-    printer::PdfLayout layout;
-    layout.paper = printer::SystemPaperSize();
+    render::PdfLayout layout;
+    layout.paper = render::SystemPaperSize();
     layout.lineWidth = lineWidth;
     layout.pageLength = 12;
     layout.title = "DEMO.PAS";
     std::string reason;
-    auto direct = printer::PdfWriter::Create((scratch.dir / "direct.pdf").string(), layout, reason);
+    auto direct = render::PdfWriter::Create((scratch.dir / "direct.pdf").string(), layout, reason);
     ASSERT_NE(direct, nullptr) << reason;
     for (const PrintedPage& page : Pages()) direct->AddPage(page);
     ASSERT_TRUE(direct->Finish(reason)) << reason;
