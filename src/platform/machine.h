@@ -20,18 +20,7 @@ namespace platform {
 
 enum class Adapter : uint8_t { Mono, Cga, EgaOrBetter };
 
-struct Tone {
-    uint16_t frequency;  // hertz
-    uint64_t startMs;    // on the machine's clock
-    uint64_t durationMs; // 0 while it still sounds
-};
-
-struct PortWrite {
-    uint16_t port;
-    uint8_t value;
-};
-
-struct TestHooks; // platform/test_hooks.h
+struct TestHooks; // platform/test_hooks.h: what only tests set and read
 
 class Machine;
 

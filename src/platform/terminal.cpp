@@ -279,10 +279,10 @@ TerminalFrontEnd::TerminalFrontEnd() {
             {"kich1", kScanIns},  {"kdch1", kScanDel},
         };
         for (const auto& key : kKeys) decoder_.AddSequence(TermString(key.name), key.scanCode);
-        for (int n = 1; n <= 10; ++n) {
-            const std::string name = "kf" + std::to_string(n);
-            decoder_.AddSequence(TermString(name.c_str()), static_cast<uint8_t>(kScanF1 + n - 1));
-        }
+        // F1 to F10: their scan codes follow one another.
+        static const char* const kFunctionKeys[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
+                                                    "kf6", "kf7", "kf8", "kf9", "kf10"};
+        for (uint8_t n = 0; n < 10; ++n) decoder_.AddSequence(TermString(kFunctionKeys[n]), static_cast<uint8_t>(kScanF1 + n));
     }
 
     termios raw = saved_;

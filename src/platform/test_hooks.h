@@ -12,6 +12,17 @@
 
 namespace platform {
 
+struct Tone {
+    uint16_t frequency;  // hertz
+    uint64_t startMs;    // on the machine's clock
+    uint64_t durationMs; // 0 while it still sounds
+};
+
+struct PortWrite {
+    uint16_t port;
+    uint8_t value;
+};
+
 struct TestOptions {
     bool virtualClock = false; // waits advance the clock, nothing sleeps
     uint64_t startMs = 0;      // the clock's start

@@ -117,7 +117,7 @@ int TestMachine::Run(const std::function<void()>& program) {
     return RunProgram(*last_, program);
 }
 
-const TestHooks* TestMachine::HookAccessOf(const Machine& machine) { return internal::HooksOf(machine); }
+const TestHooks& TestMachine::Recorded() const { return *internal::HooksOf(*last_); }
 
 TestHooks& Hooks(Machine& machine) { return internal::HookAccess::Attach(machine); }
 

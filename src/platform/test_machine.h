@@ -38,17 +38,17 @@ public:
     void TypeExtended(uint8_t scanCode);
     void CtrlBreakAfterKeys(size_t keysRead); // a Ctrl-Break once that many keys were read
 
-    // Runs the program on a fresh machine built from setup and the keys; returns the exit code.
+    // Runs the program on a fresh machine built from setup, options and the keys; returns the
+    // exit code. The keys and a Ctrl-Break asked for are for this run only.
     int Run(const std::function<void()>& program);
 
     // The machine of the last run, as it ended, and what it recorded.
     Machine& Last() { return *last_; }
-    const TestHooks& Recorded() const { return *HookAccessOf(*last_); }
+    const TestHooks& Recorded() const;
     std::string Row(int row) const;            // the text of a screen row, trailing blanks cut
     uint8_t Attr(int row, int column) const { return last_->AttrAt(row, column); }
 
 private:
-    static const TestHooks* HookAccessOf(const Machine& machine);
     std::string directory_;
     std::string keys_;
     std::unique_ptr<Machine> last_;
