@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto lister = std::make_unique<Lister>();
     Lister& l = *lister;
     fuzz::Machine().Run([&] {
-        ConsoleStart(l);
-        SetUpScreen(l);
+        ConsoleStart(l.screen);
+        SetUpScreen(l.screen);
         for (const char* word : kKeyWords) {
             AddKeyWord(l.keyWords, word);
             l.keyWords.longestKeyWord = std::max(l.keyWords.longestKeyWord, static_cast<uint8_t>(std::strlen(word)));

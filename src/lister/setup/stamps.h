@@ -2,13 +2,13 @@
 #pragma once
 
 #include "base/short_string.h"
+#include "lister/console/ending.h"
 
-struct Lister;
-
-/// Sets the file's date and time texts; ends the run when the file cannot be read.
-void StampFile(Lister& lister, const ShortString& name);
-/// Sets the identification text from TAV.ID when there is one; a read error ends the run.
-void ReadIdentification(Lister& lister);
+/// Sets the file's date and time texts from its stamp; Esc while a pipe waits ends the run,
+/// as does a read error.
+void StampFile(const ShortString& name, ShortString& fileDate, ShortString& fileTime, const RunEnd& end);
+/// Sets the identification text from TAV.ID when there is one (else empty); a read error ends the run.
+void ReadIdentification(ShortString& identification);
 /// Today's date as text.
 ShortString TodayText();
 /// The time as text.
