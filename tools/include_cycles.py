@@ -5,7 +5,12 @@ Every #include "a/b/c.h" of a file under src/ is an edge from the file's folder 
 folder of the header (both relative to src/). A folder may include itself; any circle of two
 or more folders is reported with the #include lines that make it, and the exit code is 1.
 
-  tools/include_cycles.py [SRC_DIR] [--quiet]
+  tools/include_cycles.py [SRC_DIR] [--only PREFIX] [--allow FILE]... [--quiet]
+
+--only PREFIX  checks only the circles among folders whose path starts with PREFIX.
+--allow FILE   leaves the includes of FILE (relative to SRC_DIR) out of the check, for a file
+               known to be on its way out of a circle. An allowance that no longer hides a
+               circle is an error too, so the list can only shrink.
 """
 
 import os
@@ -16,7 +21,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 
-def read_edges(src):
+def read_edges(src, skip=()):
     """{(from_folder, to_folder): [ "file:line: #include ..." ]} for every quoted include."""
     edges = {}
     for root, dirs, files in os.walk(src):
@@ -25,6 +30,8 @@ def read_edges(src):
             if not name.endswith(SUFFIXES):
                 continue
             path = os.path.join(root, name)
+            if os.path.relpath(path, src) in skip:
+                continue
             folder = os.path.relpath(root, src)
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
@@ -86,38 +93,57 @@ def strongly_connected(nodes, succ):
     return result
 
 
-def main(argv):
-    quiet = "--quiet" in argv
-    args = [a for a in argv if not a.startswith("--")]
-    src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
-    src = os.path.normpath(src)
-    edges = read_edges(src)
-
-    succ = {}
-    nodes = set()
+def folder_graph(edges, only):
+    succ, nodes = {}, set()
     for (a, b) in edges:
+        if not (a.startswith(only) and b.startswith(only)):
+            continue
         nodes.update((a, b))
         if a != b:
             succ.setdefault(a, set()).add(b)
+    return nodes, succ
+
+
+def main(argv):
+    quiet, only, allowed, args = False, "", [], []
+    it = iter(argv)
+    for a in it:
+        if a == "--quiet":
+            quiet = True
+        elif a == "--only":
+            only = next(it, "")
+        elif a == "--allow":
+            allowed.append(os.path.normpath(next(it, "")))
+        else:
+            args.append(a)
+    src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    src = os.path.normpath(src)
+    edges = read_edges(src, set(allowed))
+    nodes, succ = folder_graph(edges, only)
 
     if not quiet:
         for a in sorted(nodes):
             targets = sorted(succ.get(a, ()))
             print(f"{a} -> {', '.join(targets) if targets else '(nothing)'}")
 
-    cycles = strongly_connected(nodes, succ)
-    if not cycles:
-        if not quiet:
-            print("no folder includes a folder that includes it back")
-        return 0
-    for component in cycles:
+    failed = False
+    for component in strongly_connected(nodes, succ):
+        failed = True
         members = set(component)
         print(f"circle of folders: {' <-> '.join(component)}", file=sys.stderr)
         for (a, b), wheres in sorted(edges.items()):
             if a != b and a in members and b in members:
                 for where in wheres:
                     print(f"  {a} -> {b}  {where}", file=sys.stderr)
-    return 1
+    for name in allowed:
+        others = set(allowed) - {name}
+        with_it = folder_graph(read_edges(src, others), only)
+        if not os.path.exists(os.path.join(src, name)) or not strongly_connected(*with_it):
+            failed = True
+            print(f"allowance no longer needed: --allow {name}", file=sys.stderr)
+    if not failed and not quiet:
+        print("no folder includes a folder that includes it back")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
