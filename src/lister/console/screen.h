@@ -61,16 +61,16 @@ void RestoreScreen(const ScreenState& screen);
 void ShowNumberAt(int column, int row, int32_t value);
 
 // Screen images.
-/// Fills the image with blanks in the attribute.
+/// Fills the image with blanks in the attribute; changes only the image.
 void ClearImage(ScreenImage& image, uint8_t attribute);
 // The lines of a frame: its sides, and its top and bottom, are drawn single or double.
 enum class FrameStyle : uint8_t { Single = 1, Double = 2 };
-/// Draws a frame into the image.
+/// Draws a frame into the image; changes only the image.
 void DrawFrame(ScreenImage& image, int top, int left, int bottom, int right, uint8_t attribute,
                FrameStyle sideStyle, FrameStyle lineStyle);
-/// Writes text into the image.
+/// Writes text into the image; changes only the image.
 void PutText(ScreenImage& image, const ShortString& text, int row, int column, uint8_t attribute);
-/// Writes text centred into the image over a blanked width.
+/// Writes text centred into the image over a blanked width; changes only the image.
 void PutCentred(ScreenImage& image, const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
 /// Copies the image to video memory; changes only the screen.
 void ShowImage(const ScreenState& screen, const ScreenImage& image);
