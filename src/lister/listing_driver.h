@@ -9,12 +9,12 @@
 
 struct Lister;
 
-/// Lists the whole source and then the report when asked for (the listing state, the output,
-/// the progress, the page length and tab size that header commands set); ends the run on a
-/// write error or a refused output.
+// Changes the listing state, the output, the progress, and the page length and tab size that
+// header commands set.
+/// Lists the whole source and then the report when asked for; ends the run on a write error or a refused output.
 void RunListing(Lister& lister);
-/// Opens the output and the source, sends the set-up, starts a fresh listing state and moves
-/// the progress to the listing; a failed or refused open, or Esc while a pipe waits, ends the run.
+// The progress moves on at each step: output opened, source opened, listing set up.
+/// Opens the output and the source, sends the set-up, starts a fresh listing state; a failed or refused open, or Esc, ends the run.
 void OpenListing(Lister& lister);
 /// Reads, lays out and prints the next line (or the held rest of one); can end the run through its writes and includes.
 void ListNextLine(Lister& lister);

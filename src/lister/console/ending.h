@@ -39,12 +39,12 @@ struct RunEnd {
     RunProgress& progress;
 };
 
-/// The codes that close the printer's part of a run reached this far; pure. Before the source
-/// is open only the printer's reset that the list options (L, M or X) call for, from then on
-/// the page font switched back and then the reset.
+// Until the listing is set up, only the printer's reset that the list options (L, M or X)
+// call for; from then on the page font switched back, then the reset.
+/// The codes that close the printer's part of a run that got as far as stage; pure.
 ShortString EndOfRunCodes(OutputStage stage, const ListOptions& options, const PrinterSettings& settings);
-/// The name of the file to list as the messages show it at this stage: as it was found until
-/// the source is open, its bare name from then on; pure.
+// As it was found until the source is open, its bare name from then on.
+/// The name of the file to list as the messages show it at this stage; pure.
 ShortString ListedName(const SetupTexts& texts, OutputStage stage);
 
 /// Sends the closing codes, closes the output, shows the last message and ends the run.

@@ -11,8 +11,7 @@ bool IsIncludeDirective(const ShortString& line);
 
 // The directive is the listing's current line. The file is looked for as named, then in
 // sourceDirectory, then along the PATH; with olderDialect the name may follow "{$I" directly.
-/// Opens the directive's include file a level deeper (level, names, include state, note); Esc, an
-/// I/O error or an output that would overwrite the file ends the run.
+/// Opens the directive's include file a level deeper (level, names, include state, note); Esc, an I/O error or a refused output ends the run.
 void IncludeDirective(ListingState& state, const ShortString& sourceDirectory, bool olderDialect, const RunEnd& end);
 /// Sets the depth marks and the note from the include state; never ends the run.
 void IncludeNote(ListingState& state);

@@ -22,9 +22,9 @@ struct PageHeaders {
     const SetupTexts& texts;
 };
 
-// The default header names the file, or with crossReferenceOnly the cross-reference of it.
-/// Fills the header slots from TAV.HDR (or the default) and the source's head (not with plainText),
-/// the source left rewound; a read error ends the run.
+// The default header names the file, or with crossReferenceOnly the cross-reference of it; the
+// source's head counts unless plainText, and the source is left rewound.
+/// Fills the header slots from TAV.HDR (or the default) and the source's head; a read error ends the run.
 void SetUpHeaders(const PageHeaders& headers, bool plainText, bool crossReferenceOnly, platform::TextFile& source);
 /// Obeys every header command in the line; never ends the run.
 void HeaderCommands(const PageHeaders& headers, const ShortString& line);

@@ -10,12 +10,11 @@
 
 // The command line reads the printer's page control (F feeds a blank page only where pages
 // end with a form feed), so the printer settings are loaded before it is read.
-/// Sets the file to list, the option text and letters, the output name and the flags from the
-/// command line; Esc typed meanwhile or an output name too long ends the run.
+/// Sets the file to list, the options, the output name and the flags; Esc or a too long output name ends the run.
 void ReadCommandLine(ListOptions& options, SetupTexts& texts, SetupFlags& flags, uint8_t pageControl,
                      const RunEnd& end);
 /// Sets the options and settled from the letters (F only with a form-feed pageControl); never ends the run.
 void ParseOptionLetters(ListOptions& options, bool& settled, uint8_t pageControl, const ShortString& text);
-/// The text without its quoted output name; sets outputName to it, or outputNameTooLong when it
-/// is past its maximum (the run then ends once the command line is read); never ends the run.
+// A name past its maximum is refused whole: the run ends once the command line is read.
+/// The text without its quoted output name; sets outputName to it, or outputNameTooLong; never ends the run.
 ShortString TakeQuotedName(const ShortString& text, ShortString& outputName, bool& outputNameTooLong);

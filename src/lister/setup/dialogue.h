@@ -19,8 +19,8 @@ struct Dialogue {
     RunEnd end;
 };
 
-/// Loads the printer settings, then reads the command line (which needs their page control) and
-/// asks what it left open: sets printer, options, texts and flags; Esc or a bad command line ends the run.
+// The settings are loaded first: the command line and the questions read their page control.
+/// Loads the printer settings, reads the command line, asks what it left open; Esc or a bad command line ends the run.
 void RunSetUp(LoadedSettings& printer, uint8_t reservedLines, ListOptions& options, SetupTexts& texts,
               SetupFlags& flags, const RunEnd& end);
 /// Asks for the file until one is found and confirmed; can end the run (Esc).

@@ -47,7 +47,6 @@ ShortString NextKeyWord(const KeyWordTable& table, const ShortString& wordLine, 
 void LoadKeyWordFile(KeyWordList& list, bool& olderDialect, const RunEnd& end);
 /// Builds the table from TAV.WDS and sets olderDialect; ends the run as LoadKeyWordFile does.
 void BuildKeyWordTable(KeyWordTable& table, bool& olderDialect, const RunEnd& end);
-/// Sets the marking codes (the underline codes with M, else none) and drops F without a form
-/// feed; never ends the run.
+/// Sets the marking codes (the underline codes with M, else none), drops F without a form feed; never ends the run.
 void ApplyListOptions(ListOptions& options, ShortString& markStart, ShortString& markStop,
                       const PrinterSettings& settings);

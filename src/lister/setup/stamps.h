@@ -4,8 +4,7 @@
 #include "base/short_string.h"
 #include "lister/console/ending.h"
 
-/// Sets the file's date and time texts from its stamp; Esc while a pipe waits ends the run,
-/// as does a read error.
+/// Sets the file's date and time texts from its stamp; Esc while a pipe waits, or a read error, ends the run.
 void StampFile(const ShortString& name, ShortString& fileDate, ShortString& fileTime, const RunEnd& end);
 /// Sets the identification text from TAV.ID when there is one (else empty); a read error ends the run.
 void ReadIdentification(ShortString& identification);

@@ -8,8 +8,8 @@
 
 // The report takes the store apart as it prints it; its rows are written on the pages of the
 // frame, and Esc polled between entries stops it (the frame's progress says so).
-/// Prints the crosslisting, the procedures and the totals (of linesListed lines; rows rowWidth
-/// wide), emptying the procedure list; ends the run on a failed write.
+// The totals count linesListed lines; the rows are rowWidth wide.
+/// Prints the crosslisting, the procedures and the totals, emptying the procedure list; ends the run on a failed write.
 void CrossReferenceReport(CrossReferenceStore& store, const PageFrame& frame, int32_t linesListed, int32_t rowWidth);
 /// The width of the report's rows: the listing's lines with their number columns; pure.
 int32_t ReportRowWidth(const ListOptions& options, int32_t lineWidth);
