@@ -38,7 +38,7 @@ void LayOutAndPrint(Lister& lister) {
     text[0] = ' ';
     text[length + 1] = ' ';
     line.SetLength(length + 2);
-    ++state.linesOnPage;
+    ++state.page.linesOnPage;
     PrintLine(lister);
 }
 
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ListingState& state = l.listing;
         state.markStartLength = l.markStart.Length();
         state.markStopLength = l.markStop.Length();
-        state.linesOnPage = 0;
+        state.page.linesOnPage = 0;
         SetLineWidth(l);
         state.availableWidth = state.lineWidth;
 
