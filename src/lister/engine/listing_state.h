@@ -12,6 +12,7 @@ constexpr int MaxIncludeLevel = 8;
 
 // What the last include directive came to; the note at the right of its line says so.
 enum class IncludeState : uint8_t { NotFound, TooMany, Opened, Finished, Nothing };
+
 constexpr int RecordStackSize = 20;
 
 struct ListingState {
