@@ -19,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto lister = std::make_unique<Lister>();
     Lister& l = *lister;
     tm.Run([&] {
-        ConsoleStart(l);
+        ConsoleStart(l.screen);
         SetDefaults(l);
-        SetUpScreen(l);
-        ReadCommandLine(l);
+        SetUpScreen(l.screen);
+        ReadCommandLine(l.options, l.texts, l.flags, l.printer.settings.pageControl, l.End());
         if (l.texts.outputName.Length() > l.texts.outputName.Maximum()) __builtin_trap();
-        ParseOptionLetters(l, ShortString(text.substr(0, 255)));
+        ParseOptionLetters(l.options, l.flags.optionsSettled, l.printer.settings.pageControl,
+                           ShortString(text.substr(0, 255)));
         const ListOptions& o = l.options;
         // Plain text excludes every marking option.
         if (o.plainText && (o.numberLines || o.markKeyWords || o.crossReference)) __builtin_trap();

@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 #include "lister/console/screen.h"
-#include "lister/engine/page_headers.h"
+#include "lister/page/page_headers.h"
 #include "lister/lister.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Lister& l = *lister;
     std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     fuzz::Machine().Run([&] {
-        ConsoleStart(l);
-        SetUpScreen(l);
+        ConsoleStart(l.screen);
+        SetUpScreen(l.screen);
         l.printer.settings.picaColumns = data[0];
         l.printer.bodyLines = 62;
         l.texts.fileToList = "MAIN.PAS";
@@ -24,14 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         l.texts.printDate = "22 Dec 2026";
         l.texts.printTime = "9:30 am";
         l.texts.identification = "Fuzz";
+        PageState& page = l.listing.page;
+        const PageHeaders headers{page, l.printer.bodyLines, l.tabSize, l.texts};
         for (const std::string& line : fuzz::Lines(text)) {
-            HeaderCommands(l, ShortString(line));
-            l.listing.pageNumber++;
+            HeaderCommands(headers, ShortString(line));
+            page.pageNumber++;
         }
         for (HeaderVariant variant : {HeaderVariant::FirstPage, HeaderVariant::LaterPages}) {
-            int last = LastUsedHeaderLine(l, variant);
+            int last = LastUsedHeaderLine(page, variant);
             if (last < 0 || last > 5) __builtin_trap();
-            for (int line = 1; line <= 5; ++line) (void)ComposeHeaderLine(l, variant, line);
+            for (int line = 1; line <= 5; ++line) (void)ComposeHeaderLine(page, l.printer.settings.picaColumns, variant, line);
         }
     });
     return 0;

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto list = std::make_unique<KeyWordList>();
     Lister& l = *lister;
     fuzz::Machine().Run([&] {
-        LoadKeyWordFile(l, *list);
+        LoadKeyWordFile(*list, l.olderDialect, l.End());
         if (list->keyWordCount < 0 || list->keyWordCount > 100) __builtin_trap();
-        BuildKeyWordTable(l);
+        BuildKeyWordTable(l.keyWords, l.olderDialect, l.End());
         for (int i = 0; i < list->keyWordCount; ++i) {
             const ShortString& entry = list->entries[i];
             bool findable = !entry.Empty() && entry.First() >= 'A' && entry.First() <= 'Z';

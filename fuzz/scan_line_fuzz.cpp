@@ -38,7 +38,7 @@ void LayOutAndPrint(Lister& lister) {
     text[0] = ' ';
     text[length + 1] = ' ';
     line.SetLength(length + 2);
-    ++state.linesOnPage;
+    ++state.page.linesOnPage;
     PrintLine(lister);
 }
 
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto lister = std::make_unique<Lister>();
     Lister& l = *lister;
     fuzz::Machine().Run([&] {
-        ConsoleStart(l);
-        SetUpScreen(l);
+        ConsoleStart(l.screen);
+        SetUpScreen(l.screen);
         for (const char* word : kKeyWords) {
             AddKeyWord(l.keyWords, word);
             l.keyWords.longestKeyWord = std::max(l.keyWords.longestKeyWord, static_cast<uint8_t>(std::strlen(word)));
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ListingState& state = l.listing;
         state.markStartLength = l.markStart.Length();
         state.markStopLength = l.markStop.Length();
-        state.linesOnPage = 0;
+        state.page.linesOnPage = 0;
         SetLineWidth(l);
         state.availableWidth = state.lineWidth;
 

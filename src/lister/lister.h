@@ -1,15 +1,20 @@
-// The lister's program-wide state: one instance per run, passed by reference to every part.
+// The lister's program-wide state: one instance per run, made fresh by ListerMain. Only the
+// parts that run the whole sequence (the main sequence and the listing driver) take it; every
+// other operation takes the parts it reads and changes.
 #pragma once
 
 #include <cstdint>
 
-#include "common/settings/printer_settings.h"
 #include "base/short_string.h"
+#include "common/settings/printer_settings.h"
 #include "common/usage/usage_request.h"
+#include "lister/console/ending.h"
 #include "lister/console/screen.h"
 #include "lister/engine/listing_state.h"
+#include "lister/page/paging.h"
+#include "lister/run/list_options.h"
 #include "lister/setup/key_words.h"
-#include "lister/setup/list_options.h"
+#include "lister/setup/setup_flags.h"
 #include "platform/dos_files.h"
 
 struct Lister {
@@ -25,18 +30,19 @@ struct Lister {
     KeyWordTable keyWords;
     ShortString markStart{7};
     ShortString markStop{7};
-    ShortString endOfRunCodes{255};
-    bool setupSent = false;
-    bool aborted = false;
 
     platform::TextFile listingOutput;
+    RunProgress progress;
     ListingState listing;
+
+    // The parts the ending routines read and finish.
+    RunEnd End() { return {screen, options, texts, printer.settings, listingOutput, progress}; }
+    // The frame the listing's and the report's pages are printed in.
+    PageFrame Frame() { return {listing.page, printer, End()}; }
 };
 
-// The lister's main sequence; ends through the ending routines.
 /// Runs the lister on the current machine; never returns, the run always ends through the ending routines.
 void ListerMain();
 extern const ProgramUsage ListerUsage; // what --help prints
-// Start-up values of a run.
 /// Sets the start values of the screen, the page and the output name; never ends the run.
 void SetDefaults(Lister& lister);

@@ -5,32 +5,35 @@
 
 #include "lister/console/ending.h"
 #include "lister/console/screen.h"
-#include "lister/engine/listing_driver.h"
 #include "lister/lister.h"
+#include "lister/listing_driver.h"
 #include "lister/setup/dialogue.h"
 #include "lister/setup/key_words.h"
 
 namespace {
 
+// The state is made fresh for every run, so the output's progress starts with nothing sent
+// and the set-up starts with no file named.
 void RunLister(Lister& lister) {
-    ConsoleStart(lister);
+    const RunEnd end = lister.End();
+    ConsoleStart(lister.screen);
     HideCursor();
     SetDefaults(lister);
-    SetUpScreen(lister);
-    RunSetUp(lister);
+    SetUpScreen(lister.screen);
+    RunSetUp(lister.printer, lister.reservedLines, lister.options, lister.texts, lister.flags, end);
 
     const ListOptions& options = lister.options;
     bool needsKeyWords = options.markKeyWords || options.crossReference;
     if (options.numberLines || needsKeyWords) {
         // Marking and the cross-reference need the printer's codes; stop before any output
         // is opened, so nothing reaches the printer.
-        if (needsKeyWords && !lister.printer.settingsLoaded) FatalError(lister, "TAV.PRN", "Can't find it on path");
-        ApplyListOptions(lister);
-        if (needsKeyWords) BuildKeyWordTable(lister);
+        if (needsKeyWords && !lister.printer.settingsLoaded) FatalError(end, "TAV.PRN", "Can't find it on path");
+        ApplyListOptions(lister.options, lister.markStart, lister.markStop, lister.printer.settings);
+        if (needsKeyWords) BuildKeyWordTable(lister.keyWords, lister.olderDialect, end);
     }
-    ClearRows(lister, 9, 16);
+    ClearRows(lister.screen, 9, 16);
     RunListing(lister);
-    FinishRun(lister);
+    FinishRun(end);
 }
 
 } // namespace
@@ -54,6 +57,6 @@ void ListerMain() {
     try {
         RunLister(*lister);
     } catch (const std::bad_alloc&) {
-        FatalError(*lister, "", "Out of memory");
+        FatalError(lister->End(), "", "Out of memory");
     }
 }

@@ -30,9 +30,9 @@ std::string Inside(const TestMachine& tm, int row) {
 // A run as far as the end: the banner up, a file named, the output line on row 8, a counter
 // on row 14 and an old message on row 10.
 void StartRun(Lister& lister, bool batch) {
-    ConsoleStart(lister);
+    ConsoleStart(lister.screen);
     HideCursor();
-    SetUpScreen(lister);
+    SetUpScreen(lister.screen);
     lister.options.batchRun = batch;
     lister.texts.fileToList = "DEMO.PAS";
     ShowCentred("Output will go to PRN", 8, lister.screen.messageAttr, MessageWidth);
@@ -60,16 +60,16 @@ TEST_P(EndingTest, RowsAndExitCode) {
         StartRun(*lister, c.batch);
         switch (c.end) {
         case End::Finish:
-            FinishRun(*lister);
+            FinishRun(lister->End());
         case End::Abort:
-            AbortRun(*lister);
+            AbortRun(lister->End());
         case End::AbortedListing:
-            lister->aborted = true; // Esc during the listing
-            FinishRun(*lister);
+            lister->progress.aborted = true; // Esc during the listing
+            FinishRun(lister->End());
         case End::Fatal:
-            FatalError(*lister, "TAV.PRN", "Can't find it on path");
+            FatalError(lister->End(), "TAV.PRN", "Can't find it on path");
         case End::FatalNoFile:
-            FatalError(*lister, "", "Printer's out");
+            FatalError(lister->End(), "", "Printer's out");
         }
     });
     EXPECT_EQ(code, c.exitCode);
@@ -115,7 +115,7 @@ TEST(EndingTest, FatalErrorSoundsTheAlarmAroundItsMessages) {
     auto lister = std::make_unique<Lister>();
     tm.Run([&] {
         StartRun(*lister, false);
-        FatalError(*lister, "TAV.WDS", "Can't find it on path.");
+        FatalError(lister->End(), "TAV.WDS", "Can't find it on path.");
     });
     const auto& tones = tm.Recorded().tones;
     ASSERT_EQ(tones.size(), 2u);
@@ -127,34 +127,80 @@ TEST(EndingTest, FatalErrorSoundsTheAlarmAroundItsMessages) {
     EXPECT_EQ(tm.Last().pc.soundingHz, 0);
 }
 
-TEST(EndingTest, EndOfRunCodesOnlyAfterTheSetUpCodes) {
+void SetCode(PrinterCode& code, std::string_view text) {
+    code.length = static_cast<uint8_t>(text.size());
+    for (size_t i = 0; i < text.size(); ++i) code.codes[i] = static_cast<uint8_t>(text[i]);
+}
+
+// The closing codes follow from how far the run got: none unless the set-up codes went out;
+// while the source is still being opened only the reset, and only when L, M or X asked for
+// the list options; once the listing is set up, the page font and then the reset.
+TEST(EndingTest, EndOfRunCodesFollowTheStageReached) {
     struct Case {
         bool setupSent;
+        OutputStage stage;
+        bool numberLines;
         bool fatal;
         std::string output;
     };
     const Case cases[] = {
-        {true, false, "line\r\n\x1B@E"},
-        {true, true, "line\r\n\x1B@E"},
-        {false, false, "line\r\n"},
-        {false, true, "line\r\n"},
+        {true, OutputStage::Listing, false, false, "line\r\n\x12\x1B@"},
+        {true, OutputStage::Listing, true, true, "line\r\n\x12\x1B@"},
+        {true, OutputStage::Opened, true, false, "line\r\n\x1B@"},
+        {true, OutputStage::SourceOpened, true, true, "line\r\n\x1B@"},
+        {true, OutputStage::Opened, false, false, "line\r\n"},
+        {false, OutputStage::Listing, true, false, "line\r\n"},
+        {false, OutputStage::Listing, true, true, "line\r\n"},
     };
     for (const Case& c : cases) {
         TestMachine tm;
         auto lister = std::make_unique<Lister>();
         int code = tm.Run([&] {
             StartRun(*lister, false);
+            SetCode(lister->printer.settings.picaStart, "\x12");
+            SetCode(lister->printer.settings.afterPrinting, "\x1B@");
+            lister->options.numberLines = c.numberLines;
             lister->listingOutput.Create("OUT.LST");
             lister->listingOutput.Write(std::string_view("line"));
             lister->listingOutput.WriteLineEnd();
-            lister->setupSent = c.setupSent;
-            lister->endOfRunCodes = "\x1B@E";
-            if (c.fatal) FatalError(*lister, "", "Printer's out");
-            FinishRun(*lister);
+            lister->progress.setupSent = c.setupSent;
+            lister->progress.stage = c.stage;
+            if (c.fatal) FatalError(lister->End(), "", "Printer's out");
+            FinishRun(lister->End());
         });
-        EXPECT_EQ(code, 0);
-        EXPECT_EQ(tm.ReadFile("out.lst"), c.output) << c.setupSent << c.fatal;
+        const std::string what = "sent " + std::to_string(c.setupSent) + " stage " +
+                                 std::to_string(static_cast<int>(c.stage)) + " fatal " + std::to_string(c.fatal);
+        EXPECT_EQ(code, 0) << what;
+        EXPECT_EQ(tm.ReadFile("out.lst"), c.output) << what;
         EXPECT_FALSE(lister->listingOutput.IsOpen()) << "the output is closed";
+    }
+}
+
+// The file is named as it was found until its source is open, by its bare name from then on.
+TEST(EndingTest, TheLastMessagesNameTheFileAsTheStageHasIt) {
+    struct Case {
+        OutputStage stage;
+        bool aborted;
+        int row;
+        std::string text;
+    };
+    const Case cases[] = {
+        {OutputStage::NotOpened, true, 11, "Can't find C:\\SRC\\DEMO.PAS"},
+        {OutputStage::Opened, true, 11, "Can't find C:\\SRC\\DEMO.PAS"},
+        {OutputStage::SourceOpened, true, 11, "Can't find DEMO.PAS"},
+        {OutputStage::Listing, false, 10, "Done.  DEMO.PAS sent to PRN."},
+    };
+    for (const Case& c : cases) {
+        TestMachine tm;
+        auto lister = std::make_unique<Lister>();
+        tm.Run([&] {
+            StartRun(*lister, true);
+            lister->texts.fileToList = "C:\\SRC\\DEMO.PAS";
+            lister->progress.stage = c.stage;
+            lister->progress.aborted = c.aborted;
+            FinishRun(lister->End());
+        });
+        EXPECT_EQ(Inside(tm, c.row), c.text) << static_cast<int>(c.stage);
     }
 }
 
@@ -174,9 +220,10 @@ TEST(EndingTest, APrinterThatStoppedStillGetsItsMessage) {
         StartRun(*lister, true);
         dead = OpenDeadPrinter(lister->listingOutput);
         if (!dead) return;
-        lister->setupSent = true;
-        lister->endOfRunCodes = "\x1B@";
-        FatalError(*lister, "", "Printer's out.");
+        lister->progress.setupSent = true;
+        lister->progress.stage = OutputStage::Listing;
+        SetCode(lister->printer.settings.afterPrinting, "\x1B@");
+        FatalError(lister->End(), "", "Printer's out.");
     });
     if (!dead) GTEST_SKIP() << "a printer answers on this machine";
     EXPECT_EQ(code, 1);
@@ -192,9 +239,10 @@ TEST(EndingTest, AFailedWriteOfTheEndCodesIsNotReportedAsDone) {
         StartRun(*lister, false);
         dead = OpenDeadPrinter(lister->listingOutput);
         if (!dead) return;
-        lister->setupSent = true;
-        lister->endOfRunCodes = "\x1B@";
-        FinishRun(*lister);
+        lister->progress.setupSent = true;
+        lister->progress.stage = OutputStage::Listing;
+        SetCode(lister->printer.settings.afterPrinting, "\x1B@");
+        FinishRun(lister->End());
     });
     if (!dead) GTEST_SKIP() << "a printer answers on this machine";
     EXPECT_NE(code, 0) << "the standard input/output error stop gives the error number";

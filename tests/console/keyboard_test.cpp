@@ -63,9 +63,9 @@ TEST_P(EditLineTest, Keys) {
     bool hiddenAfter = false;
     size_t left = 0;
     tm.Run([&] {
-        ConsoleStart(*lister);
+        ConsoleStart(lister->screen);
         platform::GotoXY(30, 10);
-        EditLine(*lister, text, c.limit);
+        EditLine(lister->screen, text, c.limit);
         hiddenAfter = platform::CurrentMachine().CursorHidden();
         left = platform::CurrentMachine().pc.keyboard.size();
     });
@@ -101,11 +101,11 @@ TEST(KeyboardTest, CtrlBreakWhileTheEditorWaits) {
     ShortString text(5);
     tm.CtrlBreakAfterKeys(1); // stop the run while the editor waits for its second key
     int code = tm.Run([&] {
-        ConsoleStart(*lister);
+        ConsoleStart(lister->screen);
         HideCursor();
-        SetUpScreen(*lister);
+        SetUpScreen(lister->screen);
         platform::GotoXY(30, 10);
-        EditLine(*lister, text, 5);
+        EditLine(lister->screen, text, 5);
     });
     // The break ends the run at once: a caret and C at the cursor, no closing screen.
     EXPECT_EQ(code, 255);
@@ -124,7 +124,7 @@ TEST(KeyboardTest, EditLineNeverKeepsMoreThanItsTextHolds) {
     ShortString text(2);
     tm.Run([&] {
         platform::GotoXY(30, 10);
-        EditLine(*lister, text, 40);
+        EditLine(lister->screen, text, 40);
     });
     EXPECT_EQ(text, "ab");
     EXPECT_EQ(tm.Row(10).substr(29), "ab") << "the screen shows what was kept";

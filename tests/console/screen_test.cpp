@@ -20,9 +20,9 @@ using platform::testing::TestMachine;
 // Console start and screen set-up as the main sequence does them (the defaults of Lister
 // are the run's start colours).
 void StartScreen(Lister& lister) {
-    ConsoleStart(lister);
+    ConsoleStart(lister.screen);
     HideCursor();
-    SetUpScreen(lister);
+    SetUpScreen(lister.screen);
 }
 
 struct AdapterCase {
@@ -52,7 +52,7 @@ TEST_P(AdapterTest, AttributesSegmentCursorAndPorts) {
         StartScreen(*lister);
         hiddenAfterStart = platform::CurrentMachine().CursorHidden();
         bannerWrites = platform::testing::Hooks(platform::CurrentMachine()).portWrites.size();
-        ShowCursor(*lister);
+        ShowCursor(lister->screen);
         shownStart = platform::CurrentMachine().pc.cursorStart;
         shownEnd = platform::CurrentMachine().pc.cursorEnd;
         ShowAt("", 3, 5, 0x4E);
@@ -116,18 +116,9 @@ TEST(ScreenTest, ColoursAreTakenModuloTheirRange) {
 TEST(ScreenTest, BannerCells) {
     TestMachine tm;
     auto lister = std::make_unique<Lister>();
-    tm.Run([&] {
-        lister->texts.fileToList = "LEFTOVER.PAS";
-        lister->setupSent = true;
-        lister->endOfRunCodes = "xy";
-        StartScreen(*lister);
-    });
+    tm.Run([&] { StartScreen(*lister); });
     platform::Machine& m = tm.Last();
     const uint8_t msg = 0x17, title = 0x16;
-
-    EXPECT_TRUE(lister->texts.fileToList.Empty());
-    EXPECT_FALSE(lister->setupSent);
-    EXPECT_TRUE(lister->endOfRunCodes.Empty());
 
     struct Cell {
         int row, column;
@@ -163,7 +154,7 @@ TEST(ScreenTest, StartAttrComesFromTheRowAboveTheCursor) {
         tm.Run([&] {
             platform::VideoMemory(0xB800)[((c.markedRow - 1) * 80 + c.markedColumn - 1) * 2 + 1] = 0x4E;
             platform::GotoXY(5, c.cursorRow);
-            ConsoleStart(*lister);
+            ConsoleStart(lister->screen);
             rowAfter = platform::WhereY();
             columnAfter = platform::WhereX();
         });
@@ -244,7 +235,7 @@ TEST(ScreenTest, ClearRowsBlanksOnlyTheGivenRows) {
         auto lister = std::make_unique<Lister>();
         tm.Run([&] {
             for (int row = 9; row <= 14; ++row) ShowAt(ShortString(std::string(80, '#')), row, 1, 0x07);
-            ClearRows(*lister, c.first, c.last);
+            ClearRows(lister->screen, c.first, c.last);
         });
         for (int row = 9; row <= 14; ++row) {
             bool blank = std::find(c.blanked.begin(), c.blanked.end(), row) != c.blanked.end();
@@ -299,11 +290,11 @@ TEST(ScreenTest, RestoreScreenHandsTheBottomRowBack) {
     auto lister = std::make_unique<Lister>();
     tm.Run([&] {
         platform::VideoMemory(0xB800)[(23 * 80) * 2 + 1] = 0x2A; // row 24, column 1
-        ConsoleStart(*lister);
+        ConsoleStart(lister->screen);
         HideCursor();
-        SetUpScreen(*lister);
+        SetUpScreen(lister->screen);
         ShowAt("last row", 25, 1, 0x17);
-        RestoreScreen(*lister);
+        RestoreScreen(lister->screen);
     });
     platform::Machine& m = tm.Last();
     EXPECT_EQ(tm.Row(24), "last row");

@@ -9,8 +9,8 @@
 
 #include "lister/console/ending.h"
 #include "lister/console/screen.h"
-#include "lister/engine/listing_driver.h"
 #include "lister/lister.h"
+#include "lister/listing_driver.h"
 #include "platform/test_machine.h"
 
 namespace engine_test {
@@ -69,11 +69,11 @@ inline void SourceTexts(Lister& l, const char* name, const char* output = "OUT.L
 // Runs RunListing and FinishRun on a lister that configure prepared; returns the exit code.
 inline int RunEngine(TestMachine& tm, Lister& l, const std::function<void(Lister&)>& configure) {
     return tm.Run([&] {
-        ConsoleStart(l);
-        SetUpScreen(l);
+        ConsoleStart(l.screen);
+        SetUpScreen(l.screen);
         configure(l);
         RunListing(l);
-        FinishRun(l);
+        FinishRun(l.End());
     });
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine_support.h"
-#include "lister/engine/paging.h"
+#include "lister/page/paging.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ TEST(ListingTest, EscBeforeTheRunOpensNothing) {
         SourceTexts(lister, "DEMO.PAS");
         PlainPrinter(lister);
     });
-    EXPECT_TRUE(l->aborted);
+    EXPECT_TRUE(l->progress.aborted);
     EXPECT_FALSE(tm.FileExists("out.lst"));
 }
 
@@ -174,9 +174,9 @@ class PagingCommandsTest : public ::testing::TestWithParam<PagingCase> {};
 TEST_P(PagingCommandsTest, NewPageWanted) {
     const PagingCase& c = GetParam();
     auto l = std::make_unique<Lister>();
-    l->listing.linesOnPage = c.linesOnPage;
-    l->printer.bodyLines = static_cast<uint8_t>(c.bodyLines);
-    EXPECT_EQ(PagingCommands(*l, ShortString(c.line)), c.newPage);
+    PageState page;
+    page.linesOnPage = c.linesOnPage;
+    EXPECT_EQ(PagingCommands(page, static_cast<uint8_t>(c.bodyLines), ShortString(c.line)), c.newPage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PagingCommandsTest,
@@ -205,7 +205,7 @@ TEST(PagingTest, EndPageFillsThePage) {
         tm.Run([&] {
             l->printer.settings.pageControl = static_cast<uint8_t>(c.pageControl);
             l->listingOutput.Create("PAGE.OUT");
-            EndPage(*l, c.linesWritten);
+            EndPage(l->Frame(), c.linesWritten);
             l->listingOutput.Close();
         });
         std::string expected = c.bytes ? c.bytes : "";

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine_support.h"
-#include "lister/engine/page_headers.h"
+#include "lister/page/page_headers.h"
 
 namespace {
 
@@ -19,6 +19,13 @@ std::unique_ptr<Lister> HeaderLister(int pica = 31) {
     SourceTexts(*l, "A.PAS");
     l->texts.identification = "Ann";
     return l;
+}
+
+// What the header commands of a run reach: its page, page length, tab size and texts.
+PageHeaders Headers(Lister& l) { return {l.listing.page, l.printer.bodyLines, l.tabSize, l.texts}; }
+
+ShortString Composed(const Lister& l, HeaderVariant variant, int line) {
+    return ComposeHeaderLine(l.listing.page, l.printer.settings.picaColumns, variant, line);
 }
 
 struct CommandCase {
@@ -36,11 +43,11 @@ class HeaderCommandTest : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(HeaderCommandTest, ComposedLine) {
     const CommandCase& c = GetParam();
     auto l = HeaderLister();
-    l->listing.pageNumber = c.pageNumber;
-    for (const char* text : c.lines) HeaderCommands(*l, ShortString(text));
-    l->listing.pageNumber = c.printedPage;
-    EXPECT_EQ(ComposeHeaderLine(*l, static_cast<HeaderVariant>(c.variant), c.line).Std(), c.expected);
-    EXPECT_EQ(LastUsedHeaderLine(*l, static_cast<HeaderVariant>(c.variant)), c.lastUsed);
+    l->listing.page.pageNumber = c.pageNumber;
+    for (const char* text : c.lines) HeaderCommands(Headers(*l), ShortString(text));
+    l->listing.page.pageNumber = c.printedPage;
+    EXPECT_EQ(Composed(*l, static_cast<HeaderVariant>(c.variant), c.line).Std(), c.expected);
+    EXPECT_EQ(LastUsedHeaderLine(l->listing.page, static_cast<HeaderVariant>(c.variant)), c.lastUsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,9 +80,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeaderCommandTest, LeftCutFromItsEndWithoutRight) {
     auto l = HeaderLister(11);
-    HeaderCommands(*l, "{.H1L 0123456789abc}{.H1C 0123456789abcdefgh}");
+    HeaderCommands(Headers(*l), "{.H1L 0123456789abc}{.H1C 0123456789abcdefgh}");
     // The centre is wider than the line: only what falls on columns 1..10 is kept.
-    EXPECT_EQ(ComposeHeaderLine(*l, HeaderVariant::FirstPage, 1).Std(), "456789abcd");
+    EXPECT_EQ(Composed(*l, HeaderVariant::FirstPage, 1).Std(), "456789abcd");
+}
+
+// The file to list is named as it was found (with its directories); the headers show its
+// bare name, in the default header and in the .Fn macro alike.
+TEST(HeaderCommandTest, FileNamedByItsBareName) {
+    TestMachine tm;
+    tm.WriteFile("A.PAS", "x\r\n");
+    auto l = HeaderLister(61);
+    l->texts.fileToList = "C:\\SRC\\A.PAS";
+    tm.Run([&] {
+        platform::TextFile source;
+        source.OpenRead("A.PAS");
+        SetUpHeaders(Headers(*l), false, false, source);
+        source.Close();
+    });
+    EXPECT_EQ(Composed(*l, HeaderVariant::FirstPage, 1).Std().substr(0, 18), "File: A.PAS  [Ann]");
+    HeaderCommands(Headers(*l), "{.H2L (.Fn)}");
+    EXPECT_EQ(Composed(*l, HeaderVariant::FirstPage, 2).Std().substr(0, 7), "(A.PAS)");
 }
 
 struct SetUpCase {
@@ -99,22 +124,20 @@ TEST_P(SetUpHeadersTest, TemplateThenHeadOfTheSource) {
     if (c.headerFile) tm.WriteFile("TAV.HDR", c.headerFile);
     tm.WriteFile("A.PAS", c.source);
     auto l = HeaderLister(61);
-    l->options.plainText = c.plainText;
-    l->options.crossReferenceOnly = c.crossReferenceOnly;
     ShortString first;
     tm.Run([&] {
         platform::TextFile source;
         source.OpenRead("A.PAS");
-        SetUpHeaders(*l, source);
+        SetUpHeaders(Headers(*l), c.plainText, c.crossReferenceOnly, source);
         source.ReadLine(first); // the listing starts again at line 1
         source.Close();
     });
     EXPECT_EQ(first.Std(), std::string(c.source).substr(0, std::string(c.source).find('\r')));
-    EXPECT_EQ(ComposeHeaderLine(*l, HeaderVariant::FirstPage, 1).Std(), c.firstPageLine1);
-    l->listing.pageNumber = 2;
-    EXPECT_EQ(ComposeHeaderLine(*l, HeaderVariant::LaterPages, 1).Std(), c.laterPageLine1);
-    EXPECT_EQ(LastUsedHeaderLine(*l, HeaderVariant::FirstPage), c.lastUsedFirst);
-    EXPECT_EQ(LastUsedHeaderLine(*l, HeaderVariant::LaterPages), c.lastUsedLater);
+    EXPECT_EQ(Composed(*l, HeaderVariant::FirstPage, 1).Std(), c.firstPageLine1);
+    l->listing.page.pageNumber = 2;
+    EXPECT_EQ(Composed(*l, HeaderVariant::LaterPages, 1).Std(), c.laterPageLine1);
+    EXPECT_EQ(LastUsedHeaderLine(l->listing.page, HeaderVariant::FirstPage), c.lastUsedFirst);
+    EXPECT_EQ(LastUsedHeaderLine(l->listing.page, HeaderVariant::LaterPages), c.lastUsedLater);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +168,7 @@ class PageSettingCommandTest : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(PageSettingCommandTest, PageLengthAndTabSize) {
     const NumberCase& c = GetParam();
     auto l = HeaderLister();
-    HeaderCommands(*l, ShortString(c.command));
+    HeaderCommands(Headers(*l), ShortString(c.command));
     EXPECT_EQ(l->printer.bodyLines, c.bodyLines);
     EXPECT_EQ(l->tabSize, c.tabSize);
 }

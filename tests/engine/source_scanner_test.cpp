@@ -199,7 +199,7 @@ TEST(ScannerProcedures, UnitPartsForwardAndNameOnNextLine) {
         "procedure Hidden(x: t);",     // 10
     };
     for (const std::string& line : source) Scan(*lister, line);
-    OrderProcedureList(*lister);
+    OrderProcedureList(lister->listing.xref);
 
     const CrossReferenceStore& store = lister->listing.xref;
     EXPECT_EQ(store.procedureCount, 4);
@@ -236,7 +236,7 @@ TEST(ScannerProcedures, QualifiedNamesAndProceduralTypes) {
             "procedure TList.Create;",                                  // 17
         };
         for (const std::string& line : source) Scan(*lister, line);
-        OrderProcedureList(*lister);
+        OrderProcedureList(lister->listing.xref);
 
         const CrossReferenceStore& store = lister->listing.xref;
         EXPECT_EQ(store.procedureCount, 7) << codes;
@@ -254,7 +254,7 @@ TEST(ScannerProcedures, QualifiedNamesAndProceduralTypes) {
 TEST(ScannerProcedures, NotCollectedWithoutCrossReference) {
     auto lister = NewLister(true, false, true);
     Scan(*lister, "procedure P;");
-    OrderProcedureList(*lister);
+    OrderProcedureList(lister->listing.xref);
     EXPECT_EQ(lister->listing.xref.procedureCount, 0);
     EXPECT_EQ(lister->listing.xref.procedureList, nullptr);
     EXPECT_EQ(lister->listing.currentLine.Std(), " <procedure> P; ");

@@ -62,6 +62,10 @@ const CommandLineCase kCommandLines[] = {
     {"no parameters", {}, 12, "", "PRN", ""},
 };
 
+void ReadTheCommandLine(Lister& l) {
+    ReadCommandLine(l.options, l.texts, l.flags, l.printer.settings.pageControl, l.End());
+}
+
 class CommandLine : public SetUpTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(CommandLine, SetsFileOutputAndOptions) {
@@ -69,7 +73,7 @@ TEST_P(CommandLine, SetsFileOutputAndOptions) {
     tm.setup.arguments = c.arguments;
     int code = Run([&](Lister& l) {
         l.printer.settings.pageControl = c.pageControl;
-        ReadCommandLine(l);
+        ReadCommandLine(l.options, l.texts, l.flags, l.printer.settings.pageControl, l.End());
     });
     ASSERT_TRUE(reachedEnd);
     EXPECT_EQ(code, 0);
@@ -89,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Grammar, CommandLine, ::testing::ValuesIn(kCommandLines
 
 TEST_F(SetUpTest, OptionTextIsJoinedAndCut) {
     tm.setup.arguments = {"PROG", "l", std::string(200, 'q')};
-    Run([](Lister& l) { ReadCommandLine(l); });
+    Run(ReadTheCommandLine);
     ASSERT_TRUE(reachedEnd);
     EXPECT_EQ(lister->texts.optionText.Std(), "L" + std::string(127, 'Q'));
 }
@@ -98,7 +102,7 @@ TEST_F(SetUpTest, EscTypedAheadAbortsBeforeAnythingIsAsked) {
     tm.setup.arguments = {"PROG", "L"};
     tm.WriteFile("prog.pas", "begin end.\r\n");
     tm.Type("\x1b");
-    int code = Run([](Lister& l) { ReadCommandLine(l); });
+    int code = Run(ReadTheCommandLine);
     EXPECT_FALSE(reachedEnd);
     EXPECT_EQ(code, 0);
     ExpectCentred(18, "That's it, then.");
@@ -107,7 +111,7 @@ TEST_F(SetUpTest, EscTypedAheadAbortsBeforeAnythingIsAsked) {
 TEST_F(SetUpTest, EscTypedAheadInBatchEndsWithOne) {
     tm.setup.arguments = {"PROG", "BAT"};
     tm.Type("x\x03");
-    EXPECT_EQ(Run([](Lister& l) { ReadCommandLine(l); }), 1);
+    EXPECT_EQ(Run(ReadTheCommandLine), 1);
     EXPECT_FALSE(reachedEnd);
 }
 
@@ -115,13 +119,16 @@ TEST_F(SetUpTest, EscTypedAheadInBatchEndsWithOne) {
 TEST_F(SetUpTest, ParseOptionLettersStartsAfresh) {
     Run([](Lister& l) {
         l.options.batchRun = true;
-        ParseOptionLetters(l, "lmx");
-        ParseOptionLetters(l, "v");
+        auto parse = [&l](const char* letters) {
+            ParseOptionLetters(l.options, l.flags.optionsSettled, l.printer.settings.pageControl, letters);
+        };
+        parse("lmx");
+        parse("v");
         EXPECT_EQ(FlagLetters(l), "VPBS");
-        ParseOptionLetters(l, "q");
+        parse("q");
         EXPECT_EQ(FlagLetters(l), "PBS"); // batch default
         l.options.batchRun = false;
-        ParseOptionLetters(l, "f");
+        parse("f");
         EXPECT_EQ(FlagLetters(l), "F");
     });
     EXPECT_TRUE(reachedEnd);

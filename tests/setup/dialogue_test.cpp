@@ -20,7 +20,7 @@ protected:
     int RunSetUpWith(std::vector<std::string> arguments, const std::string& keys) {
         tm.setup.arguments = std::move(arguments);
         answers = keys;
-        return Run([](Lister& l) { RunSetUp(l); });
+        return Run([](Lister& l) { RunSetUp(l.printer, l.reservedLines, l.options, l.texts, l.flags, l.End()); });
     }
 };
 

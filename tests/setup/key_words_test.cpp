@@ -38,7 +38,7 @@ protected:
     // Builds the table from a TAV.WDS in the current directory.
     void Build(const std::string& wordFile) {
         tm.WriteFile("TAV.WDS", wordFile);
-        Run([](Lister& l) { BuildKeyWordTable(l); });
+        Run([](Lister& l) { BuildKeyWordTable(l.keyWords, l.olderDialect, l.End()); });
         ASSERT_TRUE(reachedEnd);
     }
     bool Is(const char* word) const { return IsKeyWord(lister->keyWords, word); }
@@ -137,7 +137,7 @@ TEST_F(KeyWords, ShippedListIsTheNewerDialect) {
 }
 
 TEST_F(KeyWords, FoundOnTheShippedDataDirectory) {
-    Run([](Lister& l) { BuildKeyWordTable(l); });
+    Run([](Lister& l) { BuildKeyWordTable(l.keyWords, l.olderDialect, l.End()); });
     ASSERT_TRUE(reachedEnd);
     EXPECT_TRUE(IsKeyWord(lister->keyWords, "BEGIN"));
 }
@@ -155,7 +155,7 @@ TEST_P(MissingWordFile, StopsTheRun) {
     bool batch = GetParam().batch;
     int code = Run([batch](Lister& l) {
         l.options.batchRun = batch;
-        BuildKeyWordTable(l);
+        BuildKeyWordTable(l.keyWords, l.olderDialect, l.End());
     });
     EXPECT_FALSE(reachedEnd);
     EXPECT_EQ(code, GetParam().exitCode);
@@ -185,15 +185,13 @@ TEST_P(ApplyOptions, TakesTheCodesTheOptionsCallFor) {
         s.pageControl = c.pageControl;
         s.underlineStart = PrinterCode{2, {27, 45, 0, 0, 0, 0, 0}};
         s.underlineStop = PrinterCode{3, {27, 45, 1, 0, 0, 0, 0}};
-        s.afterPrinting = PrinterCode{1, {18, 0, 0, 0, 0, 0, 0}};
         l.options.markKeyWords = c.markKeyWords;
         l.options.feedBlankPage = c.feedBlankPage;
-        ApplyListOptions(l);
+        ApplyListOptions(l.options, l.markStart, l.markStop, l.printer.settings);
     });
     ASSERT_TRUE(reachedEnd);
     EXPECT_EQ(lister->markStart.Std(), c.markStart);
     EXPECT_EQ(lister->markStop.Std(), c.markStop);
-    EXPECT_EQ(lister->endOfRunCodes.Std(), "\x12");
     EXPECT_EQ(lister->options.feedBlankPage, c.feedAfter);
 }
 

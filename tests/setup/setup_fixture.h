@@ -49,9 +49,9 @@ protected:
         AnswerFeeder feeder(answers);
         return tm.Run([&] {
             platform::CurrentMachine().link.frontEnd = &feeder;
-            ConsoleStart(*lister);
+            ConsoleStart(lister->screen);
             HideCursor();
-            SetUpScreen(*lister);
+            SetUpScreen(lister->screen);
             body(*lister);
             reachedEnd = true;
         });

@@ -88,10 +88,10 @@ TEST_F(SetUpTest, StampFileTakesTheFilesDateAndTime) {
     SetStamp("old.pas", 1993, 3, 5, 9, 4, 30);
     std::string late[2], early[2];
     Run([&](Lister& l) {
-        StampFile(l, "C:PROG.PAS");
+        StampFile("C:PROG.PAS", l.texts.fileDate, l.texts.fileTime, l.End());
         late[0] = l.texts.fileDate.Std();
         late[1] = l.texts.fileTime.Std();
-        StampFile(l, "C:OLD.PAS");
+        StampFile("C:OLD.PAS", l.texts.fileDate, l.texts.fileTime, l.End());
         early[0] = l.texts.fileDate.Std();
         early[1] = l.texts.fileTime.Std();
     });
@@ -124,7 +124,7 @@ TEST_P(Identification, FirstTwentyFiveCharacters) {
     if (c.present) tm.WriteFile("TAV.ID", c.content);
     Run([](Lister& l) {
         l.texts.identification = "left over";
-        ReadIdentification(l);
+        ReadIdentification(l.texts.identification);
     });
     ASSERT_TRUE(reachedEnd);
     EXPECT_EQ(lister->texts.identification.Std(), c.identification);

@@ -176,7 +176,7 @@ TEST_F(XrefTest, NextKeyWordStopsAtKeyWordsAndTakesProcedureNames) {
         EXPECT_EQ(words.View().substr(static_cast<size_t>(start - 1), static_cast<size_t>(found)), "BEGIN")
             << "xyz is the name";
         EXPECT_FALSE(l.listing.procedureNameNext);
-        OrderProcedureList(l);
+        OrderProcedureList(l.listing.xref);
         ASSERT_NE(l.listing.xref.procedureList, nullptr);
         EXPECT_EQ(l.listing.xref.procedureList->name.View(), "xyz");
         EXPECT_EQ(l.listing.xref.procedureList->lineNumber, 77);
@@ -190,7 +190,7 @@ TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
             l.listing.lineNumber = 10 * (i + 1);
             AddProcedure(l, names[i]);
         }
-        OrderProcedureList(l);
+        OrderProcedureList(l.listing.xref);
         std::vector<std::string> listed;
         for (const ProcedureEntry* p = l.listing.xref.procedureList; p != nullptr; p = p->next)
             listed.push_back(std::string(p->key.View()) + "/" + std::string(p->name.View()) + "@" +

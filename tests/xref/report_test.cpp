@@ -21,6 +21,13 @@ using xref_test::XrefTest;
 const std::string kPageStart = "\r\n\r\n";
 const std::string kTitle = "\r\nCrosslisting of Identifiers:\r\n\r\n";
 
+// The report as the listing runs it: on the run's page frame, for the lines listed so far,
+// rows as wide as the listing's lines with their number columns.
+void Report(Lister& l) {
+    CrossReferenceReport(l.listing.xref, l.Frame(), l.listing.lineNumber - 1,
+                         ReportRowWidth(l.options, l.listing.lineWidth));
+}
+
 TEST_F(XrefTest, RowsContinuationRowsAndTotals) {
     Run([](Lister& l) {
         l.listing.lineWidth = 24; // (24 - 9) div 5 = 3 numbers per row
@@ -30,8 +37,8 @@ TEST_F(XrefTest, RowsContinuationRowsAndTotals) {
         Line(l, "COUNT", 30);
         Line(l, "count", 112);
         l.listing.lineNumber = 113;
-        CrossReferenceReport(l);
-        EXPECT_EQ(l.listing.linesOnPage, 2 + 3 + 3 + 2);
+        Report(l);
+        EXPECT_EQ(l.listing.page.linesOnPage, 2 + 3 + 3 + 2);
     });
     EXPECT_EQ(Output(), kPageStart + kTitle +
                             " Count        4   17   17\r\n"
@@ -57,7 +64,7 @@ TEST_P(ReportWidthTest, NumbersPerRowFromTheListingWidth) {
         l.options.numberLines = c.numberLines;
         l.options.markKeyWords = c.markKeyWords;
         Line(l, "Something", 1);
-        CrossReferenceReport(l);
+        Report(l);
         EXPECT_EQ(l.listing.xref.perRow, c.perRow);
     });
 }
@@ -75,7 +82,7 @@ TEST_F(XrefTest, PageBreakInsideAnEntryRepeatsTheName) {
         for (int n = 1; n <= 17; ++n) Line(l, "Count", n);
         Line(l, "Zed", 13);
         l.listing.lineNumber = 14;
-        CrossReferenceReport(l);
+        Report(l);
     });
     const std::string newPage = "\f" + kPageStart + "\r\n";
     EXPECT_EQ(Output(), kPageStart + kTitle +
@@ -93,7 +100,7 @@ TEST_F(XrefTest, EntryStartingPastTheBodyStartsANewPage) {
         Line(l, "a", 1);
         Line(l, "b", 2);
         Line(l, "c", 3);
-        CrossReferenceReport(l);
+        Report(l);
     });
     // 5 lines before the first entry; A makes 6, B 7 (not above 6 when it started), C breaks.
     EXPECT_EQ(Output(), kPageStart + kTitle + " a    1\r\n b    2\r\n" + "\f" + kPageStart + "\r\n" +
@@ -119,8 +126,8 @@ TEST_P(ProcedureSectionTest, ProceduresUnderTheFirstNumbers) {
         AddProcedure(l, "alpha");
         l.listing.xref.procedureCount = 3; // a forward declaration counted twice
         l.listing.lineNumber = 10;
-        CrossReferenceReport(l);
-        ShowReportTotals(l);
+        Report(l);
+        ShowReportTotals(l.listing.xref);
         EXPECT_EQ(l.listing.xref.procedureList, nullptr) << "the printed entries left the list";
     });
     EXPECT_EQ(Output(), kPageStart + kTitle + " Alpha    3\r\n Go       5\r\n" + c.beforeSection +
@@ -141,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Fit, ProcedureSectionTest,
 TEST_F(XrefTest, ProgramWithoutIdentifiers) {
     Run([](Lister& l) {
         l.listing.lineNumber = 4;
-        CrossReferenceReport(l);
-        ShowReportTotals(l);
+        Report(l);
+        ShowReportTotals(l.listing.xref);
     });
     EXPECT_EQ(Output(), kPageStart + kTitle + "\r\nLines: 3    Identifiers: 0    Occurrences: 0\r\n");
     EXPECT_EQ(At(15, 49, 18), "Procedures:      0");
@@ -166,7 +173,7 @@ TEST_F(XrefTest, KeysInCharacterCodeOrder) {
     Run([&](Lister& l) {
         l.listing.lineWidth = 200;
         for (size_t i = 0; i < keys.size(); ++i) Line(l, keys[i], static_cast<int32_t>(i + 1));
-        CrossReferenceReport(l);
+        Report(l);
     });
     // Every row that starts with a blank and a name is an entry; page breaks come between.
     std::vector<std::string> printed;
@@ -195,7 +202,7 @@ TEST_F(XrefTest, NarrowPageStillOneNumberPerRowAndWideNumbers) {
         Line(l, "abcdefghijklmnopqrst", 1);
         Line(l, "abcdefghijklmnopqrst", 2);
         Line(l, "abcdefghijklmnopqrst", 123456);
-        CrossReferenceReport(l);
+        Report(l);
     });
     const std::string indent(21, ' ');
     EXPECT_EQ(Output(), kPageStart + kTitle + " abcdefghijklmnopqrst      1\r\n" + indent + "      2\r\n" + indent +
@@ -220,8 +227,8 @@ TEST_F(XrefTest, NumberColumnsFollowTheLargestLineNumber) {
         platform::testing::TestMachine machine;
         auto own = std::make_unique<Lister>();
         machine.Run([&] {
-            ConsoleStart(*own);
-            SetUpScreen(*own);
+            ConsoleStart(own->screen);
+            SetUpScreen(own->screen);
             own->printer.settings.pageControl = 12;
             own->listingOutput.Create("OUT.LST");
             own->listing.lineWidth = 80;
@@ -230,7 +237,7 @@ TEST_F(XrefTest, NumberColumnsFollowTheLargestLineNumber) {
                 own->listing.lineNumber = c.procedureLine;
                 AddProcedure(*own, "p");
             }
-            CrossReferenceReport(*own);
+            Report(*own);
             own->listingOutput.Close();
         });
         const std::string out = machine.ReadFile("out.lst");
@@ -248,8 +255,8 @@ TEST_F(XrefTest, EscStopsTheEntriesButNotTheTotals) {
         AddProcedure(l, "a");
         l.listing.xref.procedureCount = 1;
         l.listing.lineNumber = 2;
-        CrossReferenceReport(l);
-        EXPECT_TRUE(l.aborted);
+        Report(l);
+        EXPECT_TRUE(l.progress.aborted);
     });
     EXPECT_EQ(Output(), kPageStart + kTitle + " a    1\r\n\r\nLines: 1    Identifiers: 2    Occurrences: 2    Procedures: 1\r\n");
 }

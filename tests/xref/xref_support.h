@@ -23,8 +23,8 @@ protected:
     // Runs body with the screen set up and the output open on OUT.LST; returns the exit code.
     int Run(const std::function<void(Lister&)>& body) {
         return tm.Run([&] {
-            ConsoleStart(*lister);
-            SetUpScreen(*lister);
+            ConsoleStart(lister->screen);
+            SetUpScreen(lister->screen);
             // A form feed ends a page; no header lines, so a page starts with two line ends.
             lister->printer.settings.pageControl = 12;
             lister->listingOutput.Create("OUT.LST");

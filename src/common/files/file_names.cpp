@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "base/number_text.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 
@@ -208,19 +209,9 @@ void ReplaceMacro(const ShortString& macro, const ShortString& replacement, Shor
 }
 
 ShortString NumberToText(int32_t value, int width) {
-    // Built from the right in a small buffer: the counters on screen call this for every line.
-    char text[16];
-    int start = sizeof text;
-    int64_t rest = value < 0 ? -static_cast<int64_t>(value) : value;
-    do {
-        text[--start] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (value < 0) text[--start] = '-';
     // Padding stops at 9 columns; the digits themselves are never cut.
-    const int columns = std::clamp(width, 0, 9);
-    while (static_cast<int>(sizeof text) - start < columns) text[--start] = ' ';
-    return ShortString(std::string_view(text + start, sizeof text - static_cast<size_t>(start)));
+    char buffer[NumberTextRoom];
+    return ShortString(NumberText(value, std::clamp(width, 0, 9), buffer));
 }
 
 ShortString TrimChars(const ShortString& text, std::string_view set) {

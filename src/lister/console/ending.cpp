@@ -2,69 +2,89 @@
 // the screen handed back to DOS and the exit code.
 #include "lister/console/ending.h"
 
+#include "common/files/file_names.h"
 #include "lister/console/keyboard.h"
 #include "lister/console/screen.h"
-#include "lister/lister.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
-void FinishRun(Lister& lister) {
-    const uint8_t messageAttr = lister.screen.messageAttr;
-    if (lister.setupSent) lister.listingOutput.Write(lister.endOfRunCodes);
+ShortString EndOfRunCodes(OutputStage stage, const ListOptions& options, const PrinterSettings& settings) {
+    ShortString codes(255);
+    if (stage == OutputStage::Listing) {
+        // A run ends with the page font switched back, then the printer's own reset.
+        codes = CodeText(settings.picaStart);
+        codes += CodeText(settings.afterPrinting);
+    } else if (options.numberLines || options.markKeyWords || options.crossReference) {
+        codes = CodeText(settings.afterPrinting);
+    }
+    return codes;
+}
+
+ShortString ListedName(const SetupTexts& texts, OutputStage stage) {
+    return stage >= OutputStage::SourceOpened ? BareFileName(texts.fileToList) : texts.fileToList;
+}
+
+void FinishRun(const RunEnd& end) {
+    const uint8_t messageAttr = end.screen.messageAttr;
+    platform::TextFile& output = end.listingOutput;
+    RunProgress& progress = end.progress;
+    if (progress.setupSent) output.Write(EndOfRunCodes(progress.stage, end.options, end.settings));
     // A run stopped with Esc sends no print job.
-    if (lister.aborted) lister.listingOutput.CancelPrintJob();
-    if (lister.listingOutput.SendsPrintJob() && lister.listingOutput.TryClose() != 0) {
+    if (progress.aborted) output.CancelPrintJob();
+    if (output.SendsPrintJob() && output.TryClose() != 0) {
         // The system's printer refused the job: as a printer that stopped answering.
-        lister.setupSent = false;
-        FatalError(lister, "", "Printer's out");
+        progress.setupSent = false;
+        FatalError(end, "", "Printer's out");
     }
     // The last of the listing reaches the disk only here: a failure to write it, or an
     // output whose directory vanished during the run, is reported rather than "Done.".
-    if (lister.listingOutput.IsOpen()) lister.listingOutput.Close();
+    if (output.IsOpen()) output.Close();
 
-    ClearRows(lister, 8, 9);
-    ClearRows(lister, 18, 19);
-    if (lister.aborted) {
+    const ShortString listed = ListedName(end.texts, progress.stage);
+    ClearRows(end.screen, 8, 9);
+    ClearRows(end.screen, 18, 19);
+    if (progress.aborted) {
         ShowCentred("That's it, then.", 18, messageAttr, 0);
     } else {
-        ShowCentred(MessageNaming("Done.  ", lister.texts.fileToList, " sent to ", lister.texts.outputName, "."), 10,
-                    messageAttr, MessageWidth);
+        ShowCentred(MessageNaming("Done.  ", listed, " sent to ", end.texts.outputName, "."), 10, messageAttr,
+                    MessageWidth);
     }
     ShowCentred("Signing Off.", 19, messageAttr, 0);
 
-    if (lister.options.batchRun && lister.aborted) {
-        ShowCentred(MessageNaming("Can't find ", lister.texts.fileToList, ""), 11, messageAttr, 0);
-        EndWithCode(lister, 1);
+    if (end.options.batchRun && progress.aborted) {
+        ShowCentred(MessageNaming("Can't find ", listed, ""), 11, messageAttr, 0);
+        EndWithCode(end.screen, 1);
     }
-    RestoreScreen(lister);
+    RestoreScreen(end.screen);
     platform::EndProgram(0);
 }
 
-void AbortRun(Lister& lister) {
-    lister.aborted = true;
-    FinishRun(lister);
+void AbortRun(const RunEnd& end) {
+    end.progress.aborted = true;
+    FinishRun(end);
 }
 
-void FatalError(Lister& lister, const ShortString& file, const ShortString& message) {
-    const uint8_t messageAttr = lister.screen.messageAttr;
+void FatalError(const RunEnd& end, const ShortString& file, const ShortString& message) {
+    const uint8_t messageAttr = end.screen.messageAttr;
+    platform::TextFile& output = end.listingOutput;
     AlarmTone();
-    lister.listingOutput.CancelPrintJob();
-    if (lister.setupSent) {
+    output.CancelPrintJob();
+    if (end.progress.setupSent) {
         // The run is failing already, often because the printer stopped answering: a failed
         // write of the closing codes must not hide the reason behind a general error report.
-        lister.listingOutput.Write(lister.endOfRunCodes);
-        (void)lister.listingOutput.TryCheck();
+        output.Write(EndOfRunCodes(end.progress.stage, end.options, end.settings));
+        (void)output.TryCheck();
     }
-    CloseOutput(lister.listingOutput);
+    CloseOutput(output);
 
-    ClearRows(lister, 10, 18);
+    ClearRows(end.screen, 10, 18);
     ShowCentred("Can't continue", 10, messageAttr, 0);
     if (!file.Empty()) ShowCentred(MessageNaming("Error reading ", file, ""), 12, messageAttr, 0);
     ShowCentred(message, 13, messageAttr, 0);
     FatalTones();
 
-    if (lister.options.batchRun) EndWithCode(lister, 1);
-    RestoreScreen(lister);
+    if (end.options.batchRun) EndWithCode(end.screen, 1);
+    RestoreScreen(end.screen);
     platform::EndProgram(0);
 }
 
@@ -74,8 +94,8 @@ void CloseOutput(platform::TextFile& file) {
     (void)file.TryClose();
 }
 
-void EndWithCode(const Lister& lister, uint8_t code) {
-    RestoreScreen(lister);
+void EndWithCode(const ScreenState& screen, uint8_t code) {
+    RestoreScreen(screen);
     // DOS 1 has no exit codes.
     if (platform::GetDosVersion().major == 0) platform::EndProgram(0);
     platform::EndProgram(code);

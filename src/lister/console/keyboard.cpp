@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "lister/console/screen.h"
-#include "lister/lister.h"
 #include "platform/pc.h"
 
 namespace {
@@ -41,12 +40,12 @@ uint8_t ReadKeyCode(uint8_t& extended) {
     return platform::ReadKey();
 }
 
-void EditLine(const Lister& lister, ShortString& text, uint8_t maximum) {
+void EditLine(const ScreenState& screen, ShortString& text, uint8_t maximum) {
     // A text that cannot hold maximum characters ends where it is full, so what is on
     // screen is always what was kept.
     uint8_t limit = std::min(maximum, text.Maximum());
     text.Clear();
-    ShowCursor(lister);
+    ShowCursor(screen);
     uint8_t code = 0;
     do {
         int column = platform::WhereX();

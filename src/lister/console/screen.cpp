@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/number_text.h"
 #include "common/files/file_names.h"
-#include "lister/lister.h"
 #include "platform/pc.h"
 
 namespace {
@@ -75,9 +75,7 @@ ShortString MessageNaming(const ShortString& before, const ShortString& first, c
     return before + FittedName(first, firstWidth) + between + FittedName(second, secondWidth) + after;
 }
 
-void ConsoleStart(Lister& lister) {
-    ScreenState& screen = lister.screen;
-
+void ConsoleStart(ScreenState& screen) {
     // The colour DOS left on screen: the cell at column 1 of the row above the cursor. On
     // row 1 the console refuses the move and the cell under the cursor is read instead.
     platform::GotoXY(1, platform::WhereY() - 1);
@@ -95,15 +93,10 @@ void ConsoleStart(Lister& lister) {
         screen.adapterKind =
             platform::EgaInformation(0xFF) != 0xFF ? AdapterKind::EgaOrBetter : AdapterKind::Cga;
     }
-
-    lister.setupSent = false;
-    lister.endOfRunCodes.Clear();
 }
 
-void SetUpScreen(Lister& lister) {
-    ScreenState& screen = lister.screen;
+void SetUpScreen(ScreenState& screen) {
     platform::SetBreakCheck(true);
-    lister.texts.fileToList.Clear();
 
     if (screen.adapterKind != AdapterKind::Mono) {
         screen.messageForeground = static_cast<uint8_t>(screen.messageForeground % 16);
@@ -119,17 +112,16 @@ void SetUpScreen(Lister& lister) {
 
     // Numbers and the editor's echo go through the console: give them the message colour.
     platform::SetTextAttr(screen.messageAttr);
-    ShowBanner(lister);
+    ShowBanner(screen);
 }
 
-void ShowBanner(Lister& lister) {
-    const ScreenState& screen = lister.screen;
+void ShowBanner(const ScreenState& screen) {
     ScreenImage image;
     ClearImage(image, screen.messageAttr);
     DrawFrame(image, 5, 10, 21, 70, screen.titleAttr, FrameStyle::Double, FrameStyle::Double);
     PutCentred(image, " TAV 2.14a Tavlist", 4, screen.titleAttr, MessageWidth);
     PutCentred(image, "To stop, press <Esc>", 19, screen.messageAttr, MessageWidth);
-    ShowImage(lister, image);
+    ShowImage(screen, image);
 }
 
 void ShowAt(const ShortString& text, int row, int column, uint8_t attribute) {
@@ -149,14 +141,14 @@ void ShowCentred(const ShortString& text, int row, uint8_t attribute, uint8_t bl
     ShowAt(text, row, CentredColumn(text.Length()), attribute);
 }
 
-void ClearRows(const Lister& lister, int firstRow, int lastRow) {
-    for (int row = firstRow; row <= lastRow; ++row) ShowCentred("", row, lister.screen.messageAttr, MessageWidth);
+void ClearRows(const ScreenState& screen, int firstRow, int lastRow) {
+    for (int row = firstRow; row <= lastRow; ++row) ShowCentred("", row, screen.messageAttr, MessageWidth);
 }
 
 void HideCursor() { platform::SetCursorType(0x20, 0); }
 
-void ShowCursor(const Lister& lister) {
-    switch (lister.screen.adapterKind) {
+void ShowCursor(const ScreenState& screen) {
+    switch (screen.adapterKind) {
     case AdapterKind::Mono:
         platform::SetCursorType(12, 13);
         break;
@@ -169,28 +161,20 @@ void ShowCursor(const Lister& lister) {
     }
 }
 
-void RestoreScreen(const Lister& lister) {
-    ShowCursor(lister);
+void RestoreScreen(const ScreenState& screen) {
+    ShowCursor(screen);
     platform::GotoXY(1, 24);
     // Rows 24-25 move up one line, so the program's screen stays above the DOS prompt and the
     // new bottom row has the colour DOS had before.
-    platform::ScrollUp(1, 24, 1, 25, 80, lister.screen.startAttr);
+    platform::ScrollUp(1, 24, 1, 25, 80, screen.startAttr);
 }
 
 void ShowNumberAt(int column, int row, int32_t value) {
-    // The text of NumberToText(value, 5), built here in place: the listing shows its line
-    // counter after every line.
-    char text[12];
-    size_t start = sizeof text;
-    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        text[--start] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (value < 0) text[--start] = '-';
-    while (start > sizeof text - 5) text[--start] = ' ';
+    // Built in place: the listing shows its line counter after every line.
+    char buffer[NumberTextRoom];
+    const std::string_view text = NumberText(value, 5, buffer);
     platform::GotoXY(column, row);
-    platform::ConsoleWrite(std::string_view(text + start, sizeof text - start));
+    platform::ConsoleWrite(text);
 }
 
 void ClearImage(ScreenImage& image, uint8_t attribute) {
@@ -240,12 +224,12 @@ void PutCentred(ScreenImage& image, const ShortString& text, int row, uint8_t at
     PutText(image, text, row, CentredColumn(text.Length()), attribute);
 }
 
-void ShowImage(const Lister& lister, const ScreenImage& image) {
-    bool cga = lister.screen.adapterKind == AdapterKind::Cga;
+void ShowImage(const ScreenState& screen, const ScreenImage& image) {
+    bool cga = screen.adapterKind == AdapterKind::Cga;
     // A CGA card shows snow when its memory is written while it displays: switch the video
     // signal off (80 x 25 text) for the copy, then on again with blink.
     if (cga) platform::PortOut(CgaModePort, 0x05);
-    std::memcpy(platform::VideoMemory(lister.screen.videoSegment), image.cells, sizeof image.cells);
+    std::memcpy(platform::VideoMemory(screen.videoSegment), image.cells, sizeof image.cells);
     if (cga) platform::PortOut(CgaModePort, 0x2D);
     platform::VideoWritten();
 }

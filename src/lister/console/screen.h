@@ -6,8 +6,6 @@
 
 #include "base/short_string.h"
 
-struct Lister;
-
 enum class AdapterKind : uint8_t { Mono = 0, Cga = 1, EgaOrBetter = 2 };
 
 // An off-screen image laid out exactly like video memory.
@@ -40,39 +38,39 @@ ShortString MessageNaming(const ShortString& before, const ShortString& name, co
 ShortString MessageNaming(const ShortString& before, const ShortString& first, const ShortString& between,
                           const ShortString& second, const ShortString& after, int width = MessageWidth);
 
-/// Detects the adapter into lister.screen and resets the output state (setupSent, endOfRunCodes); never ends the run.
-void ConsoleStart(Lister& lister);
-/// Sets the attributes in lister.screen, clears the file to list and draws the banner; never ends the run.
-void SetUpScreen(Lister& lister);
+/// Detects the adapter and the colour DOS left into screen; never ends the run.
+void ConsoleStart(ScreenState& screen);
+/// Sets the attributes in screen (the console's text colour too) and draws the banner; never ends the run.
+void SetUpScreen(ScreenState& screen);
 /// Draws the frame and the title; changes only the screen.
-void ShowBanner(Lister& lister);
+void ShowBanner(const ScreenState& screen);
 /// Writes text on the screen; changes only the screen.
 void ShowAt(const ShortString& text, int row, int column, uint8_t attribute);
 /// Writes text centred in its row over a blanked width; changes only the screen.
 void ShowCentred(const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
 /// Blanks the rows inside the frame; changes only the screen.
-void ClearRows(const Lister& lister, int firstRow, int lastRow);
+void ClearRows(const ScreenState& screen, int firstRow, int lastRow);
 /// Hides the cursor; changes only the screen.
 void HideCursor();
 /// Shows the cursor in the adapter's shape; changes only the screen.
-void ShowCursor(const Lister& lister);
+void ShowCursor(const ScreenState& screen);
 /// Hands the screen back in the start attribute; changes only the screen.
-void RestoreScreen(const Lister& lister);
+void RestoreScreen(const ScreenState& screen);
 // A number at the console cursor: right-aligned in 5 columns in the console's text attribute.
 /// Writes a number on the screen; changes only the screen.
 void ShowNumberAt(int column, int row, int32_t value);
 
 // Screen images.
-/// Fills the image with blanks in the attribute.
+/// Fills the image with blanks in the attribute; changes only the image.
 void ClearImage(ScreenImage& image, uint8_t attribute);
 // The lines of a frame: its sides, and its top and bottom, are drawn single or double.
 enum class FrameStyle : uint8_t { Single = 1, Double = 2 };
-/// Draws a frame into the image.
+/// Draws a frame into the image; changes only the image.
 void DrawFrame(ScreenImage& image, int top, int left, int bottom, int right, uint8_t attribute,
                FrameStyle sideStyle, FrameStyle lineStyle);
-/// Writes text into the image.
+/// Writes text into the image; changes only the image.
 void PutText(ScreenImage& image, const ShortString& text, int row, int column, uint8_t attribute);
-/// Writes text centred into the image over a blanked width.
+/// Writes text centred into the image over a blanked width; changes only the image.
 void PutCentred(ScreenImage& image, const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
 /// Copies the image to video memory; changes only the screen.
-void ShowImage(const Lister& lister, const ScreenImage& image);
+void ShowImage(const ScreenState& screen, const ScreenImage& image);

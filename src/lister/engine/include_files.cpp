@@ -5,10 +5,9 @@
 #include "lister/engine/include_files.h"
 
 #include "common/files/file_names.h"
-#include "lister/console/ending.h"
+#include "base/ascii.h"
 #include "lister/console/screen.h"
 #include "lister/engine/overwrite_guard.h"
-#include "lister/lister.h"
 #include "platform/dos.h"
 
 namespace {
@@ -18,28 +17,29 @@ void DropDirectories(ShortString& name) {
     while (Contains(name, ':') || Contains(name, '\\')) Delete(name, 1, 1);
 }
 
-void ShowIncludeMessage(const Lister& lister, const ShortString& text) {
-    ShowCentred(text, 12, lister.screen.messageAttr, MessageWidth);
+void ShowIncludeMessage(const ScreenState& screen, const ShortString& text) {
+    ShowCentred(text, 12, screen.messageAttr, MessageWidth);
 }
 
 // Opens an include file. One that is a named pipe waits for its writer; Esc or Ctrl-C
 // typed meanwhile stops the run, as between two lines.
-int OpenInclude(Lister& lister, platform::TextFile& file, const ShortString& name) {
+int OpenInclude(const RunEnd& end, platform::TextFile& file, const ShortString& name) {
     const int error = file.TryOpenRead(name.View());
-    if (error == platform::kStoppedByKey) AbortRun(lister);
+    if (error == platform::kStoppedByKey) AbortRun(end);
     return error;
 }
 
 // Opens the include file: the name as it stands, then the bare name in the source's
 // directory, then along the PATH. The name becomes the one that opened (on failure the bare
 // name, as the PATH search leaves it).
-bool OpenIncludeFile(Lister& lister, platform::TextFile& file, ShortString& name) {
-    if (OpenInclude(lister, file, name) == 0) return true;
+bool OpenIncludeFile(const RunEnd& end, const ShortString& sourceDirectory, platform::TextFile& file,
+                     ShortString& name) {
+    if (OpenInclude(end, file, name) == 0) return true;
     DropDirectories(name);
-    name = lister.texts.sourceDirectory + name;
-    if (OpenInclude(lister, file, name) == 0) return true;
+    name = sourceDirectory + name;
+    if (OpenInclude(end, file, name) == 0) return true;
     if (!FindOnPath(name)) return false;
-    if (int error = OpenInclude(lister, file, name)) platform::IoErrorStop(error);
+    if (int error = OpenInclude(end, file, name)) platform::IoErrorStop(error);
     return true;
 }
 
@@ -50,9 +50,7 @@ int IncludeNameStart(const ShortString& line) {
     constexpr int LongLength = sizeof LongForm - 1;
     if (line.Length() < LongLength) return 4;
     for (int i = 1; i <= LongLength; ++i) {
-        const char c = static_cast<char>(line[i]);
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-        if (upper != LongForm[i - 1]) return 4;
+        if (AsciiUpper(static_cast<char>(line[i])) != LongForm[i - 1]) return 4;
     }
     return LongLength; // the blank stays in front of the name
 }
@@ -63,56 +61,54 @@ bool IsIncludeDirective(const ShortString& line) {
     return line.Length() >= 3 && line[1] == '{' && line[2] == '$' && (line[3] == 'I' || line[3] == 'i');
 }
 
-void IncludeDirective(Lister& lister) {
-    ListingState& state = lister.listing;
+void IncludeDirective(ListingState& state, const ShortString& sourceDirectory, bool olderDialect, const RunEnd& end) {
     const ShortString& line = state.currentLine;
     const int s = IncludeNameStart(line);
     const int e = Pos('}', line);
     if (e <= s) return;
     const ShortString text = Copy(line, s, e - s < 128 ? e - s : 128);
     if (text[1] == '+' || text[1] == '-') return;
-    if (text[1] != ' ' && !lister.olderDialect) return;
+    if (text[1] != ' ' && !olderDialect) return;
 
     ShortString name = UpperCased(TrimChars(text, " "));
     ++state.includeLevel;
     state.includeNames[state.includeLevel] = name;
 
     if (state.includeLevel == MaxIncludeLevel) {
-        ShowIncludeMessage(lister, "Too many Include files");
+        ShowIncludeMessage(end.screen, "Too many Include files");
         state.includeLevel = MaxIncludeLevel - 1;
         state.includeState = IncludeState::TooMany;
-        IncludeNote(lister);
+        IncludeNote(state);
         return;
     }
 
     platform::TextFile& file = state.sourceFiles[state.includeLevel];
     const bool extensionAdded = NormaliseFileName(name);
     const ShortString named = name;
-    bool opened = OpenIncludeFile(lister, file, name);
+    bool opened = OpenIncludeFile(end, sourceDirectory, file, name);
     // Include files of today's sources are mostly .INC, and Free Pascal's units .PP.
     for (const char* extension : {".INC", ".PP"}) {
         if (opened || !extensionAdded) break;
         ShortString other = WithExtension(named, extension);
-        if (OpenIncludeFile(lister, file, other)) {
+        if (OpenIncludeFile(end, sourceDirectory, file, other)) {
             opened = true;
             name = other;
         }
     }
     state.includeState = opened ? IncludeState::Opened : IncludeState::NotFound;
     if (opened) {
-        RefuseOverwrite(lister);
-        ShowIncludeMessage(lister, MessageNaming("Including ", name, ""));
+        RefuseOverwrite(end);
+        ShowIncludeMessage(end.screen, MessageNaming("Including ", name, ""));
     } else {
         NormaliseFileName(name);
-        ShowIncludeMessage(lister, MessageNaming("Can't find ", name, ""));
+        ShowIncludeMessage(end.screen, MessageNaming("Can't find ", name, ""));
         --state.includeLevel;
     }
     DropDirectories(state.includeNames[state.includeLevel]);
-    IncludeNote(lister);
+    IncludeNote(state);
 }
 
-void IncludeNote(Lister& lister) {
-    ListingState& state = lister.listing;
+void IncludeNote(ListingState& state) {
     state.depthMarks.Clear();
     for (int level = 2; level <= state.includeLevel; ++level) state.depthMarks += '*';
     switch (state.includeState) {

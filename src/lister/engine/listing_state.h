@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/short_string.h"
+#include "lister/page/page_state.h"
 #include "lister/xref/identifier_table.h"
 #include "platform/dos_files.h"
 
@@ -12,12 +13,7 @@ constexpr int MaxIncludeLevel = 8;
 // What the last include directive came to; the note at the right of its line says so.
 enum class IncludeState : uint8_t { NotFound, TooMany, Opened, Finished, Nothing };
 
-// The two sets of header lines: the first page's and the later pages'.
-enum class HeaderVariant : uint8_t { FirstPage = 0, LaterPages = 1 };
 constexpr int RecordStackSize = 20;
-
-// A part of a header slot that is set but prints nothing.
-constexpr char UnusedMark = static_cast<char>(255);
 
 struct ListingState {
     // Include files (level 1 is the main source).
@@ -27,8 +23,7 @@ struct ListingState {
 
     ShortString currentLine;
     int32_t lineNumber = 1;
-    int32_t linesOnPage = -1; // -1: no page started
-    int32_t pageNumber = 1;
+    PageState page; // the page counters and the header slots
 
     IncludeState includeState = IncludeState::Nothing;
     bool continuation = false;
@@ -37,7 +32,6 @@ struct ListingState {
     // the file at sourceLineLevel, read on when the carried-over text is listed.
     bool sourceLineGoesOn = false;
     uint8_t sourceLineLevel = 1;
-    bool alternateSides = false;
     bool procedureNameNext = false;
     bool collectProcedures = true;
     ShortString depthMarks{8};
@@ -55,16 +49,12 @@ struct ListingState {
                                   ShortString("//", 2)};
     ShortString openCommentClose{2}; // closing text of a comment or string left open
     ShortString openCommentOpen{2};  // its opening text; empty: none open
-    ShortString headerKey{"{.H", 3};
     int32_t beCount = 0;
     // The last code of the line before was "=" (or "= PACKED"): a CLASS that starts the next
     // line starts a type body.
     bool typeBodyMayFollow = false;
     int32_t lineWidth = 79;
     int32_t availableWidth = 79;
-
-    // Header slots: [HeaderVariant][line 0..4][part 0 left, 1 centre, 2 right].
-    ShortString headerSlots[2][5][3];
 
     CrossReferenceStore xref;
 };

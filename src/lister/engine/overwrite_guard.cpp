@@ -6,14 +6,12 @@
 #include <string>
 
 #include "common/files/file_names.h"
-#include "lister/console/ending.h"
-#include "lister/lister.h"
 
-void RefuseOverwrite(Lister& lister) {
-    const std::string input = lister.listingOutput.OverwrittenInput();
+void RefuseOverwrite(const RunEnd& end) {
+    const std::string input = end.listingOutput.OverwrittenInput();
     if (input.empty()) return;
     // Nothing is replaced: the file being read stays as it is.
-    lister.listingOutput.Discard();
-    lister.setupSent = false;
-    FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
+    end.listingOutput.Discard();
+    end.progress.setupSent = false;
+    FatalError(end, "", "Output would overwrite " + BareFileName(ShortString(input)));
 }

@@ -2,9 +2,7 @@
 #include "lister/setup/command_line.h"
 
 #include "common/files/file_names.h"
-#include "lister/console/ending.h"
 #include "lister/console/keyboard.h"
-#include "lister/lister.h"
 #include "platform/dos.h"
 
 namespace {
@@ -12,14 +10,14 @@ namespace {
 constexpr uint8_t kOptionTextMax = 128;
 constexpr int kOutputNameMax = 40;
 
-void RefuseLongOutputName(Lister& lister) {
-    if (lister.flags.outputNameTooLong)
-        FatalError(lister, "", "Output name too long (over " + NumberToText(kOutputNameMax, 0) + " characters)");
+void RefuseLongOutputName(const SetupFlags& flags, const RunEnd& end) {
+    if (flags.outputNameTooLong)
+        FatalError(end, "", "Output name too long (over " + NumberToText(kOutputNameMax, 0) + " characters)");
 }
 
 } // namespace
 
-ShortString TakeQuotedName(Lister& lister, const ShortString& text) {
+ShortString TakeQuotedName(const ShortString& text, ShortString& outputName, bool& outputNameTooLong) {
     ShortString rest(kOptionTextMax);
     rest = text;
     int at = Pos('"', rest);
@@ -34,20 +32,18 @@ ShortString TakeQuotedName(Lister& lister, const ShortString& text) {
     // A name cut to fit would be another file, perhaps one that exists: it is refused whole
     // (once the command line is read, so that a batch run ends as one).
     if (name.Length() > kOutputNameMax)
-        lister.flags.outputNameTooLong = true;
+        outputNameTooLong = true;
     else if (!name.Empty())
-        lister.texts.outputName = name;
+        outputName = name;
     return rest;
 }
 
-void ParseOptionLetters(Lister& lister, const ShortString& text) {
-    ListOptions& options = lister.options;
-    bool& settled = lister.flags.optionsSettled;
+void ParseOptionLetters(ListOptions& options, bool& settled, uint8_t pageControl, const ShortString& text) {
     ShortString letters(kOptionTextMax);
     letters = UpperCased(text);
     settled = false;
 
-    options.feedBlankPage = Contains(letters, 'F') && lister.printer.settings.pageControl == FormFeed;
+    options.feedBlankPage = Contains(letters, 'F') && pageControl == FormFeed;
     if (Contains(letters, 'V')) {
         // Vanilla: plain text, whatever else was asked for, but F.
         options.plainText = true;
@@ -79,10 +75,10 @@ void ParseOptionLetters(Lister& lister, const ShortString& text) {
     }
 }
 
-void ReadCommandLine(Lister& lister) {
-    SetupTexts& texts = lister.texts;
+void ReadCommandLine(ListOptions& options, SetupTexts& texts, SetupFlags& flags, uint8_t pageControl,
+                     const RunEnd& end) {
     texts.optionText.Clear();
-    lister.flags.optionsSettled = false;
+    flags.optionsSettled = false;
 
     int count = platform::ParamCount();
     if (count == 0) {
@@ -90,17 +86,19 @@ void ReadCommandLine(Lister& lister) {
         return;
     }
     texts.fileToList = UpperCased(platform::ParamStr(1));
-    if (Contains(texts.fileToList, '"')) texts.fileToList = TakeQuotedName(lister, texts.fileToList);
-    if (!texts.fileToList.Empty()) lister.flags.extensionAdded = NormaliseFileName(texts.fileToList);
+    if (Contains(texts.fileToList, '"'))
+        texts.fileToList = TakeQuotedName(texts.fileToList, texts.outputName, flags.outputNameTooLong);
+    if (!texts.fileToList.Empty()) flags.extensionAdded = NormaliseFileName(texts.fileToList);
     if (count == 1) {
-        RefuseLongOutputName(lister);
+        RefuseLongOutputName(flags, end);
         return; // the options stay open for the menu
     }
 
     for (int i = 2; i <= count; ++i) texts.optionText += UpperCased(platform::ParamStr(i));
-    if (Contains(texts.optionText, '"')) texts.optionText = TakeQuotedName(lister, texts.optionText);
-    if (Contains(texts.optionText, "BAT")) lister.options.batchRun = true;
-    RefuseLongOutputName(lister);
-    if (EscPressed()) AbortRun(lister);
-    ParseOptionLetters(lister, texts.optionText);
+    if (Contains(texts.optionText, '"'))
+        texts.optionText = TakeQuotedName(texts.optionText, texts.outputName, flags.outputNameTooLong);
+    if (Contains(texts.optionText, "BAT")) options.batchRun = true;
+    RefuseLongOutputName(flags, end);
+    if (EscPressed()) AbortRun(end);
+    ParseOptionLetters(options, flags.optionsSettled, pageControl, texts.optionText);
 }

@@ -1,13 +1,20 @@
 // The command line: the file to list, the option letters and a quoted output name.
 #pragma once
 
+#include <cstdint>
+
 #include "base/short_string.h"
+#include "lister/console/ending.h"
+#include "lister/run/list_options.h"
+#include "lister/setup/setup_flags.h"
 
-struct Lister;
-
-/// Sets the file, options and output name (settings loaded first); Esc or a too long name ends the run.
-void ReadCommandLine(Lister& lister);
-/// Sets the options from the letters; F needs lister.printer loaded (its page control) first. Never ends the run.
-void ParseOptionLetters(Lister& lister, const ShortString& text);
-/// The quoted output name in text (empty when none); ends the run when it is too long.
-ShortString TakeQuotedName(Lister& lister, const ShortString& text);
+// The command line reads the printer's page control (F feeds a blank page only where pages
+// end with a form feed), so the printer settings are loaded before it is read.
+/// Sets the file to list, the options, the output name and the flags; Esc or a too long output name ends the run.
+void ReadCommandLine(ListOptions& options, SetupTexts& texts, SetupFlags& flags, uint8_t pageControl,
+                     const RunEnd& end);
+/// Sets the options and settled from the letters (F only with a form-feed pageControl); never ends the run.
+void ParseOptionLetters(ListOptions& options, bool& settled, uint8_t pageControl, const ShortString& text);
+// A name past its maximum is refused whole: the run ends once the command line is read.
+/// The text without its quoted output name; sets outputName to it, or outputNameTooLong; never ends the run.
+ShortString TakeQuotedName(const ShortString& text, ShortString& outputName, bool& outputNameTooLong);

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "common/files/file_names.h"
-#include "lister/console/ending.h"
-#include "lister/lister.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -82,9 +80,9 @@ void AddKeyWord(KeyWordTable& table, const ShortString& word) {
     *link = &node;
 }
 
-void LoadKeyWordFile(Lister& lister, KeyWordList& list) {
+void LoadKeyWordFile(KeyWordList& list, bool& olderDialect, const RunEnd& end) {
     ShortString name("TAV.WDS");
-    if (!FindDataFileOnPath(name)) FatalError(lister, "TAV.WDS", "Can't find it on path.");
+    if (!FindDataFileOnPath(name)) FatalError(end, "TAV.WDS", "Can't find it on path.");
     platform::TextFile file;
     file.OpenDataFile(name.View());
     int count = 0;
@@ -97,13 +95,12 @@ void LoadKeyWordFile(Lister& lister, KeyWordList& list) {
     }
     list.keyWordCount = count;
     file.Close();
-    lister.olderDialect = count < kNewerDialectLines;
+    olderDialect = count < kNewerDialectLines;
 }
 
-void BuildKeyWordTable(Lister& lister) {
+void BuildKeyWordTable(KeyWordTable& table, bool& olderDialect, const RunEnd& end) {
     KeyWordList list;
-    LoadKeyWordFile(lister, list);
-    KeyWordTable& table = lister.keyWords;
+    LoadKeyWordFile(list, olderDialect, end);
     for (KeyWordNode*& head : table.heads) head = nullptr;
     for (uint32_t& lengths : table.lengths) lengths = 0;
     table.nodes.clear();
@@ -116,15 +113,14 @@ void BuildKeyWordTable(Lister& lister) {
     }
 }
 
-void ApplyListOptions(Lister& lister) {
-    const PrinterSettings& settings = lister.printer.settings;
-    if (settings.pageControl != FormFeed) lister.options.feedBlankPage = false;
-    if (lister.options.markKeyWords) {
-        lister.markStart = CodeText(settings.underlineStart);
-        lister.markStop = CodeText(settings.underlineStop);
+void ApplyListOptions(ListOptions& options, ShortString& markStart, ShortString& markStop,
+                      const PrinterSettings& settings) {
+    if (settings.pageControl != FormFeed) options.feedBlankPage = false;
+    if (options.markKeyWords) {
+        markStart = CodeText(settings.underlineStart);
+        markStop = CodeText(settings.underlineStop);
     } else {
-        lister.markStart.Clear();
-        lister.markStop.Clear();
+        markStart.Clear();
+        markStop.Clear();
     }
-    lister.endOfRunCodes = CodeText(settings.afterPrinting);
 }

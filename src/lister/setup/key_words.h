@@ -5,8 +5,9 @@
 #include <deque>
 
 #include "base/short_string.h"
-
-struct Lister;
+#include "common/settings/printer_settings.h"
+#include "lister/console/ending.h"
+#include "lister/run/list_options.h"
 
 struct KeyWordNode {
     ShortString text{20};
@@ -42,9 +43,10 @@ int FindNextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int&
 // FindNextKeyWord, the word made (empty when none).
 /// Changes only its two positions.
 ShortString NextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart);
-/// Reads TAV.WDS into the list and sets the dialect; ends the run when the file is missing or unreadable.
-void LoadKeyWordFile(Lister& lister, KeyWordList& list);
-/// Builds lister.keyWords from TAV.WDS; ends the run as LoadKeyWordFile does.
-void BuildKeyWordTable(Lister& lister);
-/// Sets the marking and end-of-run codes, drops F without a form feed; never ends the run.
-void ApplyListOptions(Lister& lister);
+/// Reads TAV.WDS into the list and sets olderDialect (a short list); ends the run when the file is missing or unreadable.
+void LoadKeyWordFile(KeyWordList& list, bool& olderDialect, const RunEnd& end);
+/// Builds the table from TAV.WDS and sets olderDialect; ends the run as LoadKeyWordFile does.
+void BuildKeyWordTable(KeyWordTable& table, bool& olderDialect, const RunEnd& end);
+/// Sets the marking codes (the underline codes with M, else none), drops F without a form feed; never ends the run.
+void ApplyListOptions(ListOptions& options, ShortString& markStart, ShortString& markStop,
+                      const PrinterSettings& settings);

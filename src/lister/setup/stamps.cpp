@@ -2,8 +2,6 @@
 #include "lister/setup/stamps.h"
 
 #include "common/files/file_names.h"
-#include "lister/console/ending.h"
-#include "lister/lister.h"
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 
@@ -97,21 +95,20 @@ ShortString NowText() {
     return Time24Text(time.hour, time.minute, second);
 }
 
-void StampFile(Lister& lister, const ShortString& name) {
+void StampFile(const ShortString& name, ShortString& fileDate, ShortString& fileTime, const RunEnd& end) {
     platform::TextFile file;
     // The file was just found, so a failure here is an input/output error like any other.
     if (int error = file.TryOpenRead(name.View())) {
-        if (error == platform::kStoppedByKey) AbortRun(lister); // a pipe, given up with Esc
+        if (error == platform::kStoppedByKey) AbortRun(end); // a pipe, given up with Esc
         platform::IoErrorStop(error);
     }
     platform::FileStamp stamp = file.Stamp();
     file.Close();
-    lister.texts.fileDate = LongDateText(stamp.day, stamp.month, stamp.year);
-    lister.texts.fileTime = Time12Text(stamp.hour, stamp.minute, stamp.second);
+    fileDate = LongDateText(stamp.day, stamp.month, stamp.year);
+    fileTime = Time12Text(stamp.hour, stamp.minute, stamp.second);
 }
 
-void ReadIdentification(Lister& lister) {
-    ShortString& identification = lister.texts.identification;
+void ReadIdentification(ShortString& identification) {
     identification.Clear();
     ShortString name("TAV.ID");
     if (!FindDataFileOnPath(name)) return; // the file is optional

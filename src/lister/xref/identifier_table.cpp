@@ -281,8 +281,7 @@ void ProcedureWord(Lister& lister, const ShortString& currentLine, int after) {
     }
 }
 
-void OrderProcedureList(Lister& lister) {
-    CrossReferenceStore& store = lister.listing.xref;
+void OrderProcedureList(CrossReferenceStore& store) {
     std::vector<ProcedureEntry*> sorted = store.procedureOrder;
     std::sort(sorted.begin(), sorted.end(),
               [](const ProcedureEntry* a, const ProcedureEntry* b) { return KeyLess(a->key, b->key); });

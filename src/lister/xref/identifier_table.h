@@ -176,7 +176,7 @@ inline bool IsProcedureWord(std::string_view word) {
 }
 // Links the collected procedures into procedureList, ascending by key.
 /// Links procedureList in key order; never ends the run.
-void OrderProcedureList(Lister& lister);
+void OrderProcedureList(CrossReferenceStore& store);
 // With a name awaited after PROCEDURE and its kin that ended the line before: whether the
 // word at position p shows that PROCEDURE to have been a procedural type (from is where the
 // text before the word starts). Decides the undecided heading: counts it, or clears

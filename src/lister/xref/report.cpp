@@ -8,41 +8,24 @@
 #include <string_view>
 #include <utility>
 
+#include "base/number_text.h"
 #include "lister/console/keyboard.h"
 #include "lister/console/screen.h"
-#include "lister/engine/paging.h"
-#include "lister/lister.h"
-#include "lister/xref/identifier_table.h"
 #include "platform/pc.h"
 
 namespace {
-
-// The decimal form of value right-aligned in width columns; a wider number takes more.
-std::string_view NumberText(int32_t value, int width, char (&buffer)[16]) {
-    char* end = buffer + sizeof buffer;
-    char* p = end;
-    const bool negative = value < 0;
-    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) *--p = '-';
-    while (end - p < width) *--p = ' ';
-    return {p, static_cast<size_t>(end - p)};
-}
 
 // One report row at a time, handed to the output whole by LineEnd; each row ends counted on
 // the page. Nothing is written on destruction: a row left unfinished when the run is ended
 // (the writes can end it) is dropped, and a destructor never writes.
 class RowWriter {
 public:
-    explicit RowWriter(Lister& lister) : lister_(lister) {}
+    explicit RowWriter(const PageFrame& frame) : output_(frame.end.listingOutput), page_(frame.page) {}
 
     void Put(std::string_view text) {
         if (used_ + text.size() > sizeof buffer_) Flush();
         if (text.size() > sizeof buffer_) {
-            lister_.listingOutput.Write(text);
+            output_.Write(text);
             return;
         }
         std::memcpy(buffer_ + used_, text.data(), text.size());
@@ -59,21 +42,22 @@ public:
         }
     }
     void Number(int32_t value, int width) {
-        char buffer[16];
+        char buffer[NumberTextRoom];
         Put(NumberText(value, width, buffer));
     }
     void LineEnd() {
         Flush();
-        lister_.listingOutput.WriteLineEnd();
-        ++lister_.listing.linesOnPage;
+        output_.WriteLineEnd();
+        ++page_.linesOnPage;
     }
     void Flush() {
-        if (used_ > 0) lister_.listingOutput.Write(std::string_view(buffer_, used_));
+        if (used_ > 0) output_.Write(std::string_view(buffer_, used_));
         used_ = 0;
     }
 
 private:
-    Lister& lister_;
+    platform::TextFile& output_;
+    PageState& page_;
     char buffer_[1024];
     size_t used_ = 0;
 };
@@ -95,17 +79,15 @@ int32_t NumberWidth(int32_t largest) {
     return digits >= 5 ? digits + 1 : 5;
 }
 
-void ShowDone(Lister& lister) {
-    CrossReferenceStore& store = lister.listing.xref;
+void ShowDone(CrossReferenceStore& store, const PageFrame& frame) {
     ++store.doneCount;
     ShowNumberAt(30, 16, store.doneCount);
-    lister.aborted = EscPressed();
+    frame.end.progress.aborted = EscPressed();
 }
 
 } // namespace
 
-int32_t CompactTable(Lister& lister) {
-    CrossReferenceStore& store = lister.listing.xref;
+int32_t CompactTable(CrossReferenceStore& store) {
     int32_t count = 0;
     const int slots = static_cast<int>(store.slots.size());
     for (int slot = 0; slot < slots; ++slot) {
@@ -117,8 +99,8 @@ int32_t CompactTable(Lister& lister) {
     return count;
 }
 
-void SortTable(Lister& lister, int first, int last) {
-    IdentifierEntry** slots = lister.listing.xref.slots.data();
+void SortTable(CrossReferenceStore& store, int first, int last) {
+    IdentifierEntry** slots = store.slots.data();
     // Quicksort on the middle slot; the smaller part is sorted by recursion, the larger one
     // by the loop, so the depth stays below log2 of the count.
     while (first < last) {
@@ -135,30 +117,29 @@ void SortTable(Lister& lister, int first, int last) {
             }
         }
         if (j - first < last - i) {
-            SortTable(lister, first, j);
+            SortTable(store, first, j);
             first = i;
         } else {
-            SortTable(lister, i, last);
+            SortTable(store, i, last);
             last = j;
         }
     }
 }
 
-void NewReportPage(Lister& lister) {
-    EndPage(lister, lister.listing.linesOnPage);
-    StartPage(lister);
-    RowWriter row(lister);
+void NewReportPage(const PageFrame& frame) {
+    EndPage(frame, frame.page.linesOnPage);
+    StartPage(frame);
+    RowWriter row(frame);
     row.LineEnd();
 }
 
-void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
-    ListingState& state = lister.listing;
-    CrossReferenceStore& store = state.xref;
+void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, IdentifierEntry& entry) {
+    const PageState& page = frame.page;
     OccurrencePool& pool = store.occurrencePool;
-    const int bodyLines = lister.printer.bodyLines;
+    const int bodyLines = frame.printer.bodyLines;
     const int longest = store.longestName;
 
-    if (state.linesOnPage > bodyLines) NewReportPage(lister);
+    if (page.linesOnPage > bodyLines) NewReportPage(frame);
 
     // Oldest block first, so the line numbers ascend.
     uint32_t reversed = 0;
@@ -170,7 +151,7 @@ void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
     }
     entry.occurrences = reversed;
 
-    RowWriter row(lister);
+    RowWriter row(frame);
     PutName(row, entry.name.View(), longest);
     int32_t k = 0;
     for (uint32_t b = entry.occurrences; b != 0; b = pool[b].next) {
@@ -179,8 +160,8 @@ void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
             if (k == store.perRow) {
                 row.LineEnd();
                 k = 0;
-                if (state.linesOnPage > bodyLines) {
-                    NewReportPage(lister);
+                if (page.linesOnPage > bodyLines) {
+                    NewReportPage(frame);
                     PutName(row, entry.name.View(), longest);
                 } else {
                     row.Blanks(longest + 1);
@@ -193,71 +174,70 @@ void PrintIdentifierEntry(Lister& lister, IdentifierEntry& entry) {
     row.LineEnd();
 }
 
-void PrintProcedureList(Lister& lister) {
-    ListingState& state = lister.listing;
-    CrossReferenceStore& store = state.xref;
-    const int bodyLines = lister.printer.bodyLines;
-    RowWriter row(lister);
+void PrintProcedureList(CrossReferenceStore& store, const PageFrame& frame) {
+    const PageState& page = frame.page;
+    const int bodyLines = frame.printer.bodyLines;
+    RowWriter row(frame);
     // The numbers stand under the crosslisting's first ones, or further right when a
     // qualified name is longer than every identifier.
     int longest = store.longestName;
     for (const ProcedureEntry* p = store.procedureList; p != nullptr; p = p->next)
         longest = std::max<int>(longest, p->name.Length());
 
-    if (state.linesOnPage + store.procedureCount + 5 > bodyLines) NewReportPage(lister);
+    if (page.linesOnPage + store.procedureCount + 5 > bodyLines) NewReportPage(frame);
     else row.LineEnd();
     row.Put("Procedures and Functions:");
     row.LineEnd();
     row.LineEnd();
 
-    while (store.procedureList != nullptr && !lister.aborted) {
-        if (state.linesOnPage >= bodyLines) NewReportPage(lister);
+    while (store.procedureList != nullptr && !frame.end.progress.aborted) {
+        if (page.linesOnPage >= bodyLines) NewReportPage(frame);
         const ProcedureEntry& entry = *store.procedureList;
         PutName(row, entry.name.View(), longest);
         row.Number(entry.lineNumber, store.numberWidth);
         row.LineEnd();
-        ShowDone(lister);
+        ShowDone(store, frame);
         store.procedureList = entry.next; // the printed entry leaves the list
     }
 }
 
-void CrossReferenceReport(Lister& lister) {
-    ListingState& state = lister.listing;
-    CrossReferenceStore& store = state.xref;
-    const ListOptions& options = lister.options;
+int32_t ReportRowWidth(const ListOptions& options, int32_t lineWidth) {
+    if (!options.numberLines) return lineWidth;
+    return lineWidth + (options.markKeyWords ? 10 : 6);
+}
 
-    int32_t width = state.lineWidth;
-    if (options.numberLines) width += options.markKeyWords ? 10 : 6;
+void CrossReferenceReport(CrossReferenceStore& store, const PageFrame& frame, int32_t linesListed, int32_t rowWidth) {
+    const RunProgress& progress = frame.end.progress;
     store.numberWidth = NumberWidth(store.largestLineNumber);
     // At least one number on every row, however narrow the page and long the names.
-    store.perRow = std::max<int32_t>(1, (width - store.longestName) / store.numberWidth);
+    store.perRow = std::max<int32_t>(1, (rowWidth - store.longestName) / store.numberWidth);
     store.doneCount = 0;
 
-    const int32_t entries = CompactTable(lister);
-    SortTable(lister, 0, entries - 1);
-    OrderProcedureList(lister);
+    const int32_t entries = CompactTable(store);
+    SortTable(store, 0, entries - 1);
+    OrderProcedureList(store);
 
-    StartPage(lister);
+    StartPage(frame);
     {
-        RowWriter row(lister);
+        RowWriter row(frame);
         row.LineEnd();
         row.Put("Crosslisting of Identifiers:");
         row.LineEnd();
         row.LineEnd();
     }
-    ShowAt("X-Ref Lines:   ", 16, 15, lister.screen.messageAttr);
+    ShowAt("X-Ref Lines:   ", 16, 15, frame.end.screen.messageAttr);
 
-    for (int32_t i = 0; i < entries && !lister.aborted; ++i) {
-        PrintIdentifierEntry(lister, *store.slots[i]);
-        ShowDone(lister);
+    for (int32_t i = 0; i < entries && !progress.aborted; ++i) {
+        PrintIdentifierEntry(store, frame, *store.slots[i]);
+        ShowDone(store, frame);
     }
-    if (store.procedureList != nullptr && !lister.aborted) PrintProcedureList(lister);
+    if (store.procedureList != nullptr && !progress.aborted) PrintProcedureList(store, frame);
 
-    RowWriter row(lister);
+    RowWriter row(frame);
     row.LineEnd();
-    char buffer[16];
+    char buffer[NumberTextRoom];
     row.Put("Lines: ");
-    row.Put(NumberText(state.lineNumber - 1, 0, buffer));
+    row.Put(NumberText(linesListed, 0, buffer));
     row.Put("    Identifiers: ");
     row.Put(NumberText(store.identifierCount, 0, buffer));
     row.Put("    Occurrences: ");
@@ -269,15 +249,14 @@ void CrossReferenceReport(Lister& lister) {
     row.LineEnd();
 }
 
-void ShowReportTotals(Lister& lister) {
-    const CrossReferenceStore& store = lister.listing.xref;
+void ShowReportTotals(const CrossReferenceStore& store) {
     const std::pair<const char*, int32_t> totals[3] = {
         {"Identifiers: ", store.identifierCount},
         {"Procedures:  ", store.procedureCount},
         {"Occurrences: ", store.occurrenceCount},
     };
     for (int i = 0; i < 3; ++i) {
-        char buffer[16];
+        char buffer[NumberTextRoom];
         platform::GotoXY(49, 14 + i);
         platform::ConsoleWrite(std::string_view(totals[i].first));
         platform::ConsoleWrite(NumberText(totals[i].second, 5, buffer));

@@ -1,7 +1,7 @@
 // The listing run: the output opened and the printer set up, every line of the source and
 // its include files listed (commands in the source obeyed, long lines carried over, pages
 // broken), Esc polled between lines, and the cross-reference phase at the end.
-#include "lister/engine/listing_driver.h"
+#include "lister/listing_driver.h"
 
 #include <cstring>
 #include <memory>
@@ -13,9 +13,9 @@
 #include "lister/engine/include_files.h"
 #include "lister/engine/line_layout.h"
 #include "lister/engine/overwrite_guard.h"
-#include "lister/engine/page_headers.h"
-#include "lister/engine/paging.h"
 #include "lister/lister.h"
+#include "lister/page/page_headers.h"
+#include "lister/page/paging.h"
 #include "lister/xref/report.h"
 #include "platform/dos.h"
 #include "platform/rendered_output.h"
@@ -36,8 +36,7 @@ bool OutputIsSource(const ShortString& outputName, const ShortString& sourceName
 
 // Steps an include file that has run out back to the file that included it. The marks of the
 // level left behind must not stay on the lines that follow.
-void LeaveEmptyInclude(Lister& lister) {
-    ListingState& state = lister.listing;
+void LeaveEmptyInclude(ListingState& state) {
     state.sourceFiles[state.includeLevel].TryClose();
     --state.includeLevel;
     state.depthMarks.Clear();
@@ -47,12 +46,11 @@ void LeaveEmptyInclude(Lister& lister) {
 // Closes the include file whose last line was just read and goes back to the file that
 // included it. The line carries the "Finished" note, unless an include directive in it left
 // a note of its own.
-void FinishInclude(Lister& lister, bool directiveNote) {
-    ListingState& state = lister.listing;
+void FinishInclude(ListingState& state, bool directiveNote) {
     state.sourceFiles[state.includeLevel].TryClose();
     --state.includeLevel;
     if (!directiveNote) state.includeState = IncludeState::Finished;
-    IncludeNote(lister);
+    IncludeNote(state);
 }
 
 // Whether the line holds a tab or a character 0: one pass over it in place of two searches.
@@ -67,13 +65,12 @@ bool HoldsTabOrFill(const ShortString& line) {
 // line ends there and it was the last of an include file, that file is finished here, as a
 // short last line finishes it when it is read; if a directive in the line has opened a
 // deeper file meanwhile, the line loop leaves the finished one once the deeper one is done.
-void ReadOnInSourceLine(Lister& lister) {
-    ListingState& state = lister.listing;
+void ReadOnInSourceLine(ListingState& state) {
     platform::TextFile& file = state.sourceFiles[state.sourceLineLevel];
     state.sourceLineGoesOn = !file.ReadLinePart(state.currentLine, 255);
     if (!state.sourceLineGoesOn && state.sourceLineLevel > 1 && state.sourceLineLevel == state.includeLevel &&
         file.AtEnd())
-        FinishInclude(lister, false);
+        FinishInclude(state, false);
 }
 
 } // namespace
@@ -81,46 +78,50 @@ void ReadOnInSourceLine(Lister& lister) {
 void RunListing(Lister& lister) {
     ListingState& state = lister.listing;
     const ListOptions& options = lister.options;
+    RunProgress& progress = lister.progress;
 
-    ShowRunTitle(lister);
-    lister.aborted = EscPressed();
-    if (lister.aborted) return;
+    ShowRunTitle(lister.screen, options, lister.texts);
+    progress.aborted = EscPressed();
+    if (progress.aborted) return;
     OpenListing(lister);
-    if (options.feedBlankPage) EndPage(lister, 0);
-    if (!options.crossReferenceOnly) state.linesOnPage = -1;
-    ShowCounterLabels(lister);
+    const PageFrame frame = lister.Frame();
+    if (options.feedBlankPage) EndPage(frame, 0);
+    if (!options.crossReferenceOnly) state.page.linesOnPage = -1;
+    ShowCounterLabels(lister.screen, options);
 
     for (;;) {
         if (!state.heldPending) {
-            while (state.includeLevel > 1 && state.sourceFiles[state.includeLevel].AtEnd()) LeaveEmptyInclude(lister);
+            while (state.includeLevel > 1 && state.sourceFiles[state.includeLevel].AtEnd()) LeaveEmptyInclude(state);
             if (state.sourceFiles[state.includeLevel].AtEnd()) break;
         }
-        if (lister.aborted) break;
+        if (progress.aborted) break;
         ListNextLine(lister);
-        lister.aborted = EscPressed();
+        progress.aborted = EscPressed();
     }
 
-    CloseSources(lister);
-    if (!options.crossReferenceOnly) EndPage(lister, state.linesOnPage);
-    if (!options.crossReference || lister.aborted) return;
+    CloseSources(state);
+    if (!options.crossReferenceOnly) EndPage(frame, state.page.linesOnPage);
+    if (!options.crossReference || progress.aborted) return;
 
-    ShowCrossReferenceTitle(lister);
-    CrossReferenceReport(lister);
-    ShowReportTotals(lister);
-    EndPage(lister, state.linesOnPage);
+    ShowCrossReferenceTitle(lister.screen, lister.texts.outputName);
+    CrossReferenceReport(state.xref, frame, state.lineNumber - 1, ReportRowWidth(options, state.lineWidth));
+    ShowReportTotals(state.xref);
+    EndPage(frame, state.page.linesOnPage);
 }
 
 void OpenListing(Lister& lister) {
-    SetupTexts& texts = lister.texts;
+    const SetupTexts& texts = lister.texts;
     const LoadedSettings& printer = lister.printer;
+    const RunEnd end = lister.End();
+    RunProgress& progress = lister.progress;
 
     if (OutputIsSource(texts.outputName, texts.fileToList))
-        FatalError(lister, "", "Output would overwrite " + BareFileName(texts.fileToList));
+        FatalError(end, "", "Output would overwrite " + BareFileName(texts.fileToList));
 
     // Asked before the output is opened too: one that has to be written in place is emptied
     // by the open.
     if (const std::string input = platform::FileReadAt(texts.outputName.View()); !input.empty())
-        FatalError(lister, "", "Output would overwrite " + BareFileName(ShortString(input)));
+        FatalError(end, "", "Output would overwrite " + BareFileName(ShortString(input)));
     // A listing that is rendered (a PDF, a print job, the terminal) is rendered for the
     // printer these settings describe.
     platform::ListingDescription description;
@@ -129,38 +130,33 @@ void OpenListing(Lister& lister) {
     description.title = std::string(BareFileName(texts.fileToList).View());
     platform::DescribeListing(description);
     if (int error = lister.listingOutput.TryCreateReplacing(texts.outputName.View())) {
-        if (error == platform::kStoppedByKey) AbortRun(lister);
+        if (error == platform::kStoppedByKey) AbortRun(end);
         platform::IoErrorStop(error);
     }
-    RefuseOverwrite(lister);
-    if (printer.settingsLoaded) {
-        lister.listingOutput.Write(CodeText(printer.settings.beforePrinting));
-        lister.setupSent = true;
-    } else {
-        lister.setupSent = false;
-    }
+    RefuseOverwrite(end);
+    if (printer.settingsLoaded) lister.listingOutput.Write(CodeText(printer.settings.beforePrinting));
+    progress.setupSent = printer.settingsLoaded;
+    progress.stage = OutputStage::Opened;
     HideCursor();
 
     // The fresh state is made on the heap: it is too large for a temporary on the stack.
     lister.listing = std::move(*std::make_unique<ListingState>());
-    lister.aborted = false;
     ListingState& state = lister.listing;
     state.markStartLength = lister.markStart.Length();
     state.markStopLength = lister.markStop.Length();
     // No page is open; the line loop starts the first one unless only the report is printed.
-    state.linesOnPage = 0;
+    state.page.linesOnPage = 0;
 
     if (int error = state.sourceFiles[1].TryOpenRead(texts.fileToList.View())) {
-        if (error == platform::kStoppedByKey) AbortRun(lister);
+        if (error == platform::kStoppedByKey) AbortRun(end);
         platform::IoErrorStop(error);
     }
-    texts.fileToList = BareFileName(texts.fileToList);
-    SetUpHeaders(lister, state.sourceFiles[1]);
-    RefuseOverwrite(lister);
+    progress.stage = OutputStage::SourceOpened;
+    const PageHeaders headers{state.page, lister.printer.bodyLines, lister.tabSize, texts};
+    SetUpHeaders(headers, lister.options.plainText, lister.options.crossReferenceOnly, state.sourceFiles[1]);
+    RefuseOverwrite(end);
 
-    // A run ends with the page font switched back, then the printer's own reset.
-    lister.endOfRunCodes = CodeText(printer.settings.picaStart);
-    lister.endOfRunCodes += CodeText(printer.settings.afterPrinting);
+    progress.stage = OutputStage::Listing;
     SetLineWidth(lister);
     state.availableWidth = state.lineWidth;
 }
@@ -171,12 +167,12 @@ void ListNextLine(Lister& lister) {
     ShortString& line = state.currentLine;
     bool newPageWanted = false;
     // A paging command only breaks a page that was started before this line.
-    const bool pageStarted = state.linesOnPage != -1;
+    const bool pageStarted = state.page.linesOnPage != -1;
 
     if (state.heldPending) {
         line = state.heldText;
         state.heldPending = false;
-        if (state.sourceLineGoesOn) ReadOnInSourceLine(lister);
+        if (state.sourceLineGoesOn) ReadOnInSourceLine(state);
     } else {
         platform::TextFile& file = state.sourceFiles[state.includeLevel];
         line.Clear();
@@ -188,21 +184,23 @@ void ListNextLine(Lister& lister) {
         // When that line is itself an include directive, the file is closed only after the
         // directive: otherwise two files that include each other in their last lines would
         // never get deeper than one level, and the listing would never end.
-        if (lastOfInclude && !directive) FinishInclude(lister, false);
+        if (lastOfInclude && !directive) FinishInclude(state, false);
         if (!options.plainText && Contains(line, '{')) {
             if (Contains(line, "{.")) {
-                if (Contains(line, state.headerKey.View())) HeaderCommands(lister, line);
-                if (Contains(line, "{.C") || Contains(line, "{.P")) newPageWanted = PagingCommands(lister, line);
+                if (Contains(line, HeaderKey))
+                    HeaderCommands(PageHeaders{state.page, lister.printer.bodyLines, lister.tabSize, lister.texts}, line);
+                if (Contains(line, "{.C") || Contains(line, "{.P"))
+                    newPageWanted = PagingCommands(state.page, lister.printer.bodyLines, line);
             }
         }
         if (directive) {
             const uint8_t levelBefore = state.includeLevel;
             if (lastOfInclude) state.includeState = IncludeState::Nothing;
-            IncludeDirective(lister);
+            IncludeDirective(state, lister.texts.sourceDirectory, lister.olderDialect, lister.End());
             // Opened: the finished file is left when the new one is done (the line loop).
-            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(lister, state.includeState != IncludeState::Nothing);
+            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(state, state.includeState != IncludeState::Nothing);
         }
-        if (state.linesOnPage == -1) StartPage(lister);
+        if (state.page.linesOnPage == -1) StartPage(lister.Frame());
     }
 
     state.heldText.Clear();
@@ -222,32 +220,32 @@ void ListNextLine(Lister& lister) {
     if (state.sourceLineGoesOn) state.heldPending = true;
 
     if (!options.crossReferenceOnly &&
-        (state.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) {
-        EndPage(lister, state.linesOnPage);
-        StartPage(lister);
+        (state.page.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) {
+        const PageFrame frame = lister.Frame();
+        EndPage(frame, state.page.linesOnPage);
+        StartPage(frame);
     }
-    ++state.linesOnPage;
+    ++state.page.linesOnPage;
     PrintLine(lister);
 }
 
-void ShowRunTitle(Lister& lister) {
-    const SetupTexts& texts = lister.texts;
-    const uint8_t attr = lister.screen.messageAttr;
-    if (lister.options.crossReferenceOnly) {
-        ClearRows(lister, 9, 12);
+void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const SetupTexts& texts) {
+    const uint8_t attr = screen.messageAttr;
+    if (options.crossReferenceOnly) {
+        ClearRows(screen, 9, 12);
         ShowCentred(MessageNaming("Scanning ", texts.fileToList, ""), 10, attr, 0);
-    } else if (lister.options.crossReference) {
-        ClearRows(lister, 8, 12);
+    } else if (options.crossReference) {
+        ClearRows(screen, 8, 12);
         ShowCentred(MessageNaming("Scanning ", texts.fileToList, " and sending to ", texts.outputName, "."), 10, attr, 0);
     } else {
-        ClearRows(lister, 8, 12);
+        ClearRows(screen, 8, 12);
         ShowCentred(MessageNaming("Sending ", texts.fileToList, " to ", texts.outputName, ""), 10, attr, 0);
     }
 }
 
-void ShowCounterLabels(Lister& lister) {
-    const uint8_t attr = lister.screen.messageAttr;
-    if (lister.options.crossReference) {
+void ShowCounterLabels(const ScreenState& screen, const ListOptions& options) {
+    const uint8_t attr = screen.messageAttr;
+    if (options.crossReference) {
         ShowAt("Program lines:", 14, 15, attr);
     } else {
         ShowAt("--- Not Cross-Referencing ---", 14, 26, attr);
@@ -255,12 +253,12 @@ void ShowCounterLabels(Lister& lister) {
     }
 }
 
-void ShowCrossReferenceTitle(Lister& lister) {
-    ClearRows(lister, 8, 8);
-    ShowCentred(MessageNaming("Sending cross-reference to ", lister.texts.outputName, ""), 10, lister.screen.messageAttr, MessageWidth);
+void ShowCrossReferenceTitle(const ScreenState& screen, const ShortString& outputName) {
+    ClearRows(screen, 8, 8);
+    ShowCentred(MessageNaming("Sending cross-reference to ", outputName, ""), 10, screen.messageAttr, MessageWidth);
 }
 
-void CloseSources(Lister& lister) {
+void CloseSources(ListingState& state) {
     for (int level = 1; level <= MaxIncludeLevel; ++level)
-        if (lister.listing.sourceFiles[level].IsOpen()) lister.listing.sourceFiles[level].TryClose();
+        if (state.sourceFiles[level].IsOpen()) state.sourceFiles[level].TryClose();
 }

@@ -1,11 +1,10 @@
 // Page headers: two variants (first page, later pages) of five lines of three parts each,
 // defined by header commands "{.H...}" from TAV.HDR, from the first lines of the source and
 // from anywhere later in the source; and the composition of one printed header line.
-#include "lister/engine/page_headers.h"
+#include "lister/page/page_headers.h"
 
 #include "common/files/file_names.h"
-#include "lister/engine/paging.h"
-#include "lister/lister.h"
+#include "lister/page/paging.h"
 
 namespace {
 
@@ -14,48 +13,48 @@ constexpr int LaterPages = static_cast<int>(HeaderVariant::LaterPages);
 
 bool IsUsed(const ShortString& part) { return !part.Empty() && !(part.Length() == 1 && part[1] == 255); }
 
-bool LineUsed(const Lister& lister, int variant, int line) {
-    const ShortString* parts = lister.listing.headerSlots[variant][line - 1];
+bool LineUsed(const PageState& page, int variant, int line) {
+    const ShortString* parts = page.headerSlots[variant][line - 1];
     return IsUsed(parts[0]) || IsUsed(parts[1]) || IsUsed(parts[2]);
 }
 
-void MarkAllUnused(Lister& lister) {
-    for (auto& variant : lister.listing.headerSlots)
+void MarkAllUnused(PageState& page) {
+    for (auto& variant : page.headerSlots)
         for (auto& line : variant)
             for (auto& part : line) part = ShortString(std::string_view(&UnusedMark, 1));
 }
 
-void PageLengthCommand(Lister& lister, const ShortString& command) {
+void PageLengthCommand(uint8_t& bodyLines, const ShortString& command) {
     if (command.Length() < 1 || command[1] != 'L') return;
     const int32_t n = DigitsValue(command, 2, 20);
-    if (n > 0) lister.printer.bodyLines = static_cast<uint8_t>(n & 0xFF);
+    if (n > 0) bodyLines = static_cast<uint8_t>(n & 0xFF);
 }
 
-void TabSizeCommand(Lister& lister, const ShortString& command) {
+void TabSizeCommand(uint8_t& tabSize, const ShortString& command) {
     const int32_t n = DigitsValue(command, 1, 255);
-    if (n >= 0) lister.tabSize = static_cast<uint8_t>(n & 0xFF);
+    if (n >= 0) tabSize = static_cast<uint8_t>(n & 0xFF);
 }
 
-void DefaultHeader(Lister& lister) {
-    const SetupTexts& texts = lister.texts;
-    ShortString left(lister.options.crossReferenceOnly ? "Cross-Reference of: " : "File: ");
-    left += texts.fileToList;
+void DefaultHeader(const PageHeaders& headers, bool crossReferenceOnly) {
+    const SetupTexts& texts = headers.texts;
+    ShortString left(crossReferenceOnly ? "Cross-Reference of: " : "File: ");
+    left += BareFileName(texts.fileToList);
     if (!texts.identification.Empty()) {
         left += "  [";
         left += texts.identification;
         left += "]";
     }
-    auto& slots = lister.listing.headerSlots;
+    auto& slots = headers.page.headerSlots;
     slots[FirstPage][0][0] = left;
     slots[FirstPage][0][2] = texts.fileTime + ", " + texts.fileDate;
     slots[LaterPages][0][0] = left;
     slots[LaterPages][0][2] = "Page #";
 }
 
-void ReadHeaderFile(Lister& lister) {
+void ReadHeaderFile(const PageHeaders& headers, bool crossReferenceOnly) {
     ShortString name("TAV.HDR");
     if (!FindDataFileOnPath(name)) {
-        DefaultHeader(lister);
+        DefaultHeader(headers, crossReferenceOnly);
         return;
     }
     platform::TextFile file;
@@ -63,67 +62,66 @@ void ReadHeaderFile(Lister& lister) {
     ShortString line;
     while (!file.AtEnd()) {
         file.ReadLine(line);
-        if (Contains(line, lister.listing.headerKey.View())) HeaderCommands(lister, line);
+        if (Contains(line, HeaderKey)) HeaderCommands(headers, line);
     }
     file.TryClose();
 }
 
 } // namespace
 
-void SetUpHeaders(Lister& lister, platform::TextFile& source) {
-    for (auto& variant : lister.listing.headerSlots)
+void SetUpHeaders(const PageHeaders& headers, bool plainText, bool crossReferenceOnly, platform::TextFile& source) {
+    for (auto& variant : headers.page.headerSlots)
         for (auto& line : variant)
             for (auto& part : line) part.Clear();
-    ReadHeaderFile(lister);
+    ReadHeaderFile(headers, crossReferenceOnly);
 
     // Header commands at the head of the source count before the first page; with plain text
     // no command in the source is obeyed.
-    if (!lister.options.plainText) {
+    if (!plainText) {
         ShortString line;
         while (!source.AtEnd()) {
             source.ReadLine(line);
-            if (!Contains(line, lister.listing.headerKey.View())) break;
-            HeaderCommands(lister, line);
+            if (!Contains(line, HeaderKey)) break;
+            HeaderCommands(headers, line);
         }
     }
     source.Rewind();
 }
 
-void HeaderCommands(Lister& lister, const ShortString& line) {
-    const ShortString& key = lister.listing.headerKey;
+void HeaderCommands(const PageHeaders& headers, const ShortString& line) {
     std::string_view rest = line.View();
     for (;;) {
-        size_t at = rest.find(key.View());
+        size_t at = rest.find(HeaderKey);
         if (at == std::string_view::npos) return;
-        rest.remove_prefix(at + key.Length());
+        rest.remove_prefix(at + HeaderKey.size());
         size_t close = rest.find('}');
         ShortString command(rest.substr(0, close));
         rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
-        HeaderCommand(lister, command);
+        HeaderCommand(headers, command);
     }
 }
 
-void HeaderCommand(Lister& lister, const ShortString& command) {
+void HeaderCommand(const PageHeaders& headers, const ShortString& command) {
     if (command.Empty()) return;
     const uint8_t k = command[1];
     ShortString c = Copy(command, 2, 255);
-    ListingState& state = lister.listing;
+    PageState& page = headers.page;
     if (k == 'N') {
-        MarkAllUnused(lister);
+        MarkAllUnused(page);
     } else if (k == 'P') {
-        PageLengthCommand(lister, c);
+        PageLengthCommand(headers.bodyLines, c);
     } else if (k == 'T') {
-        TabSizeCommand(lister, c);
+        TabSizeCommand(headers.tabSize, c);
     } else if (k == 'A') {
-        state.alternateSides = true;
+        page.alternateSides = true;
     } else if (k >= '1' && k <= '9') {
         const int line = k > '5' ? 5 : k - '0';
         if (c.Empty()) return;
         const uint8_t m = c[1];
         Delete(c, 1, 2);
         if (m == 'N') {
-            int variant = (state.pageNumber < 2 && !LineUsed(lister, LaterPages, line)) ? FirstPage : LaterPages;
-            for (auto& part : state.headerSlots[variant][line - 1]) part = ShortString(std::string_view(&UnusedMark, 1));
+            int variant = (page.pageNumber < 2 && !LineUsed(page, LaterPages, line)) ? FirstPage : LaterPages;
+            for (auto& part : page.headerSlots[variant][line - 1]) part = ShortString(std::string_view(&UnusedMark, 1));
             return;
         }
         int part;
@@ -131,36 +129,35 @@ void HeaderCommand(Lister& lister, const ShortString& command) {
         else if (m == 'C') part = 1;
         else if (m == 'R') part = 2;
         else return;
-        const SetupTexts& texts = lister.texts;
-        ReplaceMacro(".Fn", texts.fileToList, c);
+        const SetupTexts& texts = headers.texts;
+        ReplaceMacro(".Fn", BareFileName(texts.fileToList), c);
         ReplaceMacro(".Fd", texts.fileDate, c);
         ReplaceMacro(".Pd", texts.printDate, c);
         ReplaceMacro(".Ft", texts.fileTime, c);
         ReplaceMacro(".Pt", texts.printTime, c);
         ReplaceMacro(".Id", texts.identification, c);
         if (c.Empty()) c = ShortString(std::string_view(&UnusedMark, 1));
-        ShortString& first = state.headerSlots[FirstPage][line - 1][part];
-        if (state.pageNumber > 1 || !first.Empty()) {
-            state.headerSlots[LaterPages][line - 1][part] = c;
+        ShortString& first = page.headerSlots[FirstPage][line - 1][part];
+        if (page.pageNumber > 1 || !first.Empty()) {
+            page.headerSlots[LaterPages][line - 1][part] = c;
         } else {
             first = c;
-            state.headerSlots[LaterPages][line - 1][part] = c;
+            page.headerSlots[LaterPages][line - 1][part] = c;
         }
     }
 }
 
-ShortString ComposeHeaderLine(Lister& lister, HeaderVariant variant, int line) {
-    const ListingState& state = lister.listing;
-    const int width = static_cast<uint8_t>(lister.printer.settings.picaColumns - 1);
-    const ShortString* parts = state.headerSlots[static_cast<int>(variant)][line - 1];
+ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, HeaderVariant variant, int line) {
+    const int width = static_cast<uint8_t>(picaColumns - 1);
+    const ShortString* parts = page.headerSlots[static_cast<int>(variant)][line - 1];
     ShortString left = parts[0];
     ShortString centre = parts[1];
     ShortString right = parts[2];
-    if (state.alternateSides && state.pageNumber % 2 == 0) std::swap(left, right);
+    if (page.alternateSides && page.pageNumber % 2 == 0) std::swap(left, right);
 
-    const ShortString page = NumberToText(state.pageNumber, 1);
+    const ShortString pageText = NumberToText(page.pageNumber, 1);
     for (ShortString* text : {&left, &centre, &right}) {
-        ReplaceMacro("#", page, *text);
+        ReplaceMacro("#", pageText, *text);
         if (text->Length() == 1 && (*text)[1] == 255) text->Clear();
     }
     while (left.Length() + right.Length() > width) {
@@ -182,8 +179,8 @@ ShortString ComposeHeaderLine(Lister& lister, HeaderVariant variant, int line) {
     return result;
 }
 
-int LastUsedHeaderLine(const Lister& lister, HeaderVariant variant) {
+int LastUsedHeaderLine(const PageState& page, HeaderVariant variant) {
     for (int line = 5; line >= 1; --line)
-        if (LineUsed(lister, static_cast<int>(variant), line)) return line;
+        if (LineUsed(page, static_cast<int>(variant), line)) return line;
     return 0;
 }

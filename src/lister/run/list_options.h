@@ -1,4 +1,5 @@
-// The option flags and the texts that the run set-up leaves for the rest of the lister.
+// The option flags and the texts that the run set-up leaves for the rest of the lister: set
+// during the set-up, read by every later part and changed by none.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +27,4 @@ struct SetupTexts {
     ShortString printDate{20};
     ShortString printTime{10};
     ShortString identification{25};
-};
-
-// The dialogue's own flags.
-struct SetupFlags {
-    bool optionsSettled = false;
-    bool fileFromCommandLine = false;
-    bool fileToListFound = false;
-    bool fileConfirmed = false;
-    bool extensionAdded = false; // the file to list was named without an extension
-    bool outputNameTooLong = false; // a quoted output name past its maximum: refused, never cut
 };

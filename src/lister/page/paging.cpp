@@ -1,11 +1,9 @@
 // Page starts and ends, and the two paging commands a source may hold: "{.PA}" (a new page
 // here) and "{.CP" n "}" (a new page unless n more lines fit).
-#include "lister/engine/paging.h"
+#include "lister/page/paging.h"
 
 #include "common/files/file_names.h"
-#include "lister/console/ending.h"
-#include "lister/engine/page_headers.h"
-#include "lister/lister.h"
+#include "lister/page/page_headers.h"
 
 int32_t DigitsValue(const ShortString& line, int from, int maxDigits) {
     int32_t value = 0;
@@ -24,52 +22,52 @@ int32_t DigitsValue(const ShortString& line, int from, int maxDigits) {
     return value;
 }
 
-void StartPage(Lister& lister) {
-    ListingState& state = lister.listing;
-    platform::TextFile& out = lister.listingOutput;
-    const LoadedSettings& printer = lister.printer;
+void StartPage(const PageFrame& frame) {
+    PageState& page = frame.page;
+    platform::TextFile& out = frame.end.listingOutput;
+    const LoadedSettings& printer = frame.printer;
 
     out.WriteLineEnd();
-    if (out.TryCheck() != 0) FatalError(lister, "", "Printer's out");
+    if (out.TryCheck() != 0) FatalError(frame.end, "", "Printer's out");
     if (printer.settingsLoaded) out.Write(CodeText(printer.settings.picaStart));
 
-    const HeaderVariant variant = state.pageNumber < 2 ? HeaderVariant::FirstPage : HeaderVariant::LaterPages;
-    const int n = LastUsedHeaderLine(lister, variant);
+    const HeaderVariant variant = page.pageNumber < 2 ? HeaderVariant::FirstPage : HeaderVariant::LaterPages;
+    const int n = LastUsedHeaderLine(page, variant);
     for (int i = 1; i <= n; ++i) {
-        out.Write(ComposeHeaderLine(lister, variant, i));
+        out.Write(ComposeHeaderLine(page, printer.settings.picaColumns, variant, i));
         out.WriteLineEnd();
     }
-    if (printer.settingsLoaded && lister.options.numberLines) out.Write(CodeText(printer.settings.eliteStart));
+    if (printer.settingsLoaded && frame.end.options.numberLines) out.Write(CodeText(printer.settings.eliteStart));
     out.WriteLineEnd();
     // Header lines and codes are not allowed to fail unseen.
     out.Check();
 
-    ++state.pageNumber;
-    state.linesOnPage = n + 2;
+    ++page.pageNumber;
+    page.linesOnPage = n + 2;
 }
 
-void EndPage(Lister& lister, int32_t linesWritten) {
-    platform::TextFile& out = lister.listingOutput;
-    const uint8_t pageControl = lister.printer.settings.pageControl;
+void EndPage(const PageFrame& frame, int32_t linesWritten) {
+    platform::TextFile& out = frame.end.listingOutput;
+    const uint8_t pageControl = frame.printer.settings.pageControl;
     // A page never started (-1) is ended as an empty one.
     if (linesWritten < 0) linesWritten = 0;
     if (pageControl == FormFeed) {
         out.Write(std::string_view("\f"));
-        if (out.TryCheck() != 0) FatalError(lister, "", "Printer's out.");
+        if (out.TryCheck() != 0) FatalError(frame.end, "", "Printer's out.");
         return;
     }
     out.WriteLineEnd();
-    if (out.TryCheck() != 0) FatalError(lister, "", "Printer's out.");
+    if (out.TryCheck() != 0) FatalError(frame.end, "", "Printer's out.");
     // The page ends after exactly L lines; a page already past L gets the one line end.
     const int32_t pageLength = PageLength(pageControl);
     for (int32_t written = 1; written < pageLength - linesWritten; ++written) out.WriteLineEnd();
 }
 
-bool PagingCommands(Lister& lister, const ShortString& line) {
+bool PagingCommands(const PageState& page, uint8_t bodyLines, const ShortString& line) {
     if (Contains(line, "{.PA}")) return true;
     const int at = Pos("{.CP", line);
     if (at == 0) return false;
     int32_t n = DigitsValue(line, at + 4, 8);
     if (n < 0) n = 0;
-    return lister.listing.linesOnPage + n > lister.printer.bodyLines;
+    return page.linesOnPage + n > bodyLines;
 }
