@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
+#include "support/test_support.h"
 #include "lister/engine/paging.h"
 
 namespace {
