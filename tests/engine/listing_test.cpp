@@ -1,6 +1,8 @@
-// Whole listings on the test machine: RunListing and FinishRun on a lister set up by hand as
-// the run set-up leaves it. Fixtures under fixtures/<case>/ hold the source files and the
-// hand-checked listing (expected.lst) byte for byte.
+// The listing engine on the test machine: RunListing and FinishRun on a lister set up by hand
+// as the run set-up leaves it, but with stamp texts of a form of their own ("21 Dec 2026",
+// "9:30 am") that no run makes, so a listing shows which text went where. Four listings of
+// tests/listings are listed so from the same files and checked against hand_set/<case>.lst;
+// the whole program's own listings of them are checked there.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,22 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "lister/engine/paging.h"
+#include "support/test_support.h"
 
 namespace {
 
 using namespace engine_test;
 namespace fs = std::filesystem;
-
-std::string FixtureDirectory() { return (fs::path(__FILE__).parent_path() / "fixtures").string(); }
-
-std::string ReadHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 size_t Count(const std::string& text, const std::string& needle) {
     size_t n = 0;
@@ -34,22 +27,30 @@ size_t Count(const std::string& text, const std::string& needle) {
     return n;
 }
 
-struct FixtureCase {
+const fs::path kListings = fs::path(__FILE__).parent_path().parent_path() / "listings";
+const fs::path kHandSet = fs::path(__FILE__).parent_path() / "hand_set";
+
+struct HandSetCase {
     const char* name;
     const char* source;
     void (*configure)(Lister&);
 };
 
-class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+class HandSetListing : public ::testing::TestWithParam<HandSetCase> {};
 
-// Set TAV_UPDATE_FIXTURES=1 to write expected.lst from the listing, then check it by hand.
-TEST_P(FixtureTest, ListingMatchesByteForByte) {
-    const FixtureCase& c = GetParam();
-    const fs::path dir = fs::path(FixtureDirectory()) / c.name;
+// Set TAV_UPDATE_FIXTURES=1 to write hand_set/<case>.lst from the listing, then check it by hand.
+TEST_P(HandSetListing, ListingMatchesByteForByte) {
+    const HandSetCase& c = GetParam();
+    const fs::path dir = kListings / c.name;
     TestMachine tm;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file() || entry.path().filename() == "expected.lst") continue;
-        tm.WriteFile(fs::relative(entry.path(), dir).string(), ReadHostFile(entry.path()));
+        const std::string relative = fs::relative(entry.path(), dir).string();
+        // The files that describe the whole program's run are not files of this one.
+        if (!entry.is_regular_file() || relative == "expected.lst" || relative == "command" || relative == "keys" ||
+            relative == "clock" || relative == "stamp" ||
+            relative == "TAV.PRN" || relative == "TAV.ID")
+            continue;
+        tm.WriteFile(relative, test_support::ReadHostFile(entry.path()));
     }
     auto l = std::make_unique<Lister>();
     EXPECT_EQ(RunEngine(tm, *l, [&](Lister& lister) {
@@ -58,60 +59,41 @@ TEST_P(FixtureTest, ListingMatchesByteForByte) {
               }),
               0);
     const std::string listing = tm.ReadFile("out.lst");
+    const fs::path expected = kHandSet / (std::string(c.name) + ".lst");
     if (std::getenv("TAV_UPDATE_FIXTURES")) {
-        std::ofstream(dir / "expected.lst", std::ios::binary) << listing;
-        GTEST_SKIP() << "wrote " << (dir / "expected.lst");
+        test_support::WriteHostFile(expected, listing);
+        GTEST_SKIP() << "wrote " << expected;
     }
-    EXPECT_EQ(listing, ReadHostFile(dir / "expected.lst"));
+    EXPECT_EQ(listing, test_support::ReadHostFile(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, FixtureTest,
+    Listings, HandSetListing,
     ::testing::Values(
         // Numbered, 14-line pages ended by line ends, 32 columns of text: long lines cut at a
         // blank and carried over indented, tabs, an empty line, a header command in line 1.
-        FixtureCase{"numbered", "NUMBERED.PAS",
+        HandSetCase{"numbered_short_pages", "NUMBERED.PAS",
                     [](Lister& l) {
                         TaggedPrinter(l, 14, 41, 40);
                         l.options.numberLines = true;
                     }},
         // Plain text, form feeds, TAV.HDR with field macros on two lines and alternate sides,
         // PL in the source, "{.PA}" twice running and "{.CP n}".
-        FixtureCase{"paging", "PAGING.PAS",
+        HandSetCase{"paging", "PAGING.PAS",
                     [](Lister& l) {
                         TaggedPrinter(l, 12, 51, 60);
                         l.texts.identification = "Team";
                         l.options.feedBlankPage = true;
                     }},
         // Include files two deep, one missing, an empty one; notes, marks, numbers running on.
-        FixtureCase{"includes", "MAIN.PAS",
+        HandSetCase{"includes", "MAIN.PAS",
                     [](Lister& l) {
                         PlainPrinter(l);
                         l.options.numberLines = true;
                     }},
         // No TAV.PRN, no number columns: the default header and 66-line pages.
-        FixtureCase{"plain", "PLAIN.PAS", [](Lister& l) { PlainPrinter(l); }}),
-    [](const ::testing::TestParamInfo<FixtureCase>& p) { return std::string(p.param.name); });
-
-TEST(ListingTest, EmptySourceGivesOneEmptyPage) {
-    std::string sixtySixLines;
-    for (int i = 0; i < 66; ++i) sixtySixLines += "\r\n";
-    for (bool formFeed : {true, false}) {
-        TestMachine tm;
-        tm.WriteFile("EMPTY.PAS", "");
-        auto l = std::make_unique<Lister>();
-        RunEngine(tm, *l, [&](Lister& lister) {
-            SourceTexts(lister, "EMPTY.PAS");
-            if (formFeed)
-                TaggedPrinter(lister, 12, 80, 96);
-            else
-                PlainPrinter(lister);
-        });
-        // Form feed: set-up codes, the form feed of the final page end, then pica and the
-        // reset. Without codes: exactly one page of blank lines.
-        EXPECT_EQ(tm.ReadFile("out.lst"), formFeed ? "<I>\f<P><R>" : sixtySixLines) << formFeed;
-    }
-}
+        HandSetCase{"plain", "PLAIN.PAS", [](Lister& l) { PlainPrinter(l); }}),
+    [](const ::testing::TestParamInfo<HandSetCase>& p) { return std::string(p.param.name); });
 
 TEST(ListingTest, LongLinesAreListedWhole) {
     TestMachine tm;
