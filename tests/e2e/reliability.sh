@@ -5,26 +5,19 @@
 # known point of the listing, not at a guessed moment.
 # Usage: reliability.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-tavinst=$(realpath "$2")
-src=$(realpath "$3")
-work=$(mktemp -d)
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
+# The tmux cases here run only where tmux is, beside the others, each on a server of its own.
 sockets=()
-cleanup() {
+kill_servers() {
     local s
     for s in "${sockets[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
-    rm -rf "$work"
 }
-trap cleanup EXIT
+at_exit kill_servers
 # The listings here are compared line by line: no shipped TAV.PRN adds its codes.
 words="$work/words-only"
 mkdir "$words" && cp "$src/data/TAV.WDS" "$words/"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # A batch run of tav in directory $1 with the rest as its arguments; sets rc. The run is
 # stopped after 60 seconds should it ever hang (rc 124 then).
@@ -372,5 +365,4 @@ if command -v tmux >/dev/null 2>&1; then
     done
 fi
 
-[ "$failures" -eq 0 ] && echo "reliability: all passed"
-exit $((failures > 0))
+finish
