@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lister/engine/paging.h"
+#include "lister/lister.h"
 #include "support/test_support.h"
 
 namespace {
@@ -95,16 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         HandSetCase{"plain", "PLAIN.PAS", [](Lister& l) { PlainPrinter(l); }}),
     [](const ::testing::TestParamInfo<HandSetCase>& p) { return std::string(p.param.name); });
 
+// The whole program, with no TAV.PRN (79 columns) and an empty TAV.HDR (no header lines).
 TEST(ListingTest, LongLinesAreListedWhole) {
     TestMachine tm;
+    tm.WithoutShippedSettings();
     std::string longLine(300, 'a');
     tm.WriteFile("LONG.PAS", longLine + "\r\nnext\r\n");
     tm.WriteFile("TAV.HDR", "");
-    auto l = std::make_unique<Lister>();
-    RunEngine(tm, *l, [](Lister& lister) {
-        SourceTexts(lister, "LONG.PAS");
-        PlainPrinter(lister);
-    });
+    tm.setup.arguments = {"long", "\"out.lst\"", "BAT"};
+    EXPECT_EQ(tm.Run(ListerMain), 0);
     const std::string out = tm.ReadFile("out.lst");
     // 79 columns: pieces of 78, 78, 78 and 66 characters (cut hard, w - 1 kept), then "next".
     EXPECT_EQ(Count(out, std::string(78, 'a') + "\r\n"), 3u);
@@ -218,6 +215,7 @@ TEST(PagingTest, BodyNoLongerThanTheHeaderStillListsALineAPage) {
     EXPECT_EQ(l->printer.bodyLines, 3);
 }
 
+// The whole program listing to PRN in a batch run, without TAV.PRN.
 TEST(PagingTest, PrinterOutStopsTheRunAtTheFirstPageBoundary) {
     // The test machine has no printer: PRN opens, and every write fails. A source with a line
     // meets the failure at the page start, an empty one only at the page end.
@@ -227,14 +225,10 @@ TEST(PagingTest, PrinterOutStopsTheRunAtTheFirstPageBoundary) {
     };
     for (Case c : {Case{"program demo;\r\n", false}, Case{"", true}}) {
         TestMachine tm;
+        tm.WithoutShippedSettings();
         tm.WriteFile("DEMO.PAS", c.source);
-        auto l = std::make_unique<Lister>();
-        int code = RunEngine(tm, *l, [](Lister& lister) {
-            SourceTexts(lister, "DEMO.PAS", "PRN");
-            PlainPrinter(lister);
-            lister.options.batchRun = true;
-        });
-        EXPECT_EQ(code, 1);
+        tm.setup.arguments = {"demo", "\"PRN\"", "BAT"};
+        EXPECT_EQ(tm.Run(ListerMain), 1);
         const std::string row = tm.Row(13);
         EXPECT_NE(row.find("Printer's out"), std::string::npos) << row;
         EXPECT_EQ(row.find("Printer's out.") != std::string::npos, c.fromPageEnd) << row;
