@@ -1,8 +1,10 @@
-// The listing engine on the test machine: RunListing and FinishRun on a lister set up by hand
-// as the run set-up leaves it, but with stamp texts of a form of their own ("21 Dec 2026",
-// "9:30 am") that no run makes, so a listing shows which text went where. Four listings of
-// tests/listings are listed so from the same files and checked against hand_set/<case>.lst;
-// the whole program's own listings of them are checked there.
+// The listing engine on the test machine. Four listings of tests/listings are made again on a
+// lister set up by hand as the run set-up leaves it, but with stamp texts of a form of their
+// own ("21 Dec 2026", "9:30 am") that no run makes, so a listing shows which text went where;
+// they are checked against hand_set/<case>.lst (the whole program's own listings of them are
+// checked in tests/listings). Long lines, an output naming the source and a printer that is
+// out are whole runs of the program; the paging operations and the Esc check before the
+// run are tested on their own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 
 #include "lister/engine/paging.h"
 #include "lister/lister.h"
+#include "platform/machine.h"
 #include "support/test_support.h"
 
 namespace {
@@ -109,6 +112,7 @@ TEST(ListingTest, LongLinesAreListedWhole) {
     EXPECT_EQ(Count(out, "a"), 300u);
 }
 
+// The whole program, the source named with its drive and the output in three other ways.
 TEST(ListingTest, OutputNamingTheSourceIsRefused) {
     struct Case {
         const char* output;
@@ -116,14 +120,18 @@ TEST(ListingTest, OutputNamingTheSourceIsRefused) {
     };
     for (Case c : {Case{"DEMO.PAS", false}, Case{"c:\\demo.pas", false}, Case{"OTHER.LST", true}}) {
         TestMachine tm;
+        tm.WithoutShippedSettings();
         tm.WriteFile("DEMO.PAS", "program demo;\r\n");
         if (c.link) fs::create_symlink(fs::path(tm.Directory()) / "DEMO.PAS", fs::path(tm.Directory()) / "other.lst");
-        auto l = std::make_unique<Lister>();
-        int code = RunEngine(tm, *l, [&](Lister& lister) {
-            SourceTexts(lister, "C:\\DEMO.PAS", c.output);
-            PlainPrinter(lister);
-        });
-        EXPECT_EQ(code, 0) << c.output;
+        // Not a batch run: yes to the summary, and the run ends with 0 after the refusal.
+        tm.setup.arguments = {"c:\\demo.pas", "P", std::string("\"") + c.output + "\""};
+        AnswerFeeder user("Y");
+        EXPECT_EQ(tm.Run([&] {
+                      platform::CurrentMachine().frontEnd = &user;
+                      ListerMain();
+                  }),
+                  0)
+            << c.output;
         EXPECT_EQ(tm.ReadFile("DEMO.PAS"), "program demo;\r\n") << c.output;
         EXPECT_NE(tm.Last().ScreenText().find("Output would overwrite DEMO.PAS"), std::string::npos) << c.output;
     }

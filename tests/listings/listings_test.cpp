@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lister/lister.h"
+#include "platform/machine.h"
 #include "platform/test_machine.h"
 #include "support/test_support.h"
 
@@ -87,14 +88,18 @@ TEST_P(ListingFolder, ListingMatchesByteForByte) {
         tm.setup.minute = clock.minute;
         tm.setup.second = clock.second;
     }
-    if (fs::exists(dir / "keys")) {
-        // As from a script: a line end is Enter.
-        std::string keys = test_support::ReadHostFile(dir / "keys");
-        std::replace(keys.begin(), keys.end(), '\n', '\r');
-        tm.Type(keys);
-    }
+    // Each key is typed when the program waits for one, as a user answers what is asked (a
+    // key typed ahead would be taken by the look for Esc); a line end is Enter.
+    std::string keys = fs::exists(dir / "keys") ? test_support::ReadHostFile(dir / "keys") : "";
+    std::replace(keys.begin(), keys.end(), '\n', '\r');
+    AnswerFeeder user(keys);
 
-    EXPECT_EQ(tm.Run(ListerMain), 0) << tm.Last().ScreenText();
+    EXPECT_EQ(tm.Run([&] {
+                  platform::CurrentMachine().frontEnd = &user;
+                  ListerMain();
+              }),
+              0)
+        << tm.Last().ScreenText();
     const std::string listing = tm.ReadFile("out.lst");
     if (std::getenv("TAV_UPDATE_FIXTURES")) {
         test_support::WriteHostFile(dir / "expected.lst", listing);
