@@ -26,7 +26,7 @@ run demo lmx bat '"shipped.lst"'
 grep -qaF $'\e-\x01' "$work/shipped.lst" 2>/dev/null || fail "no underlined key words with the shipped TAV.PRN"
 
 # Key words and a cross-reference need TAV.PRN: with none at all the run fails with exit code 1.
-mkdir "$work/words-only" && cp "$src/data/TAV.WDS" "$work/words-only/"
+words_only_data "$work/words-only"
 data="$work/words-only" run demo lmx bat '"marked.lst"'
 [ "$rc" -eq 1 ] || fail "LMX without TAV.PRN returned $rc"
 grep -qF "Error reading TAV.PRN" "$work/stderr" || fail "no TAV.PRN message"

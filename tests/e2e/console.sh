@@ -10,7 +10,7 @@ set -u
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN TAV.HDR
 # An identification line with terminal controls in it: a window title and a device control
 # string, which would swallow what follows.
 printf 'Example Programs Group \033]2;owned\007\033Pq\r\n' >"$work/TAV.ID"

@@ -111,7 +111,7 @@ start_scheduler() {
 }
 start_scheduler || skip "the private cupsd does not run here: $(tail -3 "$d/log/stdout" "$d/log/error_log" 2>/dev/null)"
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR,TAV.ID} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN TAV.HDR TAV.ID
 run_tav() { # stdin-file args...
     local input=$1
     shift

@@ -10,7 +10,7 @@ set -u
 . "$(dirname "$0")/lib/sessions.sh"
 
 printf 'program z;\r\n{$I C:\\dev\\zero.}\r\nbegin end.\r\n' >"$work/zero.pas"
-cp "$src/examples/TAV.PRN" "$work/TAV.PRN"
+copy_examples "$work" TAV.PRN
 
 # The resident memory of the run listing zero.pas, in kB.
 rss_kb() {

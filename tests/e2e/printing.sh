@@ -15,7 +15,7 @@ for tool in pdftotext pdffonts pdftoppm pdfinfo; do
     command -v "$tool" >/dev/null || { echo "printing: $tool missing (poppler-utils)" >&2; exit 1; }
 done
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR,TAV.ID} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN TAV.HDR TAV.ID
 cd "$work" || exit 1
 run_tav() { TAV_DATA_DIR="$src/data" "$tav" "$@" </dev/null >/dev/null 2>"$work/tav.err"; }
 run_tav demo lmx '"demo.lst"' bat || fail "tav could not write the example listing"

@@ -16,7 +16,7 @@ kill_servers() {
 at_exit kill_servers
 # The listings here are compared line by line: no shipped TAV.PRN adds its codes.
 words="$work/words-only"
-mkdir "$words" && cp "$src/data/TAV.WDS" "$words/"
+words_only_data "$words"
 
 
 # A batch run of tav in directory $1 with the rest as its arguments; sets rc. The run is

@@ -14,7 +14,7 @@ unset PRINTER LPDEST
 export CUPS_SERVER="$work/no-scheduler.sock" # never the machine's own printers
 
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN
 cd "$work" || exit 1
 rendering_libraries='libcairo|libfontconfig|libpaper|libcups'
 

@@ -49,3 +49,17 @@ prn_code() { # codes...
     for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
     for ((slot = count; slot < 7; slot++)); do printf '\377'; done
 }
+
+# Files of the shipped examples (demo.pas and its include files, TAV.PRN, TAV.HDR, TAV.ID)
+# copied into a directory.
+copy_examples() { # directory names...
+    local dir=$1 name
+    shift
+    for name in "$@"; do cp "$src/examples/$name" "$dir/" || fail "no example file $name"; done
+}
+
+# A data directory that holds the shipped key words alone, for runs that must find no
+# shipped TAV.PRN on the path.
+words_only_data() { # directory
+    mkdir -p "$1" && cp "$src/data/TAV.WDS" "$1/"
+}
