@@ -1,10 +1,11 @@
 # Shared by the terminal tests, sourced after lib/common.sh: one tmux server per case on
 # sockets of our own (so no case waits for another's end), the screen read back with
-# capture-pane and keys typed with send-keys. Without tmux the case is skipped. Sessions run in
-# a UTF-8 locale and never inside a tmux the tests were started from; session_prefix names
-# the sockets (a default is made from the case's name).
+# capture-pane and keys typed with send-keys. Without tmux the case is skipped, unless it set
+# tmux_optional (its terminal parts then look for tmux themselves). Sessions run in a UTF-8
+# locale and never inside a tmux the tests were started from; session_prefix names the
+# sockets (a default is made from the case's name).
 
-command -v tmux >/dev/null 2>&1 || skip "no tmux"
+command -v tmux >/dev/null 2>&1 || [ -n "${tmux_optional:-}" ] || skip "no tmux"
 unset TMUX
 export LC_ALL=C.UTF-8
 : "${session_prefix:=tav-$case_name-$$-$RANDOM}"
