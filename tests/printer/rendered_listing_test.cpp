@@ -72,12 +72,7 @@ struct PrintFixture : ::testing::Test {
         tm.WriteFile("demo.pas", Source);
         tm.WriteFile("TAV.PRN", SettingsFile());
     }
-    std::string Inside(int row) {
-        std::string text = tm.Row(row);
-        text = text.size() > 10 ? text.substr(10, 59) : "";
-        size_t first = text.find_first_not_of(' ');
-        return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-    }
+    std::string Inside(int row) { return test_support::InsideFrame(tm, row); }
     // The same run written to a file: the byte stream the job must have had.
     std::string ByteStream(std::vector<std::string> arguments) {
         TestMachine plain;

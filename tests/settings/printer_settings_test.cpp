@@ -72,13 +72,9 @@ PrinterSettings Convert(const std::string& bytes, PageControlPair pair) {
     return settings;
 }
 
+// A current-layout file with no codes but the underline start, 80 pica and 96 elite columns.
 std::string CurrentFile(uint8_t pageControl, std::vector<uint8_t> underlineStart = {}) {
-    std::string bytes;
-    for (int i = 0; i < 6; ++i) bytes += OldCode(7, i == 0 ? underlineStart : std::vector<uint8_t>{}, -1, 255);
-    bytes += static_cast<char>(pageControl);
-    bytes += static_cast<char>(80);
-    bytes += static_cast<char>(96);
-    return bytes;
+    return test_support::SettingsRecord({Bytes(underlineStart)}, pageControl, 80, 96, static_cast<char>(255));
 }
 
 TEST(PrinterSettingsTest, LayoutIsToldBySizeAlone) {

@@ -44,6 +44,14 @@ std::filesystem::path SourceTree() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 }
 
+std::string InsideFrame(const platform::testing::TestMachine& tm, int row) {
+    std::string text = tm.Row(row);
+    text = text.size() > 10 ? text.substr(10, 59) : "";
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 bool SetStamp(const std::filesystem::path& path, const Stamp& stamp) {
     std::tm local{};
     local.tm_year = stamp.year - 1900;

@@ -40,6 +40,10 @@ std::string ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, std::string_view bytes);
 std::filesystem::path SourceTree(); // the project's checkout: data/, tests/ ...
 
+// The text inside the lister's banner frame on a screen row (columns 11 to 69), without the
+// blanks around it.
+std::string InsideFrame(const platform::testing::TestMachine& tm, int row);
+
 // A modification time in local time; false when the host refused it.
 struct Stamp {
     int year, month, day, hour, minute, second;
