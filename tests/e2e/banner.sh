@@ -3,41 +3,11 @@
 # the last screen stays with the shell prompt below it, and the terminal modes are back.
 # Run as: bash banner.sh <tav> <tavinst> <source dir>
 set -u
-tav=$1
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: no tmux"
-    exit 77
-fi
-
-export LC_ALL=C.UTF-8
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
+# shellcheck source=lib/sessions.sh
+. "$(dirname "$0")/lib/sessions.sh"
 unset NO_COLOR # the colours are what this test looks at
-unset TMUX     # a tmux of our own, also when the tests run inside one
-socket="tav-e2e-banner-$$-$RANDOM"
-work=$(mktemp -d)
-cleanup() {
-    tmux -L "$socket" kill-server >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-capture() { tmux -L "$socket" capture-pane -p "$@" -t e2e; }
-
-# Waits (at most about 10 s) until the pane shows the text.
-wait_for() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        capture | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # shellcheck source=lib/cells.sh
 . "$(dirname "$0")/lib/cells.sh"
@@ -52,25 +22,18 @@ expect_cell() {
 # expect_text <row> <column> <text>: the plain text of the pane at that place.
 expect_text() {
     local line
-    line=$(capture | sed -n "${1}p")
+    line=$(screen | sed -n "${1}p")
     local at=$(($2 - 1))
     [ "${line:$at:${#3}}" = "$3" ] || fail "row $1 column $2: want '$3', got '${line:$at:${#3}}'"
 }
 
-tmux -L "$socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work" \
-    "env PS1='e2e\$ ' LC_ALL=C.UTF-8 bash --norc --noprofile" || { echo "FAIL: tmux did not start"; exit 1; }
-tmux -L "$socket" set-option -t e2e status off >/dev/null
-wait_for 'e2e$' || { echo "FAIL: no shell prompt"; capture; exit 1; }
-tmux -L "$socket" send-keys -t e2e "$(printf '%q' "$tav")" Enter
-
-if ! wait_for "To stop, press <Esc>"; then
-    echo "FAIL: no banner"
-    capture
-    exit 1
-fi
+new_session "$work" "env PS1='e2e\$ ' LC_ALL=C.UTF-8 bash --norc --noprofile"
+wait_for 'e2e$' || exit 1
+press "$(printf '%q' "$tav")" Enter
+wait_for "To stop, press <Esc>" || exit 1
 sleep 0.2 # let the first frame settle
 
-capture -e >"$work/screen.ansi"
+screen -e >"$work/screen.ansi"
 cells <"$work/screen.ansi" >"$work/cells"
 
 # The frame, the title band and the hint, in brown (33) or yellow (93) and light grey (37)
@@ -93,13 +56,13 @@ expect_cell "$work/cells" 19 31 37 44 T
 expect_cell "$work/cells" 12 40 37 44 " "
 
 # Esc ends the run; the screen stays and the prompt comes on the line after it.
-tmux -L "$socket" send-keys -t e2e Escape
+press Escape
 wait_for "Signing Off." || fail "no closing message after Esc"
 for ((i = 0; i < 100; i++)); do
-    capture | tail -n 3 | grep -q '^e2e\$' && break
+    screen | tail -n 3 | grep -q '^e2e\$' && break
     sleep 0.1
 done
-screen=$(capture)
+screen=$(screen)
 prompt_row=$(printf '%s\n' "$screen" | grep -n '^e2e\$' | tail -n 1 | cut -d: -f1)
 if [ -z "$prompt_row" ]; then
     fail "no shell prompt after the run"
@@ -110,17 +73,16 @@ expect_text 5 10 "╔"
 expect_text 21 10 "╚"
 
 # The terminal modes are the normal ones again.
-tmux -L "$socket" send-keys -t e2e "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig|opost|icrnl)' | tr '\\n' ' '; echo MODES" Enter
+press "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig|opost|icrnl)' | tr '\\n' ' '; echo MODES" Enter
 wait_for "MODES" || fail "stty did not answer"
 sleep 0.2
-modes=$(capture | grep -E '(icanon|echo).*MODES$' | tail -n 1)
+modes=$(screen | grep -E '(icanon|echo).*MODES$' | tail -n 1)
 for mode in icanon echo isig opost icrnl; do
     printf '%s\n' "$modes" | grep -Eq "(^| )$mode( |MODES)" || fail "mode $mode is not on: '$modes'"
 done
 
 if [ "$failures" -ne 0 ]; then
     echo "--- the pane:"
-    capture
-    exit 1
+    screen
 fi
-echo "banner: ok"
+finish

@@ -3,16 +3,8 @@
 # last screen goes to standard error.
 # Usage: batch.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 
 # Runs tav in the work directory with standard input from /dev/null; sets rc.
 run() {
@@ -20,7 +12,7 @@ run() {
     rc=$?
 }
 
-printf 'program demo;\r\nvar count: integer;\r\nbegin\r\n  count := 1;\r\n  writeln(count)\r\nend.\r\n' >"$work/demo.pas"
+write_demo "$work"
 
 # A plain batch listing.
 run demo bat '"demo.lst"'
@@ -34,7 +26,7 @@ run demo lmx bat '"shipped.lst"'
 grep -qaF $'\e-\x01' "$work/shipped.lst" 2>/dev/null || fail "no underlined key words with the shipped TAV.PRN"
 
 # Key words and a cross-reference need TAV.PRN: with none at all the run fails with exit code 1.
-mkdir "$work/words-only" && cp "$src/data/TAV.WDS" "$work/words-only/"
+words_only_data "$work/words-only"
 data="$work/words-only" run demo lmx bat '"marked.lst"'
 [ "$rc" -eq 1 ] || fail "LMX without TAV.PRN returned $rc"
 grep -qF "Error reading TAV.PRN" "$work/stderr" || fail "no TAV.PRN message"
@@ -52,5 +44,4 @@ run nope bat '"nope.lst"'
 grep -qF "Can't find NOPE.PAS" "$work/stderr" || fail "no missing-file message"
 grep -qF "What File" "$work/stderr" && fail "a batch run asked for the file"
 
-[ "$failures" -eq 0 ] && echo "batch: all passed"
-exit $((failures > 0))
+finish

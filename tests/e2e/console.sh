@@ -5,17 +5,12 @@
 # line shows, the cursor is visible, keypad mode is off). CON to a pipe stays the raw stream.
 # Usage: console.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-work=$(mktemp -d)
-session_prefix="tav-console-$$-$RANDOM"
-command -v tmux >/dev/null || { echo "console: skipped: no tmux"; exit 77; }
-unset TMUX
-export LC_ALL=C.UTF-8
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN TAV.HDR
 # An identification line with terminal controls in it: a window title and a device control
 # string, which would swallow what follows.
 printf 'Example Programs Group \033]2;owned\007\033Pq\r\n' >"$work/TAV.ID"
@@ -48,5 +43,4 @@ LC_ALL=C grep -q $'\x1b\\[0;4mprogram\x1b\\[0m Demo;' "$work/pane.raw" ||
 cmp -s "$work/piped.lst" "$work/file.lst" || fail "CON to a pipe is not the byte stream"
 LC_ALL=C grep -q $'\x1bP' "$work/piped.lst" || fail "CON to a pipe lost the printer codes"
 
-[ "$failures" -eq 0 ] && echo "console: all passed"
-exit $((failures > 0))
+finish

@@ -8,19 +8,14 @@
 # cannot run here.
 # Usage: cups.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-work=$(mktemp -d)
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 cupsd_pid=""
 stop_scheduler() {
     [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null && wait "$cupsd_pid" 2>/dev/null
     cupsd_pid=""
 }
-trap 'stop_scheduler; rm -rf "$work"' EXIT
-skip() {
-    echo "cups: skipped: $*"
-    exit 77
-}
+at_exit stop_scheduler
 
 PATH="$PATH:/usr/sbin:/sbin" # cupsd and the queue commands live there, off a user's PATH
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
@@ -29,11 +24,6 @@ command -v lpstat >/dev/null || skip "no lpstat (Debian package cups-client)"
 command -v pdftotext >/dev/null || { echo "cups: pdftotext missing (poppler-utils)" >&2; exit 1; }
 [ -x /usr/lib/cups/filter/pdftopdf ] || skip "no pdftopdf filter (Debian package cups-filters)"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 d="$work/cups"
 mkdir -p "$d"/{conf/ppd,spool,cache,state,tmp,log,out}
@@ -121,7 +111,7 @@ start_scheduler() {
 }
 start_scheduler || skip "the private cupsd does not run here: $(tail -3 "$d/log/stdout" "$d/log/error_log" 2>/dev/null)"
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR,TAV.ID} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN TAV.HDR TAV.ID
 run_tav() { # stdin-file args...
     local input=$1
     shift
@@ -209,5 +199,4 @@ else
     grep -qF "Printer's out" "$work/stderr" || fail "no scheduler: no Printer's out"
 fi
 
-[ "$failures" -eq 0 ] && echo "cups: all passed"
-exit $((failures > 0))
+finish

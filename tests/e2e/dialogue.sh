@@ -3,11 +3,8 @@
 # read back with capture-pane.
 # Usage: dialogue.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-work=$(mktemp -d)
-session_prefix="tav-dialogue-$$-$RANDOM"
-command -v tmux >/dev/null || { echo "dialogue: skipped: no tmux"; exit 77; }
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
@@ -17,7 +14,7 @@ start() {
     new_session "$work" "env TAV_DATA_DIR='$src/data' '$tav' $*; echo \"EXIT=\$?\"; exec sleep 120"
 }
 
-printf 'program demo;\r\nvar count: integer;\r\nbegin\r\n  count := 1;\r\n  writeln(count)\r\nend.\r\n' >"$work/demo.pas"
+write_demo "$work"
 
 # 1. Only the output named: the dialogue asks for the file, its confirmation, the options
 #    and the summary; the run ends with the names on row 10.
@@ -51,5 +48,4 @@ if [ -z "$stop_line" ] || [ -z "$exit_line" ] || [ "$exit_line" -le "$stop_line"
     echo "$shown" >&2
 fi
 
-[ "$failures" -eq 0 ] && echo "dialogue: all passed"
-exit $((failures > 0))
+finish

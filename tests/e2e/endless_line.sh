@@ -4,14 +4,13 @@
 # as SIGINT stops a batch run.
 # Usage: endless_line.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-work=$(mktemp -d)
-session_prefix="tav-endless-$$"
-source "$(dirname "$0")/lib/sessions.sh"
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
+# shellcheck source=lib/sessions.sh
+. "$(dirname "$0")/lib/sessions.sh"
 
 printf 'program z;\r\n{$I C:\\dev\\zero.}\r\nbegin end.\r\n' >"$work/zero.pas"
-cp "$src/examples/TAV.PRN" "$work/TAV.PRN"
+copy_examples "$work" TAV.PRN
 
 # The resident memory of the run listing zero.pas, in kB.
 rss_kb() {
@@ -63,5 +62,4 @@ done
 rc=$?
 [ "$rc" -eq 255 ] || fail "batch run: SIGINT gave exit code $rc, not 255"
 
-[ "$failures" -eq 0 ] && echo "endless line: all passed"
-exit $((failures > 0))
+finish

@@ -5,21 +5,11 @@
 # on its bottom row, which a resize to 80 x 25 takes away.
 # Usage: handback.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-tavinst=$(realpath "$2")
-src=$(realpath "$3")
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: no tmux"
-    exit 77
-fi
-
-export LC_ALL=C.UTF-8
-unset NO_COLOR TMUX
-work=$(mktemp -d)
-session_prefix="tav-handback-$$-$RANDOM"
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
+unset NO_COLOR # the terminal's own colours are what this test looks at
 # shellcheck source=lib/cells.sh
 . "$(dirname "$0")/lib/cells.sh"
 
@@ -133,5 +123,4 @@ wait_for "Ins" && screen | sed -n 25p | grep -q "Ins" || fail "tavinst: its key 
 notice_case "$tav" 60 20 "TAV 2.14a"
 screen | sed -n 21p | grep -qF "╚" || fail "tav: the frame's bottom is not drawn after the resize"
 
-[ "$failures" -eq 0 ] && echo "handback: all passed"
-exit $((failures > 0))
+finish

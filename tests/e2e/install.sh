@@ -5,19 +5,13 @@
 # pages render without a warning.
 # Usage: install.sh <tav> <tavinst> <source dir>
 set -u
-build=$(dirname "$(realpath "$1")")
-src=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
+build=$(dirname "$tav")
 prefix="$work/prefix"
 far="$work/far/away"
 mkdir -p "$far"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log" >&2
@@ -150,5 +144,4 @@ else
     echo "install: groff or man missing, manual pages not rendered"
 fi
 
-[ "$failures" -eq 0 ] && echo "install: all passed"
-exit $((failures > 0))
+finish

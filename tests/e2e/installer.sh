@@ -4,16 +4,8 @@
 # foreign file go through the warning.
 # Usage: installer.sh <tav> <tavinst> <source dir>
 set -u
-tavinst=$(realpath "$2")
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: no tmux"
-    exit 77
-fi
-
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-session_prefix="tavinst-e2e-$$-$RANDOM"
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
@@ -25,13 +17,6 @@ start() {
     new_session "$work/$1" "env PATH=/usr/bin:/bin TAV_DATA_DIR='$work/no-settings' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
 }
 
-# The bytes of one printer code: its length, the codes, the free slots filled with 255.
-code() {
-    local count=$# slot
-    printf "\\$(printf '%03o' "$count")"
-    for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
-    for ((slot = count; slot < 7; slot++)); do printf '\377'; done
-}
 byte() { printf "\\$(printf '%03o' "$1")"; }
 
 # compare <expected file> <actual file> <case>
@@ -65,13 +50,13 @@ if wait_for "Present Data:" && wait_for "─── No File ───"; then
     wait_for "Do you want this data saved in TAV.PRN?" && type_text y
     wait_for "Okay, new TAV.PRN file created & data stored in it"
     wait_for "EXIT=0"
-    { code 27 45 1; code 27 45 0; code; code; code; code; byte 72; byte 79; byte 95; } >"$work/expected-new"
+    { prn_code 27 45 1; prn_code 27 45 0; prn_code; prn_code; prn_code; prn_code; byte 72; byte 79; byte 95; } >"$work/expected-new"
     compare "$work/expected-new" "$work/new/tav.prn" "new file"
 fi
 
 # 2. A current file: the underline stop changed, form feeds chosen, the file updated in place.
 mkdir -p "$work/update"
-{ code 27 45 1; code 27 45 0; code 18; code 15; code 27 64; code 12; byte 66; byte 80; byte 136; } >"$work/update/TAV.PRN"
+{ prn_code 27 45 1; prn_code 27 45 0; prn_code 18; prn_code 15; prn_code 27 64; prn_code 12; byte 66; byte 80; byte 136; } >"$work/update/TAV.PRN"
 start update
 if wait_for "In TAV.PRN:"; then
     press Down End BSpace BSpace BSpace # the "  0" of the stop code taken away
@@ -84,7 +69,7 @@ if wait_for "In TAV.PRN:"; then
     wait_for "Do you want TAV.PRN updated with this new data?" && type_text Y
     wait_for "Okay, data in TAV.PRN updated"
     wait_for "EXIT=0"
-    { code 27 45 1; code 27 45 48; code 18; code 15; code 27 64; code 12; byte 12; byte 80; byte 136; } >"$work/expected-update"
+    { prn_code 27 45 1; prn_code 27 45 48; prn_code 18; prn_code 15; prn_code 27 64; prn_code 12; byte 12; byte 80; byte 136; } >"$work/expected-update"
     compare "$work/expected-update" "$work/update/TAV.PRN" "update"
     [ -z "$(find "$work/update" -name '.*')" ] || fail "update: a temporary file was left behind"
 fi
@@ -92,7 +77,7 @@ fi
 # The shipped TAV.PRN (here a copy standing for share/tav): found, shown, and kept; the
 # edited settings go into a new TAV.PRN in the current directory.
 mkdir -p "$work/shipped-data" "$work/fresh"
-{ code 27 45 1; code 27 45 0; code 27 80; code 27 77; code 27 64; code 27 64; byte 12; byte 79; byte 95; } >"$work/shipped-data/TAV.PRN"
+{ prn_code 27 45 1; prn_code 27 45 0; prn_code 27 80; prn_code 27 77; prn_code 27 64; prn_code 27 64; byte 12; byte 79; byte 95; } >"$work/shipped-data/TAV.PRN"
 cp "$work/shipped-data/TAV.PRN" "$work/shipped-before"
 new_session "$work/fresh" "env PATH=/usr/bin:/bin TAV_DATA_DIR='$work/shipped-data' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
 if wait_for "TAV.PRN:" && wait_for "Present Data:"; then
@@ -108,7 +93,7 @@ fi
 # The file as the user had it: a hard link is written in place, so both names see the new
 # data; a file saved by root keeps its owner and mode.
 mkdir -p "$work/linked"
-{ code 27 45 1; code; code; code; code; code; byte 66; byte 80; byte 96; } >"$work/linked/TAV.PRN"
+{ prn_code 27 45 1; prn_code; prn_code; prn_code; prn_code; prn_code; byte 66; byte 80; byte 96; } >"$work/linked/TAV.PRN"
 ln "$work/linked/TAV.PRN" "$work/linked-other.prn"
 [ "$(id -u)" -eq 0 ] && chown 65534:65534 "$work/linked/TAV.PRN" && chmod 0604 "$work/linked/TAV.PRN"
 start linked
@@ -119,7 +104,7 @@ if wait_for "In TAV.PRN:"; then
     wait_for "Do you want TAV.PRN updated with this new data?" && type_text y
     wait_for "Written in place, as the file has other links."
     wait_for "EXIT=0"
-    { code 27 45 1; code; code; code; code; code; byte 72; byte 80; byte 96; } >"$work/expected-linked"
+    { prn_code 27 45 1; prn_code; prn_code; prn_code; prn_code; prn_code; byte 72; byte 80; byte 96; } >"$work/expected-linked"
     compare "$work/expected-linked" "$work/linked/TAV.PRN" "hard link"
     compare "$work/expected-linked" "$work/linked-other.prn" "the other name of the hard link"
     if [ "$(id -u)" -eq 0 ]; then
@@ -129,7 +114,7 @@ if wait_for "In TAV.PRN:"; then
 fi
 if [ "$(id -u)" -eq 0 ]; then
     mkdir -p "$work/owned"
-    { code; code; code; code; code; code; byte 66; byte 80; byte 96; } >"$work/owned/TAV.PRN"
+    { prn_code; prn_code; prn_code; prn_code; prn_code; prn_code; byte 66; byte 80; byte 96; } >"$work/owned/TAV.PRN"
     chown 65534:65534 "$work/owned/TAV.PRN"
     chmod 0640 "$work/owned/TAV.PRN"
     start owned
@@ -151,7 +136,7 @@ runner=""
 [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && runner="setpriv --reuid=65534 --regid=65534 --clear-groups"
 if [ "$(id -u)" -ne 0 ] || [ -n "$runner" ]; then
     mkdir -p "$work/locked"
-    { code; code; code; code; code; code; byte 66; byte 80; byte 96; } >"$work/locked/TAV.PRN"
+    { prn_code; prn_code; prn_code; prn_code; prn_code; prn_code; byte 66; byte 80; byte 96; } >"$work/locked/TAV.PRN"
     chmod 0666 "$work/locked/TAV.PRN"
     chmod 0555 "$work/locked"
     chmod 0755 "$work"
@@ -163,7 +148,7 @@ if [ "$(id -u)" -ne 0 ] || [ -n "$runner" ]; then
         wait_for "Do you want TAV.PRN updated with this new data?" && type_text y
         wait_for "Written in place, as its directory can't be written."
         wait_for "EXIT=0"
-        { code; code; code; code; code; code; byte 70; byte 80; byte 96; } >"$work/expected-locked"
+        { prn_code; prn_code; prn_code; prn_code; prn_code; prn_code; byte 70; byte 80; byte 96; } >"$work/expected-locked"
         compare "$work/expected-locked" "$work/locked/TAV.PRN" "read-only directory"
     fi
     chmod 0755 "$work/locked"
@@ -199,7 +184,7 @@ if wait_for "earlier than 2.00." && wait_for "To continue, press any other key."
     wait_for "Remember, this was an old style file." && wait_for "Do you want to update it?" && type_text y
     wait_for "Okay, TAV.PRN converted to new format & updated"
     wait_for "EXIT=0"
-    { code 27 45 1; code 27 45 0; code 18; code 15; code; code; byte 72; byte 79; byte 95; } >"$work/expected-old"
+    { prn_code 27 45 1; prn_code 27 45 0; prn_code 18; prn_code 15; prn_code; prn_code; byte 72; byte 79; byte 95; } >"$work/expected-old"
     compare "$work/expected-old" "$work/old/TAV.PRN" "old file"
 fi
 
@@ -214,7 +199,4 @@ if wait_for "It isn't a proper TAV printer file"; then
     [ "$(cat "$work/foreign/TAV.PRN")" = "not a printer file" ] || fail "foreign: the file was changed"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    exit 1
-fi
-echo "installer: ok"
+finish

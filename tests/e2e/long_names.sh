@@ -3,17 +3,8 @@
 # end screen, in tmux at 80 x 25: every row of the frame keeps its text inside it.
 # Usage: long_names.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: no tmux"
-    exit 77
-fi
-
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-session_prefix="tav-long-$$-$RANDOM"
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
@@ -60,5 +51,4 @@ screen | grep -q "and sending" && fail "two messages overlap on the end screen"
 screen | grep -q 'Including C:\\.*\.\.\.\\KEYS.INC' || fail "the include message does not show the shortened name"
 grep -q "writeln(1)" "$work/$output" 2>/dev/null || fail "no listing written"
 
-[ "$failures" -eq 0 ] && echo "long_names: all passed"
-exit $((failures > 0))
+finish

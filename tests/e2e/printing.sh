@@ -4,25 +4,18 @@
 # underlined key word and none under a plain word); tavprint's options and its bad input.
 # Usage: printing.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 tavprint="$(dirname "$tav")/tavprint"
-src=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export PAPERSIZE=a4 LC_ALL=C.UTF-8
 unset PRINTER LPDEST
 export CUPS_SERVER="$work/no-scheduler.sock" # never the machine's own printers
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 for tool in pdftotext pdffonts pdftoppm pdfinfo; do
     command -v "$tool" >/dev/null || { echo "printing: $tool missing (poppler-utils)" >&2; exit 1; }
 done
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN,TAV.HDR,TAV.ID} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN TAV.HDR TAV.ID
 cd "$work" || exit 1
 run_tav() { TAV_DATA_DIR="$src/data" "$tav" "$@" </dev/null >/dev/null 2>"$work/tav.err"; }
 run_tav demo lmx '"demo.lst"' bat || fail "tav could not write the example listing"
@@ -178,5 +171,4 @@ long_kb=$peak_kb
 [ "${long_kb:-999999}" -lt $((${short_kb:-0} + 20000)) ] ||
     fail "a 3,000-page PDF took $long_kb KB, a 100-page one $short_kb KB"
 
-[ "$failures" -eq 0 ] && echo "printing: all passed"
-exit $((failures > 0))
+finish

@@ -5,26 +5,16 @@
 # known point of the listing, not at a guessed moment.
 # Usage: reliability.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-tavinst=$(realpath "$2")
-src=$(realpath "$3")
-work=$(mktemp -d)
-sockets=()
-cleanup() {
-    local s
-    for s in "${sockets[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
+# The terminal cases here run only where tmux is, beside the others.
+tmux_optional=1
+# shellcheck source=lib/sessions.sh
+. "$(dirname "$0")/lib/sessions.sh"
 # The listings here are compared line by line: no shipped TAV.PRN adds its codes.
 words="$work/words-only"
-mkdir "$words" && cp "$src/data/TAV.WDS" "$words/"
+words_only_data "$words"
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # A batch run of tav in directory $1 with the rest as its arguments; sets rc. The run is
 # stopped after 60 seconds should it ever hang (rc 124 then).
@@ -114,18 +104,6 @@ fi
 # shell its terminal modes back (a) when SIGHUP reaches it, (b) when SIGHUP is ignored and
 # the terminal goes away, so that reading the terminal fails: no endless loop.
 if command -v tmux >/dev/null 2>&1; then
-    unset TMUX
-    pane_screen() { tmux -L "$1" capture-pane -p -t e2e 2>/dev/null; }
-    wait_screen() { # socket text
-        local i
-        for ((i = 0; i < 200; i++)); do
-            pane_screen "$1" | grep -qF -- "$2" && return 0
-            sleep 0.1
-        done
-        fail "never saw: $2"
-        pane_screen "$1" >&2
-        return 1
-    }
     gone_within() { # pid seconds
         local i
         for ((i = 0; i < $2 * 10; i++)); do
@@ -134,32 +112,28 @@ if command -v tmux >/dev/null 2>&1; then
         done
         return 1
     }
-    tav_in_pane() { # socket: the pid of tav, a child of the pane's shell
+    tav_in_pane() { # the pid of tav, a child of the pane's shell
         local shell
-        shell=$(tmux -L "$1" display-message -p -t e2e '#{pane_pid}')
+        shell=$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')
         pgrep -P "$shell" -x "$(basename "$tav")" | head -n 1
     }
-    start_pane() { # socket command
-        sockets+=("$1")
-        tmux -L "$1" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work" \
-            "env PS1='e2e\$ ' LC_ALL=C.UTF-8 TAV_DATA_DIR='$words' bash --norc --noprofile" ||
+    start_pane() { # command, typed into a shell
+        new_session "$work" "env PS1='e2e\$ ' LC_ALL=C.UTF-8 TAV_DATA_DIR='$words' bash --norc --noprofile" ||
             { fail "tmux did not start"; return 1; }
-        tmux -L "$1" set-option -t e2e status off >/dev/null
-        tmux -L "$1" send-keys -t e2e "$2" Enter
+        press "$1" Enter
     }
 
-    sock="rel-hup-$$"
-    if start_pane "$sock" "$(printf '%q' "$tav"); echo \"EXIT=\$?\"" && wait_screen "$sock" "To stop, press"; then
-        pid=$(tav_in_pane "$sock")
+    if start_pane "$(printf '%q' "$tav"); echo \"EXIT=\$?\"" && wait_for "To stop, press"; then
+        pid=$(tav_in_pane)
         if [ -z "$pid" ]; then
             fail "hang-up: tav not found in the pane"
         else
             kill -HUP "$pid"
             gone_within "$pid" 10 || fail "hang-up: tav still running 10 s after SIGHUP"
-            wait_screen "$sock" "EXIT="
-            tmux -L "$sock" send-keys -t e2e "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig)' | tr '\\n' ' '; echo MODES" Enter
-            if wait_screen "$sock" "MODES"; then
-                modes=$(pane_screen "$sock" | grep "MODES$" | tail -n 1)
+            wait_for "EXIT="
+            press "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig)' | tr '\\n' ' '; echo MODES" Enter
+            if wait_for "MODES"; then
+                modes=$(screen | grep "MODES$" | tail -n 1)
                 for mode in isig icanon echo; do
                     [[ " $modes " == *" $mode "* ]] || fail "hang-up: terminal mode $mode not restored ($modes)"
                 done
@@ -167,9 +141,8 @@ if command -v tmux >/dev/null 2>&1; then
         fi
     fi
 
-    sock="rel-gone-$$"
-    if start_pane "$sock" "trap '' HUP; $(printf '%q' "$tav")" && wait_screen "$sock" "To stop, press"; then
-        pid=$(tav_in_pane "$sock")
+    if start_pane "trap '' HUP; $(printf '%q' "$tav")" && wait_for "To stop, press"; then
+        pid=$(tav_in_pane)
         if [ -z "$pid" ]; then
             fail "terminal gone: tav not found in the pane"
         else
@@ -181,38 +154,28 @@ fi
 
 # 5. tavinst killed (SIGKILL) while it saves: TAV.PRN is always the old or the new 51 bytes.
 # The kill comes at a later moment in every round, from before the save to after it.
-code() { # the bytes of one printer code: length, codes, free slots of 255
-    local count=$# slot
-    printf "\\$(printf '%03o' "$count")"
-    for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
-    for ((slot = count; slot < 7; slot++)); do printf '\377'; done
-}
-# In the tavinst of socket $1: the underline stop code's last number made 48, stored with
-# Enter, the editor left and the save answered with Y.
+# In the tavinst of the current session: the underline stop code's last number made 48,
+# stored with Enter, the editor left and the save answered with Y.
 save_new_stop_code() {
-    tmux -L "$1" send-keys -t e2e Down End BSpace BSpace BSpace
-    tmux -L "$1" send-keys -t e2e -l 48
-    tmux -L "$1" send-keys -t e2e Enter Escape
-    wait_screen "$1" "Do you want TAV.PRN updated" || return 1
-    tmux -L "$1" send-keys -t e2e -l Y
+    press Down End BSpace BSpace BSpace
+    type_text 48
+    press Enter Escape
+    wait_for "Do you want TAV.PRN updated" || return 1
+    type_text Y
 }
 if command -v tmux >/dev/null 2>&1; then
-    { code 27 45 1; code 27 45 0; code 18; code 15; code 27 64; code 12; printf '\102\120\210'; } >"$work/old.prn"
-    { code 27 45 1; code 27 45 48; code 18; code 15; code 27 64; code 12; printf '\102\120\210'; } >"$work/new.prn"
+    { prn_code 27 45 1; prn_code 27 45 0; prn_code 18; prn_code 15; prn_code 27 64; prn_code 12; printf '\102\120\210'; } >"$work/old.prn"
+    { prn_code 27 45 1; prn_code 27 45 48; prn_code 18; prn_code 15; prn_code 27 64; prn_code 12; printf '\102\120\210'; } >"$work/new.prn"
     seen_new=0
     for round in 0 1 2 3 4 5 6 7 8 9; do
         dir="$work/kill-$round"
         mkdir -p "$dir"
         cp "$work/old.prn" "$dir/TAV.PRN"
-        sock="rel-kill-$$-$round"
-        sockets+=("$sock")
-        tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
-            "env PATH=/usr/bin:/bin LC_ALL=C.UTF-8 '$tavinst'; exec sleep 120"
-        tmux -L "$sock" set-option -t e2e status off >/dev/null
-        wait_screen "$sock" "In TAV.PRN:" || continue
+        new_session "$dir" "env PATH=/usr/bin:/bin LC_ALL=C.UTF-8 '$tavinst'; exec sleep 120"
+        wait_for "In TAV.PRN:" || continue
         pid=$(pgrep -P "$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')" -x "$(basename "$tavinst")" | head -n 1)
         [ -n "$pid" ] || { fail "killed while saving: tavinst not found in the pane"; continue; }
-        save_new_stop_code "$sock" || continue
+        save_new_stop_code || continue
         sleep "0.00$round"
         kill -KILL "$pid" 2>/dev/null
         tmux -L "$sock" kill-server >/dev/null 2>&1
@@ -236,14 +199,11 @@ if command -v tmux >/dev/null 2>&1; then
             dir=${dir//[:=]/-}
             mkdir -p "$dir"
             cp "$work/old.prn" "$dir/TAV.PRN"
-            sock="rel-strace-$$-${#sockets[@]}"
-            sockets+=("$sock")
-            tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+            new_session "$dir" \
                 "env PATH=/usr/bin:/bin LC_ALL=C.UTF-8 strace -o /dev/null -e trace=fsync,rename,renameat,renameat2 -e 'inject=$inject:signal=KILL' '$tavinst'; echo \"EXIT=\$?\"; exec sleep 120"
-            tmux -L "$sock" set-option -t e2e status off >/dev/null
-            wait_screen "$sock" "In TAV.PRN:" || continue
-            save_new_stop_code "$sock" || continue
-            wait_screen "$sock" "EXIT=137" || continue # killed where it was meant to be
+            wait_for "In TAV.PRN:" || continue
+            save_new_stop_code || continue
+            wait_for "EXIT=137" || continue # killed where it was meant to be
             cmp -s "$dir/TAV.PRN" "$work/$expected.prn" ||
                 fail "killed at $inject: TAV.PRN is not the $expected file ($(wc -c <"$dir/TAV.PRN") bytes)"
         done
@@ -358,19 +318,14 @@ if command -v tmux >/dev/null 2>&1; then
         dir="$work/term-$term"
         mkdir -p "$dir"
         printf 'program d;\nbegin\nend.\n' >"$dir/d.pas"
-        sock="rel-$term-$$"
-        sockets+=("$sock")
-        tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$dir" \
-            "env TERM=$term LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile"
-        tmux -L "$sock" set-option -t e2e status off >/dev/null
-        tmux -L "$sock" send-keys -t e2e "$(printf '%q' "$tav") d '\"d.lst\"'; echo EXIT=\$?" Enter
-        wait_screen "$sock" "L for Line Numbering" || continue
-        tmux -L "$sock" send-keys -t e2e L Enter
-        wait_screen "$sock" "Is that correct?" || continue
-        tmux -L "$sock" send-keys -t e2e Y Enter
-        wait_screen "$sock" "EXIT=0" && { [ -s "$dir/d.lst" ] || fail "TERM=$term: no listing written"; }
+        new_session "$dir" "env TERM=$term LC_ALL=C.UTF-8 TAV_DATA_DIR='$src/data' bash --norc --noprofile"
+        press "$(printf '%q' "$tav") d '\"d.lst\"'; echo EXIT=\$?" Enter
+        wait_for "L for Line Numbering" || continue
+        press L Enter
+        wait_for "Is that correct?" || continue
+        press Y Enter
+        wait_for "EXIT=0" && { [ -s "$dir/d.lst" ] || fail "TERM=$term: no listing written"; }
     done
 fi
 
-[ "$failures" -eq 0 ] && echo "reliability: all passed"
-exit $((failures > 0))
+finish

@@ -7,21 +7,14 @@
 # everything else lists as before.
 # Usage: render_module.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 export TAV_DATA_DIR="$src/data" PAPERSIZE=a4 LC_ALL=C.UTF-8
 unset PRINTER LPDEST
 export CUPS_SERVER="$work/no-scheduler.sock" # never the machine's own printers
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
-cp "$src"/examples/{demo.pas,SCREEN.INC,KEYS.INC,TAV.PRN} "$work/"
+copy_examples "$work" demo.pas SCREEN.INC KEYS.INC TAV.PRN
 cd "$work" || exit 1
 rendering_libraries='libcairo|libfontconfig|libpaper|libcups'
 
@@ -90,5 +83,4 @@ without_module "tavrender.so is not installed (looked for .*/tav/tavrender.so an
 echo "not a library" >alone/tavrender.so
 without_module "$work/alone/tavrender.so"
 
-[ "$failures" -eq 0 ] && echo "render_module: all passed"
-exit $((failures > 0))
+finish

@@ -4,32 +4,16 @@
 # error and never the codes of both.
 # Usage: settings_swap.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-work=$(mktemp -d)
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 swapper=""
-cleanup() {
-    [ -n "$swapper" ] && kill "$swapper" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+stop_swapper() { [ -n "$swapper" ] && kill "$swapper" 2>/dev/null; }
+at_exit stop_swapper
 run_in() {
     local dir=$1
     shift
     (cd "$dir" && TAV_DATA_DIR="$src/data" timeout 60 "$tav" "$@" </dev/null >stdout 2>stderr)
     rc=$?
-}
-code() { # the bytes of one printer code: length, codes, free slots of 255
-    local count=$# slot
-    printf "\\$(printf '%03o' "$count")"
-    for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
-    for ((slot = count; slot < 7; slot++)); do printf '\377'; done
 }
 
 # TAV.PRN replaced by a rename, over and over, while the lister starts again and again:
@@ -37,16 +21,10 @@ code() { # the bytes of one printer code: length, codes, free slots of 255
 dir="$work/swap"
 mkdir -p "$dir"
 printf 'program s;\nbegin\nend.\n' >"$dir/s.pas"
-{ code 27 45 1; code 27 45 0; code 18; code 15; code 27 64; code 12; printf '\014\120\140'; } >"$dir/current.prn"
-# The layout of versions 2.00 to 2.10: eight codes of seven slots, two page-control pairs and
-# four bytes the lister does not use.
-old_code() { # codes, filled to 7 slots with 255
-    local count=$# slot
-    printf "\\$(printf '%03o' "$count")"
-    for slot in "$@"; do printf "\\$(printf '%03o' "$slot")"; done
-    for ((slot = count; slot < 7; slot++)); do printf '\377'; done
-}
-{ old_code 27 52; old_code 27 53; old_code 27 77; old_code 27 80; old_code; old_code; old_code 27 69; old_code 27 70;
+{ prn_code 27 45 1; prn_code 27 45 0; prn_code 18; prn_code 15; prn_code 27 64; prn_code 12; printf '\014\120\140'; } >"$dir/current.prn"
+# The layout of versions 2.00 to 2.10: eight codes of seven slots (as in today's layout), two
+# page-control pairs and four bytes the lister does not use.
+{ prn_code 27 52; prn_code 27 53; prn_code 27 77; prn_code 27 80; prn_code; prn_code; prn_code 27 69; prn_code 27 70;
   printf '\0\0\0\0\0\0\0\0'; } >"$dir/old.prn"
 [ "$(wc -c <"$dir/current.prn")" -eq 51 ] && [ "$(wc -c <"$dir/old.prn")" -eq 72 ] || fail "TAV.PRN swap: bad fixtures"
 # The listing each file gives, made before the swapping starts.
@@ -84,5 +62,4 @@ echo "TAV.PRN swapped during 1000 starts: the current file $seen_current times, 
 [ "$bad" -eq 0 ] || fail "TAV.PRN swap: $bad bad runs"
 
 swapper=""
-[ "$failures" -eq 0 ] && echo "settings swap: all passed"
-exit $((failures > 0))
+finish

@@ -5,17 +5,8 @@
 # point as Ctrl-C.
 # Usage: slow_output.sh <tav> <tavinst> <source dir>
 set -u
-tav=$(realpath "$1")
-src=$(realpath "$3")
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: no tmux"
-    exit 77
-fi
-
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-session_prefix="tav-slow-$$-$RANDOM"
+# shellcheck source=lib/common.sh
+. "$(dirname "$0")/lib/common.sh" "$@"
 # shellcheck source=lib/sessions.sh
 . "$(dirname "$0")/lib/sessions.sh"
 
@@ -87,5 +78,4 @@ if [ -n "${esc_after:-}" ] && [ -n "${ctrlc_after:-}" ]; then
     [ "$esc_after" -le 1 ] || fail "the stop took effect $esc_after lines after the line in progress"
 fi
 
-[ "$failures" -eq 0 ] && echo "slow_output: all passed"
-exit $((failures > 0))
+finish

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine_support.h"
+#include "support/test_support.h"
 
 namespace {
 

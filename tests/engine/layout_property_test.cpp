@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine_support.h"
+#include "support/test_support.h"
 
 namespace {
 

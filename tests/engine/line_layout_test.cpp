@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine_support.h"
+#include "support/test_support.h"
 #include "lister/engine/line_layout.h"
 
 namespace {

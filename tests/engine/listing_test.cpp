@@ -1,32 +1,26 @@
-// Whole listings on the test machine: RunListing and FinishRun on a lister set up by hand as
-// the run set-up leaves it. Fixtures under fixtures/<case>/ hold the source files and the
-// hand-checked listing (expected.lst) byte for byte.
+// The listing engine on the test machine. Four listings of tests/listings are made again on a
+// lister set up by hand as the run set-up leaves it, but with stamp texts of a form of their
+// own ("21 Dec 2026", "9:30 am") that no run makes, so a listing shows which text went where;
+// they are checked against hand_set/<case>.lst (the whole program's own listings of them are
+// checked in tests/listings). Long lines, an output naming the source and a printer that is
+// out are whole runs of the program; the paging operations and the Esc check before the
+// run are tested on their own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
 #include "lister/page/paging.h"
+#include "lister/lister.h"
+#include "platform/machine.h"
+#include "support/test_support.h"
 
 namespace {
 
 using namespace engine_test;
 namespace fs = std::filesystem;
-
-std::string FixtureDirectory() { return (fs::path(__FILE__).parent_path() / "fixtures").string(); }
-
-std::string ReadHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 size_t Count(const std::string& text, const std::string& needle) {
     size_t n = 0;
@@ -34,22 +28,30 @@ size_t Count(const std::string& text, const std::string& needle) {
     return n;
 }
 
-struct FixtureCase {
+const fs::path kListings = fs::path(__FILE__).parent_path().parent_path() / "listings";
+const fs::path kHandSet = fs::path(__FILE__).parent_path() / "hand_set";
+
+struct HandSetCase {
     const char* name;
     const char* source;
     void (*configure)(Lister&);
 };
 
-class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+class HandSetListing : public ::testing::TestWithParam<HandSetCase> {};
 
-// Set TAV_UPDATE_FIXTURES=1 to write expected.lst from the listing, then check it by hand.
-TEST_P(FixtureTest, ListingMatchesByteForByte) {
-    const FixtureCase& c = GetParam();
-    const fs::path dir = fs::path(FixtureDirectory()) / c.name;
+// Set TAV_UPDATE_FIXTURES=1 to write hand_set/<case>.lst from the listing, then check it by hand.
+TEST_P(HandSetListing, ListingMatchesByteForByte) {
+    const HandSetCase& c = GetParam();
+    const fs::path dir = kListings / c.name;
     TestMachine tm;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file() || entry.path().filename() == "expected.lst") continue;
-        tm.WriteFile(fs::relative(entry.path(), dir).string(), ReadHostFile(entry.path()));
+        const std::string relative = fs::relative(entry.path(), dir).string();
+        // The files that describe the whole program's run are not files of this one.
+        if (!entry.is_regular_file() || relative == "expected.lst" || relative == "command" || relative == "keys" ||
+            relative == "clock" || relative == "stamp" ||
+            relative == "TAV.PRN" || relative == "TAV.ID")
+            continue;
+        tm.WriteFile(relative, test_support::ReadHostFile(entry.path()));
     }
     auto l = std::make_unique<Lister>();
     EXPECT_EQ(RunEngine(tm, *l, [&](Lister& lister) {
@@ -58,71 +60,51 @@ TEST_P(FixtureTest, ListingMatchesByteForByte) {
               }),
               0);
     const std::string listing = tm.ReadFile("out.lst");
+    const fs::path expected = kHandSet / (std::string(c.name) + ".lst");
     if (std::getenv("TAV_UPDATE_FIXTURES")) {
-        std::ofstream(dir / "expected.lst", std::ios::binary) << listing;
-        GTEST_SKIP() << "wrote " << (dir / "expected.lst");
+        test_support::WriteHostFile(expected, listing);
+        GTEST_SKIP() << "wrote " << expected;
     }
-    EXPECT_EQ(listing, ReadHostFile(dir / "expected.lst"));
+    EXPECT_EQ(listing, test_support::ReadHostFile(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fixtures, FixtureTest,
+    Listings, HandSetListing,
     ::testing::Values(
         // Numbered, 14-line pages ended by line ends, 32 columns of text: long lines cut at a
         // blank and carried over indented, tabs, an empty line, a header command in line 1.
-        FixtureCase{"numbered", "NUMBERED.PAS",
+        HandSetCase{"numbered_short_pages", "NUMBERED.PAS",
                     [](Lister& l) {
                         TaggedPrinter(l, 14, 41, 40);
                         l.options.numberLines = true;
                     }},
         // Plain text, form feeds, TAV.HDR with field macros on two lines and alternate sides,
         // PL in the source, "{.PA}" twice running and "{.CP n}".
-        FixtureCase{"paging", "PAGING.PAS",
+        HandSetCase{"paging", "PAGING.PAS",
                     [](Lister& l) {
                         TaggedPrinter(l, 12, 51, 60);
                         l.texts.identification = "Team";
                         l.options.feedBlankPage = true;
                     }},
         // Include files two deep, one missing, an empty one; notes, marks, numbers running on.
-        FixtureCase{"includes", "MAIN.PAS",
+        HandSetCase{"includes", "MAIN.PAS",
                     [](Lister& l) {
                         PlainPrinter(l);
                         l.options.numberLines = true;
                     }},
         // No TAV.PRN, no number columns: the default header and 66-line pages.
-        FixtureCase{"plain", "PLAIN.PAS", [](Lister& l) { PlainPrinter(l); }}),
-    [](const ::testing::TestParamInfo<FixtureCase>& p) { return std::string(p.param.name); });
+        HandSetCase{"plain", "PLAIN.PAS", [](Lister& l) { PlainPrinter(l); }}),
+    [](const ::testing::TestParamInfo<HandSetCase>& p) { return std::string(p.param.name); });
 
-TEST(ListingTest, EmptySourceGivesOneEmptyPage) {
-    std::string sixtySixLines;
-    for (int i = 0; i < 66; ++i) sixtySixLines += "\r\n";
-    for (bool formFeed : {true, false}) {
-        TestMachine tm;
-        tm.WriteFile("EMPTY.PAS", "");
-        auto l = std::make_unique<Lister>();
-        RunEngine(tm, *l, [&](Lister& lister) {
-            SourceTexts(lister, "EMPTY.PAS");
-            if (formFeed)
-                TaggedPrinter(lister, 12, 80, 96);
-            else
-                PlainPrinter(lister);
-        });
-        // Form feed: set-up codes, the form feed of the final page end, then pica and the
-        // reset. Without codes: exactly one page of blank lines.
-        EXPECT_EQ(tm.ReadFile("out.lst"), formFeed ? "<I>\f<P><R>" : sixtySixLines) << formFeed;
-    }
-}
-
+// The whole program, with no TAV.PRN (79 columns) and an empty TAV.HDR (no header lines).
 TEST(ListingTest, LongLinesAreListedWhole) {
     TestMachine tm;
+    tm.WithoutShippedSettings();
     std::string longLine(300, 'a');
     tm.WriteFile("LONG.PAS", longLine + "\r\nnext\r\n");
     tm.WriteFile("TAV.HDR", "");
-    auto l = std::make_unique<Lister>();
-    RunEngine(tm, *l, [](Lister& lister) {
-        SourceTexts(lister, "LONG.PAS");
-        PlainPrinter(lister);
-    });
+    tm.setup.arguments = {"long", "\"out.lst\"", "BAT"};
+    EXPECT_EQ(tm.Run(ListerMain), 0);
     const std::string out = tm.ReadFile("out.lst");
     // 79 columns: pieces of 78, 78, 78 and 66 characters (cut hard, w - 1 kept), then "next".
     EXPECT_EQ(Count(out, std::string(78, 'a') + "\r\n"), 3u);
@@ -130,6 +112,7 @@ TEST(ListingTest, LongLinesAreListedWhole) {
     EXPECT_EQ(Count(out, "a"), 300u);
 }
 
+// The whole program, the source named with its drive and the output in three other ways.
 TEST(ListingTest, OutputNamingTheSourceIsRefused) {
     struct Case {
         const char* output;
@@ -137,14 +120,18 @@ TEST(ListingTest, OutputNamingTheSourceIsRefused) {
     };
     for (Case c : {Case{"DEMO.PAS", false}, Case{"c:\\demo.pas", false}, Case{"OTHER.LST", true}}) {
         TestMachine tm;
+        tm.WithoutShippedSettings();
         tm.WriteFile("DEMO.PAS", "program demo;\r\n");
         if (c.link) fs::create_symlink(fs::path(tm.Directory()) / "DEMO.PAS", fs::path(tm.Directory()) / "other.lst");
-        auto l = std::make_unique<Lister>();
-        int code = RunEngine(tm, *l, [&](Lister& lister) {
-            SourceTexts(lister, "C:\\DEMO.PAS", c.output);
-            PlainPrinter(lister);
-        });
-        EXPECT_EQ(code, 0) << c.output;
+        // Not a batch run: yes to the summary, and the run ends with 0 after the refusal.
+        tm.setup.arguments = {"c:\\demo.pas", "P", std::string("\"") + c.output + "\""};
+        AnswerFeeder user("Y");
+        EXPECT_EQ(tm.Run([&] {
+                      platform::CurrentMachine().link.frontEnd = &user;
+                      ListerMain();
+                  }),
+                  0)
+            << c.output;
         EXPECT_EQ(tm.ReadFile("DEMO.PAS"), "program demo;\r\n") << c.output;
         EXPECT_NE(tm.Last().ScreenText().find("Output would overwrite DEMO.PAS"), std::string::npos) << c.output;
     }
@@ -236,6 +223,7 @@ TEST(PagingTest, BodyNoLongerThanTheHeaderStillListsALineAPage) {
     EXPECT_EQ(l->printer.bodyLines, 3);
 }
 
+// The whole program listing to PRN in a batch run, without TAV.PRN.
 TEST(PagingTest, PrinterOutStopsTheRunAtTheFirstPageBoundary) {
     // The test machine has no printer: PRN opens, and every write fails. A source with a line
     // meets the failure at the page start, an empty one only at the page end.
@@ -245,14 +233,10 @@ TEST(PagingTest, PrinterOutStopsTheRunAtTheFirstPageBoundary) {
     };
     for (Case c : {Case{"program demo;\r\n", false}, Case{"", true}}) {
         TestMachine tm;
+        tm.WithoutShippedSettings();
         tm.WriteFile("DEMO.PAS", c.source);
-        auto l = std::make_unique<Lister>();
-        int code = RunEngine(tm, *l, [](Lister& lister) {
-            SourceTexts(lister, "DEMO.PAS", "PRN");
-            PlainPrinter(lister);
-            lister.options.batchRun = true;
-        });
-        EXPECT_EQ(code, 1);
+        tm.setup.arguments = {"demo", "\"PRN\"", "BAT"};
+        EXPECT_EQ(tm.Run(ListerMain), 1);
         const std::string row = tm.Row(13);
         EXPECT_NE(row.find("Printer's out"), std::string::npos) << row;
         EXPECT_EQ(row.find("Printer's out.") != std::string::npos, c.fromPageEnd) << row;

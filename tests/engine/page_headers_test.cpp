@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_support.h"
+#include "support/test_support.h"
 #include "lister/page/page_headers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // screen is the form as the user left it.
 #include <vector>
 
-#include "installer_support.h"
+#include "support/test_support.h"
 
 using namespace installer_test;
 

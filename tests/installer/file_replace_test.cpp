@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "installer_support.h"
+#include "support/test_support.h"
 #include "platform/dos.h"
 #include "platform/replaced_files.h"
 

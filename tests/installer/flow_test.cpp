@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "installer_support.h"
+#include "support/test_support.h"
 #include "lister/lister.h"
 
 using namespace installer_test;

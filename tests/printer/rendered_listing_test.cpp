@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/test_machine.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -19,14 +20,8 @@ using platform::testing::TestMachine;
 const char* const Source = "program Demo;\r\nbegin\r\n  writeln('hi')\r\nend.\r\n";
 
 std::string SettingsFile() {
-    const std::vector<std::string> codes = {"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B@"};
-    std::string file;
-    for (const std::string& code : codes) {
-        file += static_cast<char>(code.size());
-        file += code;
-        file += std::string(7 - code.size(), '\xFF');
-    }
-    return file + "\x0C\x4F\x5F";
+    return test_support::SettingsRecord({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B@"}, 12, 79, 95,
+                                        static_cast<char>(255));
 }
 
 // What the fake renderer saw of the one output of a run.
@@ -77,12 +72,7 @@ struct PrintFixture : ::testing::Test {
         tm.WriteFile("demo.pas", Source);
         tm.WriteFile("TAV.PRN", SettingsFile());
     }
-    std::string Inside(int row) {
-        std::string text = tm.Row(row);
-        text = text.size() > 10 ? text.substr(10, 59) : "";
-        size_t first = text.find_first_not_of(' ');
-        return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-    }
+    std::string Inside(int row) { return test_support::InsideFrame(tm, row); }
     // The same run written to a file: the byte stream the job must have had.
     std::string ByteStream(std::vector<std::string> arguments) {
         TestMachine plain;
@@ -95,19 +85,45 @@ struct PrintFixture : ::testing::Test {
     }
 };
 
-TEST_F(PrintFixture, PrinterWithoutPortSendsTheWholeStreamAsOneJob) {
+// A printer without a port and a .PDF name: one rendered output gets the byte stream a file
+// would have had, and the run's settings.
+struct RenderedCase {
+    const char* name;
+    const char* output;  // the quoted output name, or none: PRN
+    platform::RenderTarget target;
+    const char* hostFile; // the file the renderer writes, or none
+    const char* done;
+};
+
+class RenderedRun : public PrintFixture, public ::testing::WithParamInterface<RenderedCase> {};
+
+TEST_P(RenderedRun, GetsTheWholeStreamAsOneOutput) {
+    const RenderedCase& c = GetParam();
     tm.setup.arguments = {"demo", "LMX", "BAT"};
+    if (c.output) tm.setup.arguments.insert(tm.setup.arguments.begin() + 2, c.output);
     ASSERT_EQ(tm.Run(ListerMain), 0);
     ASSERT_EQ(seen.created, 1);
-    EXPECT_EQ(seen.target, platform::RenderTarget::PrintJob);
+    EXPECT_EQ(seen.target, c.target);
     EXPECT_TRUE(seen.finished);
     EXPECT_FALSE(seen.cancelled);
     EXPECT_EQ(seen.bytes, ByteStream({"demo", "LMX", "BAT"}));
     EXPECT_EQ(seen.listing.title, "DEMO.PAS");
     EXPECT_TRUE(seen.listing.settingsLoaded);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(seen.listing.settings), 51), SettingsFile());
-    EXPECT_EQ(Inside(10), "Done.  DEMO.PAS sent to PRN.");
+    if (c.hostFile) {
+        EXPECT_EQ(seen.hostPath, tm.Directory() + "/" + c.hostFile);
+        EXPECT_FALSE(tm.FileExists(c.hostFile)) << "the renderer writes the file, not the machine";
+    }
+    EXPECT_EQ(Inside(10), c.done);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, RenderedRun,
+    ::testing::Values(RenderedCase{"PrinterWithoutPort", nullptr, platform::RenderTarget::PrintJob, nullptr,
+                                   "Done.  DEMO.PAS sent to PRN."},
+                      RenderedCase{"PdfName", "\"out.Pdf\"", platform::RenderTarget::PdfFile, "out.pdf",
+                                   "Done.  DEMO.PAS sent to OUT.PDF."}),
+    [](const ::testing::TestParamInfo<RenderedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PrintFixture, EscDuringTheListingSendsNoJob) {
     seen.escOnFirstWrite = true;
@@ -119,40 +135,43 @@ TEST_F(PrintFixture, EscDuringTheListingSendsNoJob) {
     EXPECT_EQ(Inside(18), "That's it, then.");
 }
 
-TEST_F(PrintFixture, PrinterFailingDuringTheRunSendsNoJob) {
-    seen.writeError = platform::kDeviceWriteFault;
+// A printer that fails, one the system refuses, and no printer at all: a batch run ends with
+// 1 and "Printer's out", and no job is printed.
+struct PrinterOutCase {
+    const char* name;
+    int writeError, finishError;
+    bool available;
+    int created;
+    bool cancelled, finished;
+    bool cannotContinue; // "Can't continue" above it: the failure came at the end of the run
+};
+
+class PrinterOut : public PrintFixture, public ::testing::WithParamInterface<PrinterOutCase> {};
+
+TEST_P(PrinterOut, EndsTheBatchRunWithPrintersOut) {
+    const PrinterOutCase& c = GetParam();
+    seen.writeError = c.writeError;
+    seen.finishError = c.finishError;
+    seen.available = c.available;
     tm.setup.arguments = {"demo", "LM", "BAT"};
     EXPECT_EQ(tm.Run(ListerMain), 1);
-    EXPECT_TRUE(seen.cancelled);
+    EXPECT_EQ(seen.created, c.created);
+    if (c.created) {
+        EXPECT_EQ(seen.cancelled, c.cancelled);
+        EXPECT_EQ(seen.finished, c.finished);
+    }
+    if (c.cannotContinue) {
+        EXPECT_EQ(Inside(10), "Can't continue");
+    }
     EXPECT_EQ(Inside(13), "Printer's out");
 }
 
-TEST_F(PrintFixture, RefusedJobIsPrintersOut) {
-    seen.finishError = platform::kDeviceWriteFault;
-    tm.setup.arguments = {"demo", "LM", "BAT"};
-    EXPECT_EQ(tm.Run(ListerMain), 1);
-    EXPECT_TRUE(seen.finished);
-    EXPECT_EQ(Inside(10), "Can't continue");
-    EXPECT_EQ(Inside(13), "Printer's out");
-}
-
-TEST_F(PrintFixture, NoSystemPrinterIsOffLine) {
-    seen.available = false;
-    tm.setup.arguments = {"demo", "LM", "BAT"};
-    EXPECT_EQ(tm.Run(ListerMain), 1);
-    EXPECT_EQ(seen.created, 0);
-    EXPECT_EQ(Inside(13), "Printer's out");
-}
-
-TEST_F(PrintFixture, PdfNameIsRenderedAndNothingElseChanges) {
-    tm.setup.arguments = {"demo", "LMX", "\"out.Pdf\"", "BAT"};
-    ASSERT_EQ(tm.Run(ListerMain), 0);
-    ASSERT_EQ(seen.created, 1);
-    EXPECT_EQ(seen.target, platform::RenderTarget::PdfFile);
-    EXPECT_EQ(seen.hostPath, tm.Directory() + "/out.pdf");
-    EXPECT_EQ(seen.bytes, ByteStream({"demo", "LMX", "BAT"}));
-    EXPECT_FALSE(tm.FileExists("out.pdf")) << "the renderer writes the file, not the machine";
-    EXPECT_EQ(Inside(10), "Done.  DEMO.PAS sent to OUT.PDF.");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PrinterOut,
+    ::testing::Values(
+        PrinterOutCase{"FailingDuringTheRun", platform::kDeviceWriteFault, 0, true, 1, true, true, false},
+        PrinterOutCase{"RefusedJob", 0, platform::kDeviceWriteFault, true, 1, false, true, true},
+        PrinterOutCase{"NoSystemPrinter", 0, 0, false, 0, false, false, false}),
+    [](const ::testing::TestParamInfo<PrinterOutCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/test_machine.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -71,13 +72,9 @@ PrinterSettings Convert(const std::string& bytes, PageControlPair pair) {
     return settings;
 }
 
+// A current-layout file with no codes but the underline start, 80 pica and 96 elite columns.
 std::string CurrentFile(uint8_t pageControl, std::vector<uint8_t> underlineStart = {}) {
-    std::string bytes;
-    for (int i = 0; i < 6; ++i) bytes += OldCode(7, i == 0 ? underlineStart : std::vector<uint8_t>{}, -1, 255);
-    bytes += static_cast<char>(pageControl);
-    bytes += static_cast<char>(80);
-    bytes += static_cast<char>(96);
-    return bytes;
+    return test_support::SettingsRecord({Bytes(underlineStart)}, pageControl, 80, 96, static_cast<char>(255));
 }
 
 TEST(PrinterSettingsTest, LayoutIsToldBySizeAlone) {
@@ -147,15 +144,34 @@ TEST(PrinterSettingsTest, CodeTextAndCodeIndexes) {
     EXPECT_EQ(CodeText(wild).Length(), 7);
 }
 
-TEST(PrinterSettingsTest, ConversionBase) {
-    PrinterSettings base = ConversionBase();
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(base.Code(i).length, 0);
-        for (uint8_t slot : base.Code(i).codes) EXPECT_EQ(slot, 255);
+// The converted record is the 51-byte file the installer writes back: every code the old file
+// had, nothing past a code's length but the unused-slot filler 255, columns 79 and 95.
+TEST(PrinterSettingsTest, OldFileBecomesTheCurrentRecordByteForByte) {
+    OldFile empty = Small();
+    for (std::string& code : empty.codes) code = OldCode(3, {}, -1, 7);
+    empty.codes[4] = empty.codes[5] = OldCode(3, {}); // not stored alike: no 131 elite columns
+    empty.flagA = empty.flagB = 0;
+    OldFile large = Large();
+    large.flagB = 0;
+    struct Case {
+        const char* what;
+        OldFile file;
+        PageControlPair pair;
+        std::vector<std::string> codes;
+        uint8_t pageControl;
+    };
+    const Case cases[] = {
+        {"no codes, no pair set", empty, PageControlPair::A, {}, 12},
+        {"28 bytes", Small(), PageControlPair::B, {"\x1B-\x01", std::string("\x1B-\0", 3), "\x12", "\x0F"}, 60},
+        {"72 bytes", large, PageControlPair::B,
+         {"\x1B-\x01", std::string("\x1B-\0", 3), "\x12", "\x0F", "\x1B@\x1Bx\x01", "\x1B@"}, 12},
+    };
+    for (const Case& c : cases) {
+        const PrinterSettings settings = Convert(c.file.Bytes(), c.pair);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&settings), sizeof settings),
+                  test_support::SettingsRecord(c.codes, c.pageControl, 79, 95, static_cast<char>(255)))
+            << c.what;
     }
-    EXPECT_EQ(base.pageControl, 12);
-    EXPECT_EQ(base.picaColumns, 79);
-    EXPECT_EQ(base.eliteColumns, 95);
 }
 
 TEST(PrinterSettingsTest, OldFilesTakeThePageControlOfTheirPair) {

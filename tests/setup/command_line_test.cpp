@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lister/setup/command_line.h"
-#include "setup_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lister/setup/dialogue.h"
-#include "setup_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lister/setup/key_words.h"
-#include "setup_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "lister/setup/stamps.h"
-#include "setup_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "lister/engine/source_scanner.h"
 #include "lister/lister.h"
 #include "lister/xref/identifier_table.h"
-#include "xref/xref_support.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "lister/lister.h"
 #include "lister/xref/identifier_table.h"
 #include "lister/xref/report.h"
-#include "xref/xref_support.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-# Shared by the terminal tests: failures counted by fail, one tmux server per case on
+# Shared by the terminal tests, sourced after lib/common.sh: one tmux server per case on
 # sockets of our own (so no case waits for another's end), the screen read back with
-# capture-pane and keys typed with send-keys. Sourced after setting work (a scratch
-# directory, removed at the end) and session_prefix.
+# capture-pane and keys typed with send-keys. Without tmux the case is skipped, unless it set
+# tmux_optional (its terminal parts then look for tmux themselves). Sessions run in a UTF-8
+# locale and never inside a tmux the tests were started from; session_prefix names the
+# sockets (a default is made from the case's name).
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+command -v tmux >/dev/null 2>&1 || [ -n "${tmux_optional:-}" ] || skip "no tmux"
+unset TMUX
+export LC_ALL=C.UTF-8
+: "${session_prefix:=tav-$case_name-$$-$RANDOM}"
 
 sock=""
 cases=0
-cleanup() {
+kill_sessions() {
     local i
     for ((i = 1; i <= cases; i++)); do tmux -L "$session_prefix-$i" kill-server >/dev/null 2>&1; done
-    rm -rf "$work"
 }
-trap cleanup EXIT
+at_exit kill_sessions
 
 # Starts the shell command $2 in a detached 80 x 25 session in directory $1; sock names it
 # for the functions below.
@@ -27,7 +27,8 @@ new_session() {
     tmux -L "$sock" set-option -t e2e status off >/dev/null
 }
 
-screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
+# The text of the pane; -e adds the colours.
+screen() { tmux -L "$sock" capture-pane -p "$@" -t e2e 2>/dev/null; }
 
 # Waits until the screen shows the text; gives up after about 20 seconds.
 wait_for() {
