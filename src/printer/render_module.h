@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "printer/printed_page.h"
-#include "render/render_api.h"
+#include "printer/render_api.h"
 
 namespace printer {
 

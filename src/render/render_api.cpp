@@ -1,6 +1,6 @@
 // The rendering module's functions: the PDF writer, the paper size and CUPS behind the plain
 // interface the lister loads. Nothing may throw past them.
-#include "render/render_api.h"
+#include "printer/render_api.h"
 
 #include <cerrno>
 #include <memory>

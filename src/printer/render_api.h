@@ -1,5 +1,6 @@
 // What the rendering module (tavrender.so: the PDF writer, the paper size and CUPS jobs)
 // offers the lister, which loads it only when a listing is rendered to a PDF or a print job.
+// It sits with the printer's loader; the module in render/ implements it.
 //
 // The lister carries a C++ runtime of its own and the module uses the system's, so the two
 // meet only through plain functions, plain data and opaque handles: the module frees what it
