@@ -13,19 +13,12 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/test_machine.h"
+#include "support/test_support.h"
 
 namespace {
 
 using platform::testing::TestMachine;
 
-// The text inside the frame on a row, without the blanks around it.
-std::string Inside(const TestMachine& tm, int row) {
-    std::string text = tm.Row(row);
-    text = text.size() > 10 ? text.substr(10, 59) : "";
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A run as far as the end: the banner up, a file named, the output line on row 8, a counter
 // on row 14 and an old message on row 10.
@@ -73,7 +66,7 @@ TEST_P(EndingTest, RowsAndExitCode) {
         }
     });
     EXPECT_EQ(code, c.exitCode);
-    for (const auto& [row, text] : c.rows) EXPECT_EQ(Inside(tm, row), text) << "row " << row;
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(test_support::InsideFrame(tm, row), text) << "row " << row;
     EXPECT_EQ(tm.Attr(10, 40), 0x17);
     // The screen is handed back: cursor visible at the start of row 24, row 25 blank.
     platform::Machine& m = tm.Last();
@@ -200,7 +193,7 @@ TEST(EndingTest, TheLastMessagesNameTheFileAsTheStageHasIt) {
             lister->progress.aborted = c.aborted;
             FinishRun(lister->End());
         });
-        EXPECT_EQ(Inside(tm, c.row), c.text) << static_cast<int>(c.stage);
+        EXPECT_EQ(test_support::InsideFrame(tm, c.row), c.text) << static_cast<int>(c.stage);
     }
 }
 
@@ -227,8 +220,8 @@ TEST(EndingTest, APrinterThatStoppedStillGetsItsMessage) {
     });
     if (!dead) GTEST_SKIP() << "a printer answers on this machine";
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(Inside(tm, 10), "Can't continue");
-    EXPECT_EQ(Inside(tm, 13), "Printer's out.");
+    EXPECT_EQ(test_support::InsideFrame(tm, 10), "Can't continue");
+    EXPECT_EQ(test_support::InsideFrame(tm, 13), "Printer's out.");
 }
 
 TEST(EndingTest, AFailedWriteOfTheEndCodesIsNotReportedAsDone) {
@@ -246,8 +239,8 @@ TEST(EndingTest, AFailedWriteOfTheEndCodesIsNotReportedAsDone) {
     });
     if (!dead) GTEST_SKIP() << "a printer answers on this machine";
     EXPECT_NE(code, 0) << "the standard input/output error stop gives the error number";
-    EXPECT_EQ(Inside(tm, 10), "Sending DEMO.PAS") << "no closing messages";
-    EXPECT_EQ(Inside(tm, 19), "To stop, press <Esc>");
+    EXPECT_EQ(test_support::InsideFrame(tm, 10), "Sending DEMO.PAS") << "no closing messages";
+    EXPECT_EQ(test_support::InsideFrame(tm, 19), "To stop, press <Esc>");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/test_machine.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -19,29 +20,7 @@ using platform::testing::TestMachine;
 
 const char* const Source = "program Demo;\r\nbegin\r\n  writeln('hi')\r\nend.\r\n";
 
-// The text inside the banner's frame on a row, without the blanks around it.
-std::string Inside(const TestMachine& tm, int row) {
-    std::string text = tm.Row(row);
-    text = text.size() > 10 ? text.substr(10, 59) : "";
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
-// A TAV.PRN of the current layout: six codes of a length and seven slots, then the page
-// control and the two column counts.
-std::string SettingsFile(const std::vector<std::string>& codes) {
-    std::string file;
-    for (const std::string& code : codes) {
-        file += static_cast<char>(code.size());
-        file += code;
-        file += std::string(7 - code.size(), '\0');
-    }
-    file += '\x0C';
-    file += static_cast<char>(79);
-    file += static_cast<char>(95);
-    return file;
-}
 
 struct RunCase {
     const char* name;
@@ -67,7 +46,7 @@ TEST_P(MainSequenceTest, Run) {
     TestMachine tm;
     tm.setup.arguments = c.arguments;
     tm.WriteFile("demo.pas", Source);
-    if (c.withSettings) tm.WriteFile("TAV.PRN", SettingsFile({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}));
+    if (c.withSettings) tm.WriteFile("TAV.PRN", test_support::SettingsRecord({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}, 12, 79, 95));
     else tm.WithoutShippedSettings();
     tm.Type(c.keys);
 
@@ -75,7 +54,7 @@ TEST_P(MainSequenceTest, Run) {
 
     EXPECT_EQ(code, c.exitCode);
     EXPECT_EQ(tm.FileExists("out.lst"), c.outputWritten);
-    for (const auto& [row, text] : c.rows) EXPECT_EQ(Inside(tm, row), text) << "row " << row;
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(test_support::InsideFrame(tm, row), text) << "row " << row;
     EXPECT_FALSE(tm.Last().CursorHidden()) << "the screen is handed back";
     EXPECT_EQ(tm.Row(25), "");
 }
@@ -107,7 +86,7 @@ TEST(MainSequenceTest, ListingWithSettingsEndsWithTheEndOfRunCodes) {
     TestMachine tm;
     tm.setup.arguments = {"demo", "M", "\"out.lst\"", "BAT"};
     tm.WriteFile("demo.pas", Source);
-    tm.WriteFile("TAV.PRN", SettingsFile({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}));
+    tm.WriteFile("TAV.PRN", test_support::SettingsRecord({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}, 12, 79, 95));
     ASSERT_EQ(tm.Run(ListerMain), 0);
     std::string output = tm.ReadFile("out.lst");
     EXPECT_EQ(output.substr(0, 2), "\x1B@") << "the set-up codes open the output";
@@ -123,16 +102,16 @@ TEST(MainSequenceTest, DialogueRowsAreClearedByTheEnd) {
     TestMachine tm;
     tm.setup.arguments = {"demo\"out.lst\""};
     tm.WriteFile("demo.pas", Source);
-    tm.WriteFile("TAV.PRN", SettingsFile({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}));
+    tm.WriteFile("TAV.PRN", test_support::SettingsRecord({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}, 12, 79, 95));
     tm.Type("LMXF\rY");
 
     ASSERT_EQ(tm.Run(ListerMain), 0);
 
-    EXPECT_EQ(Inside(tm, 7).substr(0, 12), "C:DEMO.PAS, ");
-    EXPECT_EQ(Inside(tm, 10), "Done.  DEMO.PAS sent to OUT.LST.");
-    EXPECT_NE(Inside(tm, 14), "") << "the counters stay";
-    for (int row : {8, 9, 11, 12, 13, 17, 18}) EXPECT_EQ(Inside(tm, row), "") << "row " << row;
-    EXPECT_EQ(Inside(tm, 19), "Signing Off.");
+    EXPECT_EQ(test_support::InsideFrame(tm, 7).substr(0, 12), "C:DEMO.PAS, ");
+    EXPECT_EQ(test_support::InsideFrame(tm, 10), "Done.  DEMO.PAS sent to OUT.LST.");
+    EXPECT_NE(test_support::InsideFrame(tm, 14), "") << "the counters stay";
+    for (int row : {8, 9, 11, 12, 13, 17, 18}) EXPECT_EQ(test_support::InsideFrame(tm, row), "") << "row " << row;
+    EXPECT_EQ(test_support::InsideFrame(tm, 19), "Signing Off.");
 }
 
 TEST(MainSequenceTest, NumbersAloneListWithoutAnyCodes) {

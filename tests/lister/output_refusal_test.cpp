@@ -13,6 +13,7 @@
 
 #include "lister/lister.h"
 #include "platform/test_machine.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ using platform::testing::TestMachine;
 
 const char* const Source = "program Demo;\r\n{$I SCREEN.INC}\r\nbegin\r\nend.\r\n";
 
-std::string SettingsFile() {
-    std::string file;
-    for (const char* code : {"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}) {
-        file += static_cast<char>(std::char_traits<char>::length(code));
-        file += code;
-        file += std::string(7 - std::char_traits<char>::length(code), '\0');
-    }
-    return file + "\x0C\x4F\x5F";
-}
 
 // Every file in the directory with its bytes (the test machine's own folder left out).
 std::map<std::string, std::string> Files(const TestMachine& tm) {
@@ -40,20 +32,13 @@ std::map<std::string, std::string> Files(const TestMachine& tm) {
     return files;
 }
 
-std::string Inside(const TestMachine& tm, int row) {
-    std::string text = tm.Row(row);
-    text = text.size() > 10 ? text.substr(10, 59) : "";
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 class OutputRefusal : public ::testing::Test {
 protected:
     void SetUp() override {
         tm.WriteFile("demo.pas", Source);
         tm.WriteFile("screen.inc", "procedure Show;\r\nbegin\r\nend;\r\n");
-        tm.WriteFile("TAV.PRN", SettingsFile());
+        tm.WriteFile("TAV.PRN", test_support::SettingsRecord({"\x1B-1", "\x1B-0", "\x1BP", "\x1BM", "\x1B@", "\x1B" "E"}, 12, 79, 95));
         tm.WriteFile("TAV.WDS", "BEGIN\r\nEND\r\nPROCEDURE\r\nPROGRAM\r\n");
         tm.WriteFile("TAV.HDR", "{.HE Demo}\r\n");
         tm.WriteFile("TAV.ID", "Tester\r\n");
@@ -74,8 +59,8 @@ TEST_F(OutputRefusal, AFileTheRunReadsIsNeverOverwritten) {
     for (const auto& c : cases) {
         tm.setup.arguments = {"demo", "lmx", std::string("\"") + c.output + "\"", "bat"};
         EXPECT_EQ(tm.Run(ListerMain), 1) << c.output;
-        EXPECT_EQ(Inside(tm, 10), "Can't continue") << c.output;
-        EXPECT_EQ(Inside(tm, 13), std::string("Output would overwrite ") + c.shown) << c.output;
+        EXPECT_EQ(test_support::InsideFrame(tm, 10), "Can't continue") << c.output;
+        EXPECT_EQ(test_support::InsideFrame(tm, 13), std::string("Output would overwrite ") + c.shown) << c.output;
         EXPECT_EQ(Files(tm), before) << c.output << ": every file as it was, no temporary file left";
     }
 }
@@ -90,7 +75,7 @@ TEST_F(OutputRefusal, AQuotedNameTooLongIsRefusedNotCut) {
         tm.setup.arguments = {"demo", "l", "\"" + name + "\""};
         if (batch) tm.setup.arguments.push_back("bat");
         EXPECT_EQ(tm.Run(ListerMain), batch ? 1 : 0);
-        EXPECT_EQ(Inside(tm, 13), "Output name too long (over 40 characters)");
+        EXPECT_EQ(test_support::InsideFrame(tm, 13), "Output name too long (over 40 characters)");
         EXPECT_EQ(Files(tm), before);
     }
 }
