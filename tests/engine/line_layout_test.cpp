@@ -161,3 +161,30 @@ INSTANTIATE_TEST_SUITE_P(Table, SetLineWidthTest,
                                            WidthCase{true, true, true, 80, 5, 1}));   // never below one column
 
 } // namespace
+
+namespace {
+
+// The running line counter, shown by the line printer: beside "Program lines:" with the
+// cross-reference, beside "Printing Line:" without it.
+TEST(PrintLineTest, ShowsTheLineCounter) {
+    for (const bool xref : {true, false}) {
+        TestMachine tm;
+        std::string source;
+        for (int i = 1; i <= 130; ++i) source += "x := y;\r\n";
+        tm.WriteFile("COUNT.PAS", source);
+        auto l = std::make_unique<Lister>();
+        EXPECT_EQ(RunEngine(tm, *l,
+                            [&](Lister& lister) {
+                                SourceTexts(lister, "COUNT.PAS");
+                                PlainPrinter(lister);
+                                lister.options.crossReference = xref;
+                            }),
+                  0);
+        if (xref)
+            EXPECT_EQ(tm.Last().RowText(14).substr(29, 5), "  130");
+        else
+            EXPECT_EQ(tm.Last().RowText(16).substr(45, 5), "  130");
+    }
+}
+
+} // namespace

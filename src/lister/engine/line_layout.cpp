@@ -6,6 +6,7 @@
 // listing state and builds the number columns in a small buffer of its own.
 #include "lister/engine/line_layout.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -21,6 +22,10 @@ constexpr char Tab = 9;
 
 // The widest text a line may have before ListNextLine pads it with one blank on each side.
 constexpr int WidestText = ShortString::kLimit - 2;
+
+// The most a printed line takes: the number columns, the text with its notes, and the
+// overstrike line after a carriage return, and the line end.
+constexpr size_t PrintedLineRoom = 32 + ShortString::kLimit + 1 + 32 + ShortString::kLimit + 2;
 
 // Writes value right-aligned in width columns at out; returns the characters written.
 inline int PutNumber(char* out, int32_t value, int width) {
@@ -187,8 +192,8 @@ void PrintLine(Lister& lister) {
     const int visible = line.Length();
     // ListNextLine keeps every line within 253 characters: the two blanks below must fit.
     assert(visible <= ShortString::kLimit - 2);
-    // The word scanner wants one blank on each side of the line; they are taken off again
-    // below. A plain listing does not scan, so it skips both moves.
+    // The word scanner wants one blank on each side of the line; they are left out again
+    // when the line is written. A plain listing does not scan, so it skips both.
     const bool scanning = options.markKeyWords || options.crossReference;
     if (scanning) {
         char* text = line.MutableData();
@@ -196,81 +201,90 @@ void PrintLine(Lister& lister) {
         text[0] = ' ';
         text[visible + 1] = ' ';
         line.SetLength(visible + 2);
-        ScanLine(lister);
+        const ScanRules rules{lister.keyWords, lister.markStart,    lister.markStop,
+                              options.markKeyWords, lister.printer.noUnderline, options.numberLines};
+        ScanLine(state.scanner, rules, LineToScan{line, state.heldText, state.heldPending, state.lineNumber},
+                 options.crossReference ? &state.xref : nullptr);
     }
-
-    char prefix[32];
-    int prefixLength = 0;
-    if (options.numberLines) {
-        if (state.continuation || visible == 0) {
-            prefixLength = options.markKeyWords ? 12 : 7;
-            std::memset(prefix, ' ', static_cast<size_t>(prefixLength));
-        } else {
-            prefixLength = PutNumber(prefix, state.lineNumber, 5);
-            if (options.markKeyWords) {
-                prefix[prefixLength++] = ' ';
-                prefixLength += PutNumber(prefix + prefixLength, state.beCount, 2);
-                std::memcpy(prefix + prefixLength, "    ", 4);
-                prefixLength += 4;
-            } else {
-                prefix[prefixLength++] = ' ';
-                prefix[prefixLength++] = ' ';
-            }
-            state.continuation = false;
-        }
-    }
-
     if (options.crossReference)
-        CrossReferenceLine(lister, state.wordLine, line, state.lineNumber);
+        ShowNumberAt(30, 14, state.lineNumber);
     else
         ShowNumberAt(46, 16, state.lineNumber);
 
-    if (scanning) {
-        Delete(line, 1, 1);
-        line.SetLength(line.Length() - 1);
-    }
-
-    ShortString& overstrike = state.overstrikeLine;
-    const bool overstriking = lister.printer.noUnderline && !overstrike.Empty();
-    if (overstriking) {
-        Delete(overstrike, 1, 1);
-        if (overstrike.Length() < line.Length()) {
-            char spaces[ShortString::kLimit];
-            size_t pad = static_cast<size_t>(line.Length() - overstrike.Length());
-            std::memset(spaces, ' ', pad);
-            Insert(std::string_view(spaces, pad), overstrike, 1);
-        }
-    }
-
-    if (!state.depthMarks.Empty() || !state.includeNote.Empty()) {
-        for (int pad = state.availableWidth - visible; pad > 0; --pad) line.Append(' ');
-        line.Append(state.includeNote);
-        line.Append(state.depthMarks);
-        state.includeNote.Clear();
-        state.includeState = IncludeState::Nothing;
-    }
+    // The text as printed: without the scanner's blanks, then the notes at the right margin.
+    const char* text = line.Data() + (scanning ? 1 : 0);
+    const int textLength = scanning ? std::max(line.Length() - 2, 0) : line.Length();
+    const bool notes = !state.depthMarks.Empty() || !state.includeNote.Empty();
 
     if (!options.crossReferenceOnly) {
+        // The number columns, the text, the notes and the line end, put straight into the
+        // output's buffer.
         platform::TextFile& out = lister.listingOutput;
-        // The number columns, the text and the line end go out in one write.
-        char printed[sizeof prefix + ShortString::kLimit + 2];
-        std::memcpy(printed, prefix, static_cast<size_t>(prefixLength));
-        std::memcpy(printed + prefixLength, line.Data(), line.Length());
-        size_t printedLength = static_cast<size_t>(prefixLength) + line.Length();
-        if (overstriking) {
-            out.Write(std::string_view(printed, printedLength));
+        char* const printed = out.ReserveWrite(PrintedLineRoom);
+        char* at = printed;
+        int prefixLength = 0;
+        if (options.numberLines) {
+            if (state.continuation || visible == 0) {
+                prefixLength = options.markKeyWords ? 12 : 7;
+                std::memset(at, ' ', static_cast<size_t>(prefixLength));
+            } else {
+                prefixLength = PutNumber(at, state.lineNumber, 5);
+                if (options.markKeyWords) {
+                    at[prefixLength++] = ' ';
+                    prefixLength += PutNumber(at + prefixLength, state.scanner.beCount, 2);
+                    std::memcpy(at + prefixLength, "    ", 4);
+                    prefixLength += 4;
+                } else {
+                    at[prefixLength++] = ' ';
+                    at[prefixLength++] = ' ';
+                }
+            }
+            at += prefixLength;
+        }
+        std::memcpy(at, text, static_cast<size_t>(textLength));
+        int written = textLength;
+        if (notes) {
+            // Blanks up to the available width, the include note, the depth marks: the text
+            // holds at most 255 characters.
+            auto put = [&](const char* bytes, int count) {
+                const int n = std::min(count, ShortString::kLimit - written);
+                if (n <= 0) return;
+                std::memcpy(at + written, bytes, static_cast<size_t>(n));
+                written += n;
+            };
+            for (int pad = state.availableWidth - visible; pad > 0 && written < ShortString::kLimit; --pad)
+                at[written++] = ' ';
+            put(state.includeNote.Data(), state.includeNote.Length());
+            put(state.depthMarks.Data(), state.depthMarks.Length());
+        }
+        at += written;
+
+        ShortString& overstrike = state.scanner.overstrikeLine;
+        if (lister.printer.noUnderline && !overstrike.Empty()) {
+            // The underscores go over the line on a second pass after a carriage return; the
+            // number columns are passed with blanks.
+            Delete(overstrike, 1, 1);
+            if (overstrike.Length() < textLength) {
+                char spaces[ShortString::kLimit];
+                size_t pad = static_cast<size_t>(textLength - overstrike.Length());
+                std::memset(spaces, ' ', pad);
+                Insert(std::string_view(spaces, pad), overstrike, 1);
+            }
             int end = overstrike.Length();
             while (end > 0 && overstrike[end] == ' ') --end;
-            out.Write(std::string_view("\r"));
-            for (int pad = prefixLength; pad > 0; pad -= 8)
-                out.Write(std::string_view("        ", static_cast<size_t>(pad < 8 ? pad : 8)));
-            out.Write(std::string_view(overstrike.Data(), static_cast<size_t>(end)));
-            out.WriteLineEnd();
-        } else {
-            printed[printedLength++] = '\r';
-            printed[printedLength++] = '\n';
-            out.Write(std::string_view(printed, printedLength));
+            *at++ = '\r';
+            std::memset(at, ' ', static_cast<size_t>(prefixLength));
+            at += prefixLength;
+            std::memcpy(at, overstrike.Data(), static_cast<size_t>(end));
+            at += end;
         }
+        *at++ = '\r';
+        *at++ = '\n';
+        out.CommitWrite(static_cast<size_t>(at - printed));
+    }
+    if (notes) {
+        state.includeNote.Clear();
+        state.includeState = IncludeState::Nothing;
     }
 
     if (state.heldPending) {

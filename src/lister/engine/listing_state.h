@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/short_string.h"
+#include "lister/engine/scanner_state.h"
 #include "lister/xref/identifier_table.h"
 #include "platform/dos_files.h"
 
@@ -14,7 +15,6 @@ enum class IncludeState : uint8_t { NotFound, TooMany, Opened, Finished, Nothing
 
 // The two sets of header lines: the first page's and the later pages'.
 enum class HeaderVariant : uint8_t { FirstPage = 0, LaterPages = 1 };
-constexpr int RecordStackSize = 20;
 
 // A part of a header slot that is set but prints nothing.
 constexpr char UnusedMark = static_cast<char>(255);
@@ -38,28 +38,13 @@ struct ListingState {
     bool sourceLineGoesOn = false;
     uint8_t sourceLineLevel = 1;
     bool alternateSides = false;
-    bool procedureNameNext = false;
-    bool collectProcedures = true;
     ShortString depthMarks{8};
-    ShortString wordLine;
     ShortString heldText;
-    ShortString overstrikeLine;
     ShortString includeNote;
-    int32_t recordStack[RecordStackSize] = {};
-    int32_t recordDepth = 0;
     uint8_t markStopLength = 0;
     uint8_t markStartLength = 0;
-    // A "//" comment has no closing text: it ends with its source line, as a string does.
-    ShortString commentClose[4] = {ShortString("*)", 2), ShortString("}", 2), ShortString("'", 2), ShortString(2)};
-    ShortString commentOpen[4] = {ShortString("(*", 2), ShortString("{", 2), ShortString("'", 2),
-                                  ShortString("//", 2)};
-    ShortString openCommentClose{2}; // closing text of a comment or string left open
-    ShortString openCommentOpen{2};  // its opening text; empty: none open
     ShortString headerKey{"{.H", 3};
-    int32_t beCount = 0;
-    // The last code of the line before was "=" (or "= PACKED"): a CLASS that starts the next
-    // line starts a type body.
-    bool typeBodyMayFollow = false;
+    ScannerState scanner;
     int32_t lineWidth = 79;
     int32_t availableWidth = 79;
 

@@ -6,11 +6,10 @@
 // and nothing is freed before the run ends. A pool that cannot get another block throws
 // std::bad_alloc, which ListerMain turns into the end of a run that cannot go on.
 //
-// How the scanner feeds it: CrossReferenceLine takes a printed line and its word line (the
-// same line with everything but identifiers blanked, upper case) and records every word as
-// one occurrence; AddOccurrence records a single one. ProcedureWord is told of each
-// PROCEDURE, FUNCTION, CONSTRUCTOR and DESTRUCTOR; the scanner then reads the name that
-// follows with ProcedureNameAt and hands it to AddProcedure.
+// How the scanner feeds it: RecordOccurrence takes one identifier of a line as it is met;
+// CrossReferenceLine records every word of a word line (the printed line with everything
+// but identifiers blanked, upper case) at once, and AddOccurrence a single word. The
+// scanner hands each procedure heading's name to AddProcedure.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +20,6 @@
 
 #include "base/short_string.h"
 #include "platform/pc.h"
-
-struct Lister;
 
 constexpr int IdentifierSlots = 2521;
 constexpr int NameLength = 63; // the first 63 characters of a name count, as for the compiler
@@ -141,8 +138,6 @@ struct CrossReferenceStore {
     int32_t procedureCount = 0;
     // The number of the last line that holds an occurrence or a declaration.
     int32_t largestLineNumber = 0;
-    // Set when PROCEDURE and its kin end a line: the next line tells a heading from a type.
-    bool headingUndecided = false;
     // Set by the report: line numbers per row, the columns of one, the entries printed so far.
     int32_t perRow = 1;
     int32_t numberWidth = 5;
@@ -158,35 +153,18 @@ struct CrossReferenceStore {
     Pool<ProcedureEntry, 64> procedurePool;
 };
 
-/// Records each word of the word line as an occurrence, shows the line number; out of memory ends the run.
-void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+/// Records one occurrence of the key (1..63 characters, upper case; HeadLength bytes must be
+/// readable from key on) with its name as written; the heap running out ends the run.
+void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber);
+/// Records each word of the word line as an occurrence; the heap running out ends the run.
+void CrossReferenceLine(CrossReferenceStore& store, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber);
 /// Records one occurrence in the store; the heap running out ends the run.
-void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber);
-/// Adds the procedure at the current line unless its key is known; the heap running out ends the run.
-void AddProcedure(Lister& lister, const ShortString& name);
-// PROCEDURE, FUNCTION, CONSTRUCTOR or DESTRUCTOR met where procedures are collected; after is
-// the position in currentLine just past the word. A heading is counted and procedureNameNext
-// set, so the next word is taken as its name; a procedural type (the word followed by "(",
-// ";", ":" or OF) is neither.
-/// Changes the procedure count and the awaited-name state; never ends the run.
-void ProcedureWord(Lister& lister, const ShortString& currentLine, int after);
-inline bool IsProcedureWord(std::string_view word) {
-    return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
-}
-// Links the collected procedures into procedureList, ascending by key.
-/// Links procedureList in key order; never ends the run.
-void OrderProcedureList(Lister& lister);
-// With a name awaited after PROCEDURE and its kin that ended the line before: whether the
-// word at position p shows that PROCEDURE to have been a procedural type (from is where the
-// text before the word starts). Decides the undecided heading: counts it, or clears
-// procedureNameNext.
-/// Never ends the run.
-bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p);
-// The name that starts at position p of the word line, spelled as in currentLine, the parts
-// of a qualified name (TList.Add) joined by their dots; p is left just after it.
-/// Changes only p.
-ShortString ProcedureNameAt(const ShortString& wordLine, const ShortString& currentLine, int& p);
+void AddOccurrence(CrossReferenceStore& store, const ShortString& key, const ShortString& name, int32_t lineNumber);
+/// Adds the procedure declared at lineNumber unless its key is known; the heap running out ends the run.
+void AddProcedure(CrossReferenceStore& store, const ShortString& name, int32_t lineNumber);
+/// Links the collected procedures into procedureList, ascending by key; never ends the run.
+void OrderProcedureList(CrossReferenceStore& store);
 
 // The slot where the probe for a key starts, and the step it goes on by.
 inline int StartSlot(std::string_view key) {

@@ -235,7 +235,7 @@ void CrossReferenceReport(Lister& lister) {
 
     const int32_t entries = CompactTable(lister);
     SortTable(lister, 0, entries - 1);
-    OrderProcedureList(lister);
+    OrderProcedureList(lister.listing.xref);
 
     StartPage(lister);
     {
