@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -113,6 +114,28 @@ constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
 inline uint64_t HasByte(uint64_t x, uint8_t b) {
     const uint64_t y = x ^ EachByte(b);
     return (y - EachByte(0x01)) & ~y & EachByte(0x80);
+}
+// The first position from from on (1-based) below limit whose byte is a blank, or is not one;
+// limit when there is none. The word line's padding lets eight bytes be read past limit.
+inline uint64_t Bytes8(const char* at) {
+    uint64_t x;
+    std::memcpy(&x, at, 8);
+    return x;
+}
+inline int FirstBlank(const char* w, int from, int limit) {
+    for (int i = from; i < limit; i += 8) {
+        const uint64_t blanks = HasByte(Bytes8(w + i - 1), ' ');
+        if (blanks != 0) return std::min(i + std::countr_zero(blanks) / 8, limit);
+    }
+    return limit;
+}
+inline int FirstNonBlank(const char* w, int from, int limit) {
+    for (int i = from; i < limit; i += 8) {
+        const uint64_t y = Bytes8(w + i - 1) ^ EachByte(' ');
+        const uint64_t others = (((y & EachByte(0x7F)) + EachByte(0x7F)) | y) & EachByte(0x80);
+        if (others != 0) return std::min(i + std::countr_zero(others) / 8, limit);
+    }
+    return limit;
 }
 inline bool MayOpen8(const char* at) {
     uint64_t x;
@@ -311,7 +334,7 @@ bool IsIdentifierCharacter(uint8_t c) {
 }
 
 // The first character of line from position from on that is not a blank (0 when none).
-uint8_t FirstNonBlank(const ShortString& line, int from, int to) {
+uint8_t FirstNonBlankOf(const ShortString& line, int from, int to) {
     for (int i = from; i <= to && i <= line.Length(); ++i)
         if (line[i] != ' ' && line[i] != '\t') return line[i];
     return 0;
@@ -354,7 +377,7 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const ShortSt
                                           int from, int p) {
     if (!state.headingUndecided) return false;
     state.headingUndecided = false;
-    const uint8_t c = FirstNonBlank(line, from, p - 1);
+    const uint8_t c = FirstNonBlankOf(line, from, p - 1);
     if (c == '(' || c == ';' || c == ':' || (c == 0 && OfAt(line, p))) {
         state.procedureNameNext = false;
         return true;
@@ -498,8 +521,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
     int p = 1; // the words after position p are still to be taken
     for (;;) {
         const int length = words.length;
-        int start = p + 1;
-        while (start <= length && w[start - 1] == ' ') ++start;
+        const int start = FirstNonBlank(w, p + 1, length + 1);
         if (start > length) break;
 
         // The word after PROCEDURE and its kin is the name; after a procedural type it is
@@ -515,8 +537,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
             continue;
         }
 
-        int end = start;
-        while (end <= length && w[end - 1] != ' ') ++end;
+        const int end = FirstBlank(w, start, length + 1);
         const int n = end - start;
         const uint8_t first = static_cast<uint8_t>(w[start - 1]);
         // A word in the last column, or longer than every key word (at most 20 characters), is none.
