@@ -390,14 +390,14 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const ShortSt
 // parts of a qualified name (TList.Add) joined by their dots; p is left just after it.
 [[gnu::noinline]] ShortString ProcedureNameAt(const WordLine& words, const ShortString& line, int& p) {
     const int length = words.length;
-    const char* w = words.text - 1; // 1-based below
+    const char* w = words.text; // w[p - 1] is position p
     ShortString name;
     for (;;) {
-        while (p <= length && w[p] != ' ') {
-            name.Append(p <= line.Length() ? static_cast<char>(line[p]) : w[p]);
+        while (p <= length && w[p - 1] != ' ') {
+            name.Append(p <= line.Length() ? static_cast<char>(line[p]) : w[p - 1]);
             ++p;
         }
-        if (p >= length || p > line.Length() || line[p] != '.' || w[p + 1] == ' ') break;
+        if (p >= length || p > line.Length() || line[p] != '.' || w[p] == ' ') break;
         name.Append('.');
         ++p;
     }
