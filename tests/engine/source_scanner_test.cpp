@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -388,6 +389,57 @@ TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
     for (int shift = 0; shift < 5; ++shift) {
         Scan(*lister, bytes.substr(static_cast<size_t>(shift * 50), 253));
         ExpectAligned(*lister);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every identifier with its name and line numbers, from the slots of a store.
+std::vector<std::string> Contents(const CrossReferenceStore& store) {
+    std::vector<std::string> entries;
+    for (const IdentifierEntry* entry : store.slots) {
+        if (entry == nullptr) continue;
+        std::string text = std::string(entry->key.View()) + "/" + std::string(entry->name.View()) + ":";
+        for (uint32_t b = entry->occurrences; b != 0; b = store.occurrencePool[b].next) {
+            const OccurrenceBlock& block = store.occurrencePool[b];
+            for (uint32_t i = 0; i < block.count; ++i) text += " " + std::to_string(block.lineNumbers[i]);
+        }
+        entries.push_back(text);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The identifiers recorded as the walk passes them are those of the word line it leaves:
+// the same names, spelled as first met, on the same lines, when codes widen the line past
+// 255 characters and cut it too.
+TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
+    const char* pieces[] = {"begin", "End", "x1", "Alpha_Beta", "{ c }", "'s'", "procedure", "P.Q", "record",
+                            "$FF", "1e5", "case", "Of", "(* z *)", "until", "y", "TList.Add", "function", "then"};
+    for (const char* start : {"", "<", "\x1b-\x01\x1b"}) {
+        const char* stop = *start == 0 ? "" : start[0] == '<' ? ">" : "\x1b-\x00";
+        auto walked = NewScanner(*start != 0, true, true, start, stop);
+        if (start[0] == '\x1b') walked->markStop = std::string_view("\x1b-\x00", 3);
+        CrossReferenceStore finished;
+        uint32_t seed = 12345;
+        for (int n = 0; n < 400; ++n) {
+            std::string line;
+            const size_t length = 20 + n % 230;
+            while (line.size() < length) {
+                seed = seed * 1103515245u + 12345u;
+                line += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+                line += (seed >> 8) % 5 == 0 ? "\t" : " ";
+            }
+            line.resize(length);
+            Scan(*walked, line);
+            ShortString words(std::string(walked->scanner.wordLine.View()));
+            CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
+        }
+        EXPECT_EQ(Contents(walked->xref), Contents(finished)) << "codes " << std::strlen(start);
+        EXPECT_EQ(walked->xref.occurrenceCount, finished.occurrenceCount);
+        EXPECT_GT(finished.occurrenceCount, 1000);
     }
 }
 
