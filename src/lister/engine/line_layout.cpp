@@ -12,8 +12,6 @@
 
 #include "lister/console/screen.h"
 #include "lister/engine/source_scanner.h"
-#include "lister/lister.h"
-#include "lister/xref/identifier_table.h"
 
 namespace {
 
@@ -64,9 +62,7 @@ void PrependHeld(ShortString& held, const char* text, int count) {
 
 } // namespace
 
-void SetLineWidth(Lister& lister) {
-    const LoadedSettings& printer = lister.printer;
-    const ListOptions& options = lister.options;
+void SetLineWidth(ListingState& state, const LoadedSettings& printer, const ListOptions& options) {
     int width;
     if (!printer.settingsLoaded) {
         width = options.numberLines ? 68 : 79;
@@ -79,11 +75,10 @@ void SetLineWidth(Lister& lister) {
     // two more characters; very few columns still print one character a line.
     if (width > WidestText) width = WidestText;
     if (width < 1) width = 1;
-    lister.listing.lineWidth = width;
+    state.lineWidth = width;
 }
 
-void SplitLine(Lister& lister, int width) {
-    ListingState& state = lister.listing;
+void SplitLine(ListingState& state, int width) {
     ShortString& line = state.currentLine;
     // Below two columns the cut still keeps the first character, so every piece makes progress.
     if (width < 2) width = 2;
@@ -98,15 +93,14 @@ void SplitLine(Lister& lister, int width) {
     state.heldPending = true;
 }
 
-void ExpandTabs(Lister& lister) {
-    ListingState& state = lister.listing;
+void ExpandTabs(ListingState& state, uint8_t tabSize) {
     ShortString& line = state.currentLine;
     const int lineWidth = state.lineWidth;
     // A tab size of 0 works as 1. A tab wider than the whole line would be carried over
     // whole and folded back into a tab at the start of the remainder, for ever: a tab never
     // reaches past the line width.
-    int tabSize = lister.tabSize == 0 ? 1 : lister.tabSize;
-    if (tabSize > lineWidth) tabSize = lineWidth < 1 ? 1 : lineWidth;
+    int tab = tabSize == 0 ? 1 : tabSize;
+    if (tab > lineWidth) tab = lineWidth < 1 ? 1 : lineWidth;
 
     // A remainder that starts in the fill of a tab: the fill goes back to being that tab.
     if (line.Length() > 0 && line[1] == Fill) {
@@ -121,9 +115,9 @@ void ExpandTabs(Lister& lister) {
     int i = 1;
     while (i <= length) {
         if (text[i - 1] == Tab) {
-            int r = i % tabSize;
-            if (r == 0) r = tabSize;
-            int n = tabSize + 1 - r;
+            int r = i % tab;
+            if (r == 0) r = tab;
+            int n = tab + 1 - r;
             // Delete the tab and open n columns of fill in its place. The line never grows
             // past 255: the fill that would not fit is dropped (the line is carried over anyway).
             int inserted = n;
@@ -153,8 +147,7 @@ void ExpandTabs(Lister& lister) {
     }
 }
 
-void IndentRemainder(Lister& lister) {
-    ListingState& state = lister.listing;
+void IndentRemainder(ListingState& state) {
     ShortString& held = state.heldText;
     const ShortString& line = state.currentLine;
 
@@ -177,16 +170,13 @@ void IndentRemainder(Lister& lister) {
     Insert(std::string_view(spaces, static_cast<size_t>(indent)), held, 1);
 }
 
-void NulsToBlanks(Lister& lister) {
-    ShortString& line = lister.listing.currentLine;
+void NulsToBlanks(ShortString& line) {
     char* text = line.MutableData();
     for (int i = 0; i < line.Length(); ++i)
         if (text[i] == Fill) text[i] = ' ';
 }
 
-void PrintLine(Lister& lister) {
-    ListingState& state = lister.listing;
-    const ListOptions& options = lister.options;
+void PrintLine(ListingState& state, const ListOptions& options, const ScanRules& rules, platform::TextFile& out) {
     ShortString& line = state.currentLine;
 
     const int visible = line.Length();
@@ -201,8 +191,6 @@ void PrintLine(Lister& lister) {
         text[0] = ' ';
         text[visible + 1] = ' ';
         line.SetLength(visible + 2);
-        const ScanRules rules{lister.keyWords, lister.markStart,    lister.markStop,
-                              options.markKeyWords, lister.printer.noUnderline, options.numberLines};
         ScanLine(state.scanner, rules, LineToScan{line, state.heldText, state.heldPending, state.lineNumber},
                  options.crossReference ? &state.xref : nullptr);
     }
@@ -219,7 +207,6 @@ void PrintLine(Lister& lister) {
     if (!options.crossReferenceOnly) {
         // The number columns, the text, the notes and the line end, put straight into the
         // output's buffer.
-        platform::TextFile& out = lister.listingOutput;
         char* const printed = out.ReserveWrite(PrintedLineRoom);
         char* at = printed;
         int prefixLength = 0;
@@ -260,7 +247,7 @@ void PrintLine(Lister& lister) {
         at += written;
 
         ShortString& overstrike = state.scanner.overstrikeLine;
-        if (lister.printer.noUnderline && !overstrike.Empty()) {
+        if (rules.noUnderline && !overstrike.Empty()) {
             // The underscores go over the line on a second pass after a carriage return; the
             // number columns are passed with blanks.
             Delete(overstrike, 1, 1);
