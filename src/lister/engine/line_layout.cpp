@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/number_text.h"
 #include "lister/console/screen.h"
 #include "lister/engine/source_scanner.h"
 
@@ -25,23 +26,6 @@ constexpr int WidestText = ShortString::kLimit - 2;
 // overstrike line after a carriage return, and the line end.
 constexpr size_t PrintedLineRoom = 32 + ShortString::kLimit + 1 + 32 + ShortString::kLimit + 2;
 
-// Writes value right-aligned in width columns at out; returns the characters written.
-inline int PutNumber(char* out, int32_t value, int width) {
-    char digits[12];
-    int n = 0;
-    bool negative = value < 0;
-    int64_t v = negative ? -static_cast<int64_t>(value) : value;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (negative) digits[n++] = '-';
-    int written = 0;
-    for (int pad = width - n; pad > 0; --pad) out[written++] = ' ';
-    while (n > 0) out[written++] = digits[--n];
-    return written;
-}
-
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
 // dropped first (they only stand for blank columns), so no character of the source is lost.
 void PrependHeld(ShortString& held, const char* text, int count) {
@@ -49,12 +33,17 @@ void PrependHeld(ShortString& held, const char* text, int count) {
     int room = ShortString::kLimit - held.Length();
     int n = 0;
     int excess = count - room;
-    for (int i = 0; i < count; ++i) {
-        if (excess > 0 && text[i] == Fill) {
-            --excess;
-            continue;
+    if (excess <= 0) {
+        std::memcpy(buffer, text, static_cast<size_t>(count));
+        n = count;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (excess > 0 && text[i] == Fill) {
+                --excess;
+                continue;
+            }
+            buffer[n++] = text[i];
         }
-        buffer[n++] = text[i];
     }
     std::memcpy(buffer + n, held.Data(), held.Length());
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));

@@ -77,6 +77,13 @@ inline char KeptOrBlank(char c, unsigned keep) {
     return static_cast<char>((c & mask) | (' ' & ~mask));
 }
 
+constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
+inline uint64_t Bytes8(const char* at) {
+    uint64_t x;
+    std::memcpy(&x, at, 8);
+    return x;
+}
+
 // The characters of the word line for count characters of source text outside comments and
 // strings: upper case where they stay, blank where they do not. The text starts between words.
 void KeepIdentifiers(const char* source, char* w, int count) {
@@ -110,18 +117,12 @@ int FindClose(const char* text, int length, int from, char first, char second) {
 }
 
 // Whether any of eight bytes can open a comment or string.
-constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
 inline uint64_t HasByte(uint64_t x, uint8_t b) {
     const uint64_t y = x ^ EachByte(b);
     return (y - EachByte(0x01)) & ~y & EachByte(0x80);
 }
 // The first position from from on (1-based) below limit whose byte is a blank, or is not one;
 // limit when there is none. The word line's padding lets eight bytes be read past limit.
-inline uint64_t Bytes8(const char* at) {
-    uint64_t x;
-    std::memcpy(&x, at, 8);
-    return x;
-}
 inline int FirstBlank(const char* w, int from, int limit) {
     for (int i = from; i < limit; i += 8) {
         const uint64_t blanks = HasByte(Bytes8(w + i - 1), ' ');

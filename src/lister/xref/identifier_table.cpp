@@ -110,6 +110,7 @@ IdentifierEntry* NewEntry(CrossReferenceStore& store, const KeyWords& key, const
     }
     entry->name.Assign(std::string_view(name, entry->key.length));
     entry->occurrences = 0;
+    entry->newestCount = 0;
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
     store.knownPlaces[known] = entry;
@@ -157,10 +158,13 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
     if (entry == nullptr) entry = NewEntry(store, probe, key, name, known);
 
     OccurrencePool& pool = store.occurrencePool;
-    if (entry->occurrences == 0 || pool[entry->occurrences].count == LinesPerBlock)
+    if (entry->occurrences == 0 || entry->newestCount == LinesPerBlock) {
         entry->occurrences = pool.Make(entry->occurrences);
+        entry->newestCount = 0;
+    }
     OccurrenceBlock& block = pool[entry->occurrences];
-    block.lineNumbers[block.count++] = lineNumber;
+    block.lineNumbers[entry->newestCount] = lineNumber;
+    block.count = ++entry->newestCount;
 }
 
 void CrossReferenceLine(CrossReferenceStore& store, const ShortString& wordLine, const ShortString& currentLine,

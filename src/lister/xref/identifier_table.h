@@ -65,6 +65,9 @@ struct IdentifierEntry {
     IdentifierName key;       // upper case
     IdentifierName name;      // as written at the first occurrence
     uint32_t occurrences = 0; // newest block first; the report reverses the chain once
+    // The line numbers in the newest block, kept here too so that recording an occurrence
+    // only writes to the block and never waits to read it.
+    uint32_t newestCount = 0;
 };
 
 // A procedure, function, constructor or destructor: its name is the qualified name as
