@@ -17,13 +17,14 @@
 
 namespace {
 
-// Which characters the word line keeps, as a state machine. Between words (Start), a letter opens a word, a blank
-// stays and anything else is blanked. Inside a word, letters, digits and '_' stay. After '$'
+// Which characters the word line keeps, as a state machine. Between words (Start), a letter
+// opens a word, a blank stays and anything else is blanked. Inside a word, letters, digits and '_' stay. After '$'
 // (Hex) the digits of the number are blanked; the first letter that is no hex digit stays but
 // opens no word. '$' blanks itself and starts a hex number anywhere; a blank ends everything.
 // A step holds the next state (times eight, so it indexes the row) and whether the character
-// stays.
-enum KeepClass : uint8_t { KBlank, KDollar, KHexLetter, KOtherLetter, KDigit, KUnderline, KOther };
+// stays. The characters that may open a comment or string are a class of their own, blanked
+// like any other, so the walk stops at them to look.
+enum KeepClass : uint8_t { KBlank, KDollar, KHexLetter, KOtherLetter, KDigit, KUnderline, KOther, KOpening };
 constexpr uint8_t KeepStart = 0, KeepWord = 8, KeepHex = 16, KeepStateMask = 0x18, KeepChar = 0x80;
 constexpr std::array<uint8_t, 256> MakeKeepClasses() {
     std::array<uint8_t, 256> classes{};
@@ -33,6 +34,7 @@ constexpr std::array<uint8_t, 256> MakeKeepClasses() {
     for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + 'a' - 'A'] = c <= 'F' ? KHexLetter : KOtherLetter;
     for (int c = '0'; c <= '9'; ++c) classes[c] = KDigit;
     classes['_'] = KUnderline;
+    for (const char c : {'(', '{', '\'', '/'}) classes[static_cast<uint8_t>(c)] = KOpening;
     return classes;
 }
 constexpr std::array<uint8_t, 256> KeepClasses = MakeKeepClasses();
@@ -44,18 +46,20 @@ constexpr std::array<char, 256> MakeUpperCase() {
 constexpr std::array<char, 256> UpperCase = MakeUpperCase();
 constexpr uint8_t Keep(uint8_t state) { return static_cast<uint8_t>(state | KeepChar); }
 constexpr uint8_t KeepSteps[24] = {
-    // blank         '$'      A-F             G-Z              0-9             '_'             other
-    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  KeepStart,      KeepStart,      KeepStart, 0, // Start
-    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  Keep(KeepWord), Keep(KeepWord), KeepStart, 0, // Word
-    Keep(KeepStart), KeepHex, KeepHex,        Keep(KeepStart), KeepHex,        KeepStart,      KeepStart, 0, // Hex
+    // blank         '$'      A-F             G-Z              0-9             '_'         other    ( { ' /
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  KeepStart,      KeepStart,      KeepStart, KeepStart, // Start
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  Keep(KeepWord), Keep(KeepWord), KeepStart, KeepStart, // Word
+    Keep(KeepStart), KeepHex, KeepHex,        Keep(KeepStart), KeepHex,        KeepStart,      KeepStart, KeepStart, // Hex
 };
 
 // Two characters a step: each entry is the table above applied to the first character and
 // then to the second, so a pair keeps exactly what two single steps keep. The index is the
 // state (0, 64 or 128), the first character's class times eight and the second's class; an
-// entry holds the state after the pair (0, 64 or 128) and whether each character stays
-// (bit 0 the first, bit 1 the second).
-constexpr uint8_t PairStateMask = 0xC0, PairKeepFirst = 1, PairKeepSecond = 2;
+// entry holds the state after the pair (0, 64 or 128), whether each character stays (bit 0
+// the first, bit 1 the second) and whether it may open a comment (bit 2 the first, bit 3 the
+// second).
+constexpr uint8_t PairStateMask = 0xC0, PairKeepFirst = 1, PairKeepSecond = 2, PairOpensFirst = 4,
+                  PairOpensSecond = 8;
 constexpr std::array<uint8_t, 3 * 64> MakePairSteps() {
     std::array<uint8_t, 3 * 64> steps{};
     for (int state = 0; state < 3; ++state)
@@ -65,7 +69,9 @@ constexpr std::array<uint8_t, 3 * 64> MakePairSteps() {
                 const uint8_t two = KeepSteps[(one & KeepStateMask) + second];
                 steps[state * 64 + first * 8 + second] =
                     static_cast<uint8_t>((two & KeepStateMask) / 8 * 64 | ((one & KeepChar) != 0 ? PairKeepFirst : 0) |
-                                         ((two & KeepChar) != 0 ? PairKeepSecond : 0));
+                                         ((two & KeepChar) != 0 ? PairKeepSecond : 0) |
+                                         (first == KOpening ? PairOpensFirst : 0) |
+                                         (second == KOpening ? PairOpensSecond : 0));
             }
     return steps;
 }
@@ -84,9 +90,11 @@ inline uint64_t Bytes8(const char* at) {
     return x;
 }
 
-// The characters of the word line for count characters of source text outside comments and
-// strings: upper case where they stay, blank where they do not. The text starts between words.
-void KeepIdentifiers(const char* source, char* w, int count) {
+// The characters of the word line for source text outside comments and strings: upper case
+// where they stay, blank where they do not. The text starts between words; the walk stops at
+// the first character that may open a comment or string, before writing it. Returns how many
+// characters were written (count when none may open one).
+int KeepUntilOpening(const char* source, char* w, int count) {
     // One table step for two characters, no branch to mispredict at every word's edge; an odd
     // last character takes a single step.
     size_t state = 0;
@@ -95,15 +103,22 @@ void KeepIdentifiers(const char* source, char* w, int count) {
         const uint8_t first = static_cast<uint8_t>(source[i]);
         const uint8_t second = static_cast<uint8_t>(source[i + 1]);
         const uint8_t step = PairSteps[state | static_cast<size_t>(KeepClasses[first]) << 3 | KeepClasses[second]];
+        if ((step & (PairOpensFirst | PairOpensSecond)) != 0) {
+            if ((step & PairOpensFirst) != 0) return i;
+            w[i] = KeptOrBlank(UpperCase[first], step & PairKeepFirst);
+            return i + 1;
+        }
         state = step & PairStateMask;
         w[i] = KeptOrBlank(UpperCase[first], step & PairKeepFirst);
         w[i + 1] = KeptOrBlank(UpperCase[second], (step & PairKeepSecond) >> 1);
     }
     if (i < count) {
         const uint8_t c = static_cast<uint8_t>(source[i]);
+        if (KeepClasses[c] == KOpening) return i;
         const uint8_t step = KeepSteps[state / 64 * 8 + KeepClasses[c]];
         w[i] = static_cast<char>((step & KeepChar) != 0 ? UpperCase[c] : ' ');
     }
+    return count;
 }
 
 // Position (1-based) of the closing text at or after position from; 0 when absent.
@@ -116,11 +131,12 @@ int FindClose(const char* text, int length, int from, char first, char second) {
     return 0;
 }
 
-// Whether any of eight bytes can open a comment or string.
+// The bytes of eight that are b (bit 7 of each); the lowest one found is exact.
 inline uint64_t HasByte(uint64_t x, uint8_t b) {
     const uint64_t y = x ^ EachByte(b);
     return (y - EachByte(0x01)) & ~y & EachByte(0x80);
 }
+
 // The first position from from on (1-based) below limit whose byte is a blank, or is not one;
 // limit when there is none. The word line's padding lets eight bytes be read past limit.
 inline int FirstBlank(const char* w, int from, int limit) {
@@ -137,11 +153,6 @@ inline int FirstNonBlank(const char* w, int from, int limit) {
         if (others != 0) return std::min(i + std::countr_zero(others) / 8, limit);
     }
     return limit;
-}
-inline bool MayOpen8(const char* at) {
-    uint64_t x;
-    std::memcpy(&x, at, 8);
-    return (HasByte(x, '(') | HasByte(x, '{') | HasByte(x, '\'') | HasByte(x, '/')) != 0;
 }
 
 void Blank(char* text, int first, int last) {
@@ -464,22 +475,22 @@ void MakeWordLine(ScannerState& state, const ShortString& line, bool goesOn) {
     while (!finished) {
         int start = 0;
         int entry = -1;
-        for (int i = from; i <= length && entry < 0; ++i) {
-            // Stretches of eight without an opening character are passed at once.
-            while (i + 7 <= length && !MayOpen8(s + i - 1)) i += 8;
-            if (i > length) break;
-            const char c = s[i - 1];
-            if (c == '(' && i < length && s[i] == '*') entry = 0;
+        for (int i = from; i <= length;) {
+            const int at = i + KeepUntilOpening(s + i - 1, w + i - 1, length - i + 1);
+            if (at > length) break;
+            const char c = s[at - 1];
+            if (c == '(' && at < length && s[at] == '*') entry = 0;
             else if (c == '{') entry = 1;
             else if (c == '\'') entry = 2;
-            else if (c == '/' && i < length && s[i] == '/') entry = 3;
-            if (entry >= 0) start = i;
+            else if (c == '/' && at < length && s[at] == '/') entry = 3;
+            if (entry >= 0) {
+                start = at;
+                break;
+            }
+            w[at - 1] = ' '; // no opening after all: blanked as any other sign
+            i = at + 1;
         }
-        if (entry < 0) {
-            if (from <= length) KeepIdentifiers(s + from - 1, w + from - 1, length - from + 1);
-            break;
-        }
-        if (start > from) KeepIdentifiers(s + from - 1, w + from - 1, start - from);
+        if (entry < 0) break;
         const CommentKind& kind = CommentKinds[entry];
         const std::string_view close = kind.close;
         const int k = close.empty() ? 0 : FindClose(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
