@@ -11,16 +11,24 @@ inline int PutNumber(char* out, int32_t value, int width) {
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
-    char digits[12];
-    char* end = digits + sizeof digits;
-    char* p = end;
     const bool negative = value < 0;
     uint32_t rest = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    int digits = 1;
+    for (uint32_t bound : {10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u})
+        digits += rest >= bound ? 1 : 0;
+    const int count = digits + (negative ? 1 : 0);
+    const int pad = width > count ? width - count : 0;
+    // The blanks first, eight at once where they fit (the digits then overwrite the rest).
+    if (pad <= 8)
+        std::memcpy(out, "        ", 8);
+    else
+        std::memset(out, ' ', static_cast<size_t>(pad));
+    if (negative) out[pad] = '-';
+    char* p = out + pad + count;
     while (rest >= 100) {
-        const uint32_t pair = rest % 100;
-        rest /= 100;
         p -= 2;
-        std::memcpy(p, Pairs + 2 * pair, 2);
+        std::memcpy(p, Pairs + 2 * (rest % 100), 2);
+        rest /= 100;
     }
     if (rest >= 10) {
         p -= 2;
@@ -28,9 +36,5 @@ inline int PutNumber(char* out, int32_t value, int width) {
     } else {
         *--p = static_cast<char>('0' + rest);
     }
-    if (negative) *--p = '-';
-    int written = 0;
-    for (int pad = width - static_cast<int>(end - p); pad > 0; --pad) out[written++] = ' ';
-    while (p < end) out[written++] = *p++;
-    return written;
+    return pad + count;
 }
