@@ -7,7 +7,7 @@
 
 #include "base/short_string.h"
 #include "lister/engine/scanner_state.h"
-#include "lister/setup/key_words.h"
+#include "lister/setup/key_word_table.h"
 #include "lister/xref/identifier_table.h"
 
 // What the scanner reads besides its own state: the key words, the codes that mark them,
