@@ -290,19 +290,22 @@ bool FollowsEquals(const ScannerState& state, const LineToScan& scanned, const B
     return context.anyKeyWord ? context.lastWasPackedAfterEquals : state.typeBodyMayFollow;
 }
 
-void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& context, std::string_view w, int start,
+void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& context, KeyWordKind kind, int start,
                  int after) {
     bool packedAfterEquals = false;
-    if (w == "BEGIN" || w == "REPEAT" || w == "CASE" || w == "TRY" || w == "ASM") {
+    switch (kind) {
+    case KeyWordKind::OpensBlock:
         ++state.beCount;
-    } else if (w == "RECORD") {
+        break;
+    case KeyWordKind::Record:
         // Past 20 open records the count still rises, but the record is not stacked.
         if (state.recordDepth < RecordStackSize) {
             state.recordStack[state.recordDepth] = state.beCount;
             ++state.recordDepth;
         }
         ++state.beCount;
-    } else if (w == "END") {
+        break;
+    case KeyWordKind::End:
         if (state.recordDepth > 0) {
             // The END of a record also closes the CASE of its variant part.
             --state.recordDepth;
@@ -311,14 +314,22 @@ void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& c
             const ShortString& line = scanned.text;
             if (after > line.Length() || line[after] != '.') --state.beCount;
         }
-    } else if (w == "UNTIL") {
+        break;
+    case KeyWordKind::Until:
         --state.beCount;
-    } else if (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE" || w == "OBJCCLASS" ||
-               w == "OBJCPROTOCOL" || w == "OBJCCATEGORY") {
+        break;
+    case KeyWordKind::TypeBody:
         // A type body, closed by its END; the unit's INTERFACE and "class procedure" open none.
         if (FollowsEquals(state, scanned, context, start) && BodyFollows(scanned, after)) ++state.beCount;
-    } else if (w == "PACKED") {
+        break;
+    case KeyWordKind::Packed:
         packedAfterEquals = FollowsEquals(state, scanned, context, start);
+        break;
+    case KeyWordKind::Plain:
+    case KeyWordKind::Unit:
+    case KeyWordKind::Implementation:
+    case KeyWordKind::Procedure:
+        break;
     }
     context.lastEnd = after;
     context.lastWasPackedAfterEquals = packedAfterEquals;
@@ -357,10 +368,6 @@ bool OfAt(const ShortString& line, int at) {
     if (at + 1 > line.Length()) return false;
     if ((line[at] | 0x20) != 'o' || (line[at + 1] | 0x20) != 'f') return false;
     return at + 2 > line.Length() || !IsIdentifierCharacter(line[at + 2]);
-}
-
-bool IsProcedureWord(std::string_view word) {
-    return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
 }
 
 // PROCEDURE, FUNCTION, CONSTRUCTOR or DESTRUCTOR met where procedures are collected; after is
@@ -553,9 +560,11 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         const int n = end - start;
         const uint8_t first = static_cast<uint8_t>(w[start - 1]);
         // A word in the last column, or longer than every key word (at most 20 characters), is none.
-        const bool keyWord = start < length && n <= table.longestKeyWord && first >= 'A' && first <= 'Z' &&
-                             table.heads[first - 'A'] != nullptr && IsKeyWord(table, w + start - 1, n);
-        if (!keyWord) {
+        const KeyWordNode* keyWord = start < length && n <= table.longestKeyWord && first >= 'A' && first <= 'Z' &&
+                                             table.heads[first - 'A'] != nullptr
+                                         ? FindKeyWord(table, w + start - 1, n)
+                                         : nullptr;
+        if (keyWord == nullptr) {
             if (xref != nullptr) RecordWord(*xref, words, line, start, n, lineNumber);
             p = end;
             if (p >= length) break;
@@ -563,10 +572,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         }
 
         const int mark = start;
-        // The key word, kept before the word line is blanked and moved below.
-        char text[HeadLength];
-        std::memcpy(text, w + mark - 1, static_cast<size_t>(n));
-        const std::string_view word(text, static_cast<size_t>(n));
+        const KeyWordKind kind = keyWord->kind;
 
         if (!rules.noUnderline) {
             InsertCodes(line, mark, n, rules.markStart, rules.markStop);
@@ -580,11 +586,11 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         Blank(w, mark, std::min(mark + n - 1, words.length));
 
         if (xref != nullptr) {
-            if (word == "UNIT") {
+            if (kind == KeyWordKind::Unit) {
                 state.collectProcedures = false;
-            } else if (word == "IMPLEMENTATION") {
+            } else if (kind == KeyWordKind::Implementation) {
                 state.collectProcedures = true;
-            } else if (state.collectProcedures && IsProcedureWord(word)) {
+            } else if (state.collectProcedures && kind == KeyWordKind::Procedure) {
                 ProcedureWord(state, *xref, line, mark + n + codes);
             }
         }
@@ -592,7 +598,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         if (codes > 0 && mark <= words.length) OpenRoom(words, mark, codes);
         p = mark + n + codes;
 
-        if (rules.numberLines) CountBlocks(state, scanned, blocks, word, start, p);
+        if (rules.numberLines) CountBlocks(state, scanned, blocks, kind, start, p);
     }
     if (rules.numberLines) EndBlockContext(state, line, blocks);
     if (xref != nullptr && xref->occurrenceCount != occurrencesBefore) xref->largestLineNumber = lineNumber;

@@ -9,9 +9,26 @@
 // The chain of a first character (A..Z), or -1: a word starting otherwise is never a key word.
 inline int KeyWordChain(uint8_t first) { return first >= 'A' && first <= 'Z' ? first - 'A' : -1; }
 
+// What a key word does besides being marked: the words that open or close a block for the
+// B/E count, and those that steer the collection of procedures. Taken from its text when it
+// is added, so the scanner asks the table once for each word.
+enum class KeyWordKind : uint8_t {
+    Plain,
+    OpensBlock, // BEGIN, REPEAT, CASE, TRY, ASM
+    Record,
+    End,
+    Until,
+    TypeBody, // CLASS, OBJECT, INTERFACE and their kin: a body after "="
+    Packed,
+    Unit,
+    Implementation,
+    Procedure, // PROCEDURE, FUNCTION, CONSTRUCTOR, DESTRUCTOR
+};
+
 struct KeyWordNode {
     ShortString text{20};
     KeyWordNode* next = nullptr;
+    KeyWordKind kind = KeyWordKind::Plain;
 };
 
 struct KeyWordTable {
@@ -21,7 +38,18 @@ struct KeyWordTable {
     // chain c holds a word of n characters.
     uint32_t lengths[26] = {};
     std::deque<KeyWordNode> nodes; // owns the nodes; never shrinks during a run
+    // Every node by a hash of its length and characters, so a lookup walks no chain. Kept
+    // at most half full; past that (never with TAV.WDS's 100 lines) lookups walk the chains.
+    static constexpr int IndexSize = 256;
+    const KeyWordNode* index[IndexSize] = {};
+    int indexed = 0;
+    bool indexComplete = true;
 };
+
+/// Empties the table; never ends the run.
+void ClearKeyWords(KeyWordTable& table);
+/// The key word of length characters in place (upper case), or nullptr; changes nothing.
+const KeyWordNode* FindKeyWord(const KeyWordTable& table, const char* word, int length);
 
 /// Whether the word is in the table; changes nothing.
 bool IsKeyWord(const KeyWordTable& table, const ShortString& word);

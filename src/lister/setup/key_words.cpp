@@ -38,10 +38,7 @@ void BuildKeyWordTable(Lister& lister) {
     KeyWordList list;
     LoadKeyWordFile(lister, list);
     KeyWordTable& table = lister.keyWords;
-    for (KeyWordNode*& head : table.heads) head = nullptr;
-    for (uint32_t& lengths : table.lengths) lengths = 0;
-    table.nodes.clear();
-    table.longestKeyWord = 0;
+    ClearKeyWords(table);
     for (int j = 0; j < list.keyWordCount; ++j) {
         const ShortString& entry = list.entries[j];
         if (KeyWordChain(entry.First()) < 0) continue; // empty, blank, digit ...: never findable
