@@ -51,6 +51,8 @@ std::unique_ptr<TestScanner> NewScanner(bool mark, bool xref, bool numbers, cons
     lister->markStart = start;
     lister->markStop = stop;
     lister->noUnderline = lister->markStart.Empty() && lister->markStop.Empty();
+    // Outside a run: no machine's heap to charge.
+    lister->xref.chargeHeap = nullptr;
     return lister;
 }
 
@@ -423,6 +425,7 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
         auto walked = NewScanner(*start != 0, true, true, start, stop);
         if (start[0] == '\x1b') walked->markStop = std::string_view("\x1b-\x00", 3);
         CrossReferenceStore finished;
+        finished.chargeHeap = nullptr;
         uint32_t seed = 12345;
         for (int n = 0; n < 400; ++n) {
             std::string line;

@@ -10,10 +10,10 @@
 #include "base/ascii.h"
 
 
-void OccurrencePool::NewBlock() {
+void OccurrencePool::NewBlock(HeapCharge charge) {
     // The last pool block the 32-bit index can name.
     if (blocks_.size() == (size_t{1} << (32 - BlockShift))) throw std::bad_alloc();
-    platform::TakeHeap(sizeof(OccurrenceBlock) << BlockShift);
+    if (charge != nullptr) charge(sizeof(OccurrenceBlock) << BlockShift);
     blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }
@@ -93,7 +93,7 @@ void GrowKnownKeys(CrossReferenceStore& store) {
 // they are all taken, and its place in the index.
 IdentifierEntry* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText, const char* name,
                           size_t known) {
-    IdentifierEntry* entry = store.entryPool.Make();
+    IdentifierEntry* entry = store.entryPool.Make(store.chargeHeap);
     StoreKey(entry->key, key, keyText);
     if (store.identifierCount < IdentifierSlots) {
         const int step = ProbeStep(entry->key.View());
@@ -159,7 +159,7 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
 
     OccurrencePool& pool = store.occurrencePool;
     if (entry->occurrences == 0 || entry->newestCount == LinesPerBlock) {
-        entry->occurrences = pool.Make(entry->occurrences);
+        entry->occurrences = pool.Make(entry->occurrences, store.chargeHeap);
         entry->newestCount = 0;
     }
     OccurrenceBlock& block = pool[entry->occurrences];
@@ -217,7 +217,7 @@ void AddProcedure(CrossReferenceStore& store, const ShortString& name, int32_t l
     ProcedureEntry*& place = KeyPlace(store.procedureKeys, key);
     if (place != nullptr) return; // listed already: the first declaration keeps its line
 
-    ProcedureEntry* entry = store.procedurePool.Make();
+    ProcedureEntry* entry = store.procedurePool.Make(store.chargeHeap);
     entry->name = name;
     entry->key = key;
     entry->lineNumber = lineNumber;

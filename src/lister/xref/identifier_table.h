@@ -79,13 +79,17 @@ struct ProcedureEntry {
     ProcedureEntry* next = nullptr;
 };
 
+// Told of the bytes of every block a pool takes, so a run's heap limit holds (it throws
+// std::bad_alloc when the heap is used up); nullptr: nothing to tell.
+using HeapCharge = void (*)(size_t bytes);
+
 // Fixed-size blocks of T; Make hands out the next free one.
 template <typename T, size_t BlockSize = 4096>
 class Pool {
 public:
-    T* Make() {
+    T* Make(HeapCharge charge) {
         if (used_ == BlockSize || blocks_.empty()) {
-            platform::TakeHeap(sizeof(T) * BlockSize);
+            if (charge != nullptr) charge(sizeof(T) * BlockSize);
             blocks_.push_back(std::make_unique<T[]>(BlockSize));
             used_ = 0;
         }
@@ -104,8 +108,8 @@ public:
     static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
-    uint32_t Make(uint32_t next) {
-        if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock();
+    uint32_t Make(uint32_t next, HeapCharge charge) {
+        if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock(charge);
         OccurrenceBlock& b = (*this)[next_];
         b.next = next;
         b.count = 0;
@@ -115,7 +119,7 @@ public:
     const OccurrenceBlock& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
 
 private:
-    void NewBlock();
+    void NewBlock(HeapCharge charge);
     std::vector<std::unique_ptr<OccurrenceBlock[]>> blocks_;
     uint32_t next_ = 0;
 };
@@ -127,6 +131,8 @@ private:
 constexpr int KnownKeyBits = 12;
 
 struct CrossReferenceStore {
+    // The run's heap: every pool block is charged to the machine the listing runs on.
+    HeapCharge chargeHeap = platform::TakeHeap;
     // The 2521 slots, then the entries that came after they were all taken.
     std::vector<IdentifierEntry*> slots = std::vector<IdentifierEntry*>(IdentifierSlots);
     std::vector<IdentifierEntry*> knownKeys = std::vector<IdentifierEntry*>(size_t{1} << KnownKeyBits);
