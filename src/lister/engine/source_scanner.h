@@ -1,6 +1,6 @@
 // The scanner: comments and strings hidden, identifiers kept, key words marked and counted,
-// procedure headings collected and identifiers recorded for the cross-reference, all in one
-// walk over each printed line.
+// procedure headings collected and identifiers recorded for the cross-reference, in one pass
+// over each printed line's characters and one walk over its words.
 #pragma once
 
 #include <cstdint>
