@@ -1,10 +1,10 @@
 // The scanner: looks at each printed line as Pascal source, in one pass over its characters
-// and one walk over its words. Comments and strings are hidden (brace and "(* *)" comments across lines; strings and "//" comments up
-// to the end of their source line, which may be several printed lines on) and only
-// identifiers and key words are kept, upper case, in the word line; then its words are
-// taken from left to right: a key word is marked in the printed line and counted for the B/E
-// column, the name after PROCEDURE and its kin is collected, and every other word is
-// recorded for the cross-reference as it is passed.
+// and one walk over its words. Comments and strings are hidden (brace and "(* *)" comments
+// across lines; strings and "//" comments up to the end of their source line, which may be
+// several printed lines on) and only identifiers and key words are kept, upper case, in the
+// word line; then its words are taken from left to right: a key word is marked in the
+// printed line and counted for the B/E column, the name after PROCEDURE and its kin is
+// collected, and every other word is recorded for the cross-reference as it is passed.
 #include "lister/engine/source_scanner.h"
 
 #include <algorithm>
