@@ -4,12 +4,13 @@
 # cross-reference. Prints seconds (best of three), lines per second and the ratio to cat.
 # enscript is installed with apt-get when it is missing and we are root; otherwise its row
 # is left out.
-# Usage: bench/peers.sh [path to tav] [lines]
+# Usage: bench/peers.sh [path to tav] [lines] [generated|real]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 tav="${1:-$here/../build/tav}"
 lines_wanted="${2:-200000}"
+corpus_kind="${3:-generated}"
 [ -x "$tav" ] || { echo "tav not found at $tav (build it, or pass its path)" >&2; exit 1; }
 tav="$(cd "$(dirname "$tav")" && pwd)/$(basename "$tav")"
 words="$here/../data/TAV.WDS"
@@ -29,8 +30,12 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export LC_ALL=C # the same byte-wise collation and matching for every tool
-lines="$(python3 "$here/make_corpus.py" corpus.pas "$lines_wanted")"
-echo "corpus: $lines lines, $(wc -c < corpus.pas) bytes"
+case $corpus_kind in
+generated) lines="$(python3 "$here/make_corpus.py" corpus.pas "$lines_wanted")" ;;
+real) lines="$(python3 "$here/make_real_corpus.py" corpus.pas "$lines_wanted")" ;;
+*) echo "corpus is generated or real, not $corpus_kind" >&2; exit 1 ;;
+esac
+echo "$corpus_kind corpus: $lines lines, $(wc -c < corpus.pas) bytes"
 
 # The pipeline's cross-reference: every identifier that is no key word, with the numbers of
 # the lines it stands on, one row per identifier in alphabetical order.

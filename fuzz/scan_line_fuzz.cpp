@@ -27,11 +27,11 @@ void LayOutAndPrint(Lister& lister) {
     ShortString& line = state.currentLine;
     state.heldText.Clear();
     state.availableWidth = state.lineWidth;
-    if (line.Length() > state.availableWidth) SplitLine(lister, state.availableWidth);
-    if (Contains(line, '\t')) ExpandTabs(lister);
-    if (!state.heldText.Empty()) IndentRemainder(lister);
-    if (Contains(line, '\0')) NulsToBlanks(lister);
-    if (line.Length() > ShortString::kLimit - 2) SplitLine(lister, ShortString::kLimit - 2);
+    if (line.Length() > state.availableWidth) SplitLine(state, state.availableWidth);
+    if (Contains(line, '\t')) ExpandTabs(state, lister.tabSize);
+    if (!state.heldText.Empty()) IndentRemainder(state);
+    if (Contains(line, '\0')) NulsToBlanks(line);
+    if (line.Length() > ShortString::kLimit - 2) SplitLine(state, ShortString::kLimit - 2);
     char* text = line.MutableData();
     const int length = line.Length();
     std::memmove(text + 1, text, static_cast<size_t>(length));
@@ -39,7 +39,7 @@ void LayOutAndPrint(Lister& lister) {
     text[length + 1] = ' ';
     line.SetLength(length + 2);
     ++state.page.linesOnPage;
-    PrintLine(lister);
+    PrintLine(state, lister.options, ScanRules{lister.keyWords, lister.markStart, lister.markStop, lister.options.markKeyWords, lister.printer.noUnderline, lister.options.numberLines}, lister.listingOutput);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state.markStartLength = l.markStart.Length();
         state.markStopLength = l.markStop.Length();
         state.page.linesOnPage = 0;
-        SetLineWidth(l);
+        SetLineWidth(l.listing, l.printer, l.options);
         state.availableWidth = state.lineWidth;
 
         for (const std::string& text : fuzz::Lines(source)) {

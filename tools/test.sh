@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that the lister's folders include one another one way only, builds everything with
+# Checks that the folders include one another one way only, builds everything with
 # g++ (warnings as errors) and runs every test; then checks that
 # clang++ builds it cleanly too, runs the whole suite again under the address and
 # undefined-behaviour sanitizers, and gives each fuzz target a short run when clang's
@@ -7,11 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-# The lister's folders include one another one way only. The three files allowed here still
-# take the program's whole state; the check fails once one of them no longer needs it.
-python3 tools/include_cycles.py src --only lister --quiet \
-  --allow lister/engine/line_layout.cpp --allow lister/engine/source_scanner.cpp \
-  --allow lister/xref/identifier_table.cpp
+# The folders include one another one way only.
+python3 tools/include_cycles.py src --quiet
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DTAV_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

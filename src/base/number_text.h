@@ -1,26 +1,54 @@
-// Numbers as decimal text, built in place from the right: the one conversion every counter,
-// listing column and message uses, with no allocation.
+// Numbers as decimal text, written in place: the one conversion every counter, listing column
+// and message uses. The listing puts a line number and a count in front of every printed
+// line, so this works two digits a step and allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
-// Room for the widest 32-bit number right-aligned in the widest field the programs ask for.
+// Writes value right-aligned in at least width columns (blanks before it) at out, which has
+// room for width + 11 characters; returns the characters written.
+inline int PutNumber(char* out, int32_t value, int width) {
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    const bool negative = value < 0;
+    uint32_t rest = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    int digits = 1;
+    for (uint32_t bound : {10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u})
+        digits += rest >= bound ? 1 : 0;
+    const int count = digits + (negative ? 1 : 0);
+    const int pad = width > count ? width - count : 0;
+    // The blanks first, eight at once where they fit (the digits then overwrite the rest).
+    if (pad <= 8)
+        std::memcpy(out, "        ", 8);
+    else
+        std::memset(out, ' ', static_cast<size_t>(pad));
+    if (negative) out[pad] = '-';
+    char* p = out + pad + count;
+    while (rest >= 100) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        p -= 2;
+        std::memcpy(p, Pairs + 2 * rest, 2);
+    } else {
+        *--p = static_cast<char>('0' + rest);
+    }
+    return pad + count;
+}
+
+// Room for the widest 32-bit number right-aligned in the widest field NumberText takes.
 constexpr size_t NumberTextRoom = 24;
 
 // The decimal form of value right-aligned in width columns (a wider number takes more; width
-// is at most NumberTextRoom), in buffer: the view points into it.
+// is at most 13), in buffer: the view points into it.
 inline std::string_view NumberText(int32_t value, int width, char (&buffer)[NumberTextRoom]) {
-    char* const end = buffer + NumberTextRoom;
-    char* p = end;
-    const bool negative = value < 0;
-    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) *--p = '-';
-    while (end - p < width && p > buffer) *--p = ' ';
-    return {p, static_cast<size_t>(end - p)};
+    const int written = PutNumber(buffer, value, std::min(width, static_cast<int>(NumberTextRoom) - 11));
+    return {buffer, static_cast<size_t>(written)};
 }

@@ -157,7 +157,7 @@ void OpenListing(Lister& lister) {
     RefuseOverwrite(end);
 
     progress.stage = OutputStage::Listing;
-    SetLineWidth(lister);
+    SetLineWidth(lister.listing, lister.printer, lister.options);
     state.availableWidth = state.lineWidth;
 }
 
@@ -208,13 +208,13 @@ void ListNextLine(Lister& lister) {
     // SplitLine only shortens the line and IndentRemainder changes only the remainder, so a
     // line that holds neither a tab nor a character 0 now holds none after them either.
     const bool tabOrFill = HoldsTabOrFill(line);
-    if (line.Length() > state.availableWidth) SplitLine(lister, state.availableWidth);
-    if (tabOrFill && Contains(line, '\t')) ExpandTabs(lister);
-    if (!state.heldText.Empty()) IndentRemainder(lister);
-    if (tabOrFill && Contains(line, '\0')) NulsToBlanks(lister);
+    if (line.Length() > state.availableWidth) SplitLine(state, state.availableWidth);
+    if (tabOrFill && Contains(line, '\t')) ExpandTabs(state, lister.tabSize);
+    if (!state.heldText.Empty()) IndentRemainder(state);
+    if (tabOrFill && Contains(line, '\0')) NulsToBlanks(line);
     // The layout keeps a line within 253 characters; should it ever not, the rest is carried
     // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
-    if (line.Length() > ShortString::kLimit - 2) SplitLine(lister, ShortString::kLimit - 2);
+    if (line.Length() > ShortString::kLimit - 2) SplitLine(state, ShortString::kLimit - 2);
     // The rest of a long source line always follows as carried-over text, never as a line of
     // its own with a number.
     if (state.sourceLineGoesOn) state.heldPending = true;
@@ -226,7 +226,10 @@ void ListNextLine(Lister& lister) {
         StartPage(frame);
     }
     ++state.page.linesOnPage;
-    PrintLine(lister);
+    PrintLine(state, options,
+              ScanRules{lister.keyWords, lister.markStart, lister.markStop, options.markKeyWords,
+                        lister.printer.noUnderline, options.numberLines},
+              lister.listingOutput);
 }
 
 void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const SetupTexts& texts) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cassert>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -506,6 +507,15 @@ public:
         std::memcpy(writeBuffer.get() + writeLength, bytes.data(), bytes.size());
         writeLength += bytes.size();
     }
+    // Room for size bytes at the end of the buffer; what is committed of it counts as written.
+    char* Reserve(size_t size) {
+        if (writeLength + size > kWriteBufferSize) Flush();
+        return writeBuffer.get() + writeLength;
+    }
+    void Commit(size_t used) {
+        if (pendingError) return; // as for Write: what follows an error is lost
+        writeLength += used;
+    }
     void Flush() {
         if (!writing || writeLength == 0) return;
         size_t size = writeLength;
@@ -654,6 +664,14 @@ void TextFile::Write(std::string_view bytes) {
     if (!file_ || !file_->writing) IoErrorStop(kFileNotOpen);
     file_->Write(bytes);
 }
+
+char* TextFile::ReserveWrite(size_t size) {
+    if (!file_ || !file_->writing) IoErrorStop(kFileNotOpen);
+    assert(size <= MaxReservedWrite);
+    return file_->Reserve(size);
+}
+
+void TextFile::CommitWrite(size_t used) { file_->Commit(used); }
 
 void TextFile::WriteLineEnd() { Write(std::string_view("\r\n", 2)); }
 

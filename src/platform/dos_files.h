@@ -70,6 +70,12 @@ public:
     void Write(const ShortString& text) { Write(text.View()); }
     void Write(const char* text) { Write(std::string_view(text)); }
     void WriteLineEnd();                          // CR LF
+    // Writing in place: ReserveWrite gives room for up to size bytes (at most
+    // MaxReservedWrite) in the write buffer, CommitWrite then writes the first used of them,
+    // with the errors of Write. Nothing else may be written between the two.
+    static constexpr size_t MaxReservedWrite = 4096;
+    char* ReserveWrite(size_t size);
+    void CommitWrite(size_t used);
     // The pending error. A device is flushed first; a disk file only when its buffer is full.
     int TryCheck();
     void Check();

@@ -40,7 +40,7 @@ TEST_P(SplitLineTest, CutsBeforeTheLastBlankOrHard) {
     auto l = std::make_unique<Lister>();
     l->listing.currentLine = c.line;
     l->listing.heldText = c.held;
-    SplitLine(*l, c.width);
+    SplitLine(l->listing, c.width);
     EXPECT_EQ(l->listing.currentLine.Std(), c.current);
     EXPECT_EQ(l->listing.heldText.Std(), c.remainder);
     EXPECT_TRUE(l->listing.heldPending);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SplitLineTest, NarrowWidthNeverLeavesAnEmptyPiece) {
     auto l = std::make_unique<Lister>();
     l->listing.currentLine = "x";
-    SplitLine(*l, -5);
+    SplitLine(l->listing, -5);
     EXPECT_EQ(l->listing.currentLine.Std(), "x");
     EXPECT_TRUE(l->listing.heldText.Empty());
     EXPECT_FALSE(l->listing.heldPending);
@@ -82,7 +82,7 @@ TEST_P(ExpandTabsTest, FillsToTheNextStop) {
     l->tabSize = static_cast<uint8_t>(c.tabSize);
     l->listing.lineWidth = c.lineWidth;
     l->listing.currentLine = Raw(c.line);
-    ExpandTabs(*l);
+    ExpandTabs(l->listing, l->tabSize);
     EXPECT_EQ(Show(l->listing.currentLine), c.current);
     EXPECT_EQ(Show(l->listing.heldText), c.held);
     EXPECT_EQ(l->listing.heldPending, c.pending);
@@ -113,7 +113,7 @@ TEST_P(IndentRemainderTest, BlanksCopiedFillNot) {
     auto l = std::make_unique<Lister>();
     l->listing.currentLine = Raw(c.current);
     l->listing.heldText = Raw(c.held);
-    IndentRemainder(*l);
+    IndentRemainder(l->listing);
     EXPECT_EQ(Show(l->listing.heldText), c.result);
 }
 
@@ -127,7 +127,7 @@ TEST(IndentRemainderTest, NeverPushesSourceOffTheEnd) {
     auto l = std::make_unique<Lister>();
     l->listing.currentLine = "          x";
     l->listing.heldText = std::string(254, 'y');
-    IndentRemainder(*l);
+    IndentRemainder(l->listing);
     EXPECT_EQ(l->listing.heldText.Std(), " " + std::string(254, 'y'));
 }
 
@@ -147,7 +147,7 @@ TEST_P(SetLineWidthTest, Table) {
     l->printer.settings.eliteColumns = static_cast<uint8_t>(c.elite);
     l->options.numberLines = c.numbers;
     l->options.markKeyWords = c.marks;
-    SetLineWidth(*l);
+    SetLineWidth(l->listing, l->printer, l->options);
     EXPECT_EQ(l->listing.lineWidth, c.width);
 }
 
@@ -159,5 +159,32 @@ INSTANTIATE_TEST_SUITE_P(Table, SetLineWidthTest,
                                            WidthCase{true, false, true, 80, 95, 79},
                                            WidthCase{true, false, false, 0, 95, 253}, // 8-bit 255, room for padding
                                            WidthCase{true, true, true, 80, 5, 1}));   // never below one column
+
+} // namespace
+
+namespace {
+
+// The running line counter, shown by the line printer: beside "Program lines:" with the
+// cross-reference, beside "Printing Line:" without it.
+TEST(PrintLineTest, ShowsTheLineCounter) {
+    for (const bool xref : {true, false}) {
+        TestMachine tm;
+        std::string source;
+        for (int i = 1; i <= 130; ++i) source += "x := y;\r\n";
+        tm.WriteFile("COUNT.PAS", source);
+        auto l = std::make_unique<Lister>();
+        EXPECT_EQ(RunEngine(tm, *l,
+                            [&](Lister& lister) {
+                                SourceTexts(lister, "COUNT.PAS");
+                                PlainPrinter(lister);
+                                lister.options.crossReference = xref;
+                            }),
+                  0);
+        if (xref)
+            EXPECT_EQ(tm.Last().RowText(14).substr(29, 5), "  130");
+        else
+            EXPECT_EQ(tm.Last().RowText(16).substr(45, 5), "  130");
+    }
+}
 
 } // namespace

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lister/engine/source_scanner.h"
-#include "lister/lister.h"
 #include "lister/xref/identifier_table.h"
 #include "platform/machine.h"
 
@@ -22,36 +22,59 @@ const char* const kKeyWords[] = {"AND",     "ARRAY", "BEGIN", "CASE",      "CONS
                                  "CLASS",   "OBJECT", "PACKED", "DISPINTERFACE", "OBJCCLASS", "OBJCPROTOCOL",
                                  "CONSTRUCTOR", "DESTRUCTOR"};
 
-std::unique_ptr<Lister> NewLister(bool mark, bool xref, bool numbers, const char* start = "<",
-                                  const char* stop = ">") {
-    auto lister = std::make_unique<Lister>();
+// What the scanner reads and changes, as a listing run holds it.
+struct TestScanner {
+    KeyWordTable keyWords;
+    ShortString markStart{7};
+    ShortString markStop{7};
+    bool markKeyWords = false;
+    bool crossReference = false;
+    bool numberLines = false;
+    bool noUnderline = true;
+    ScannerState scanner;
+    CrossReferenceStore xref;
+    ShortString currentLine;
+    ShortString heldText;
+    int32_t lineNumber = 1;
+};
+
+std::unique_ptr<TestScanner> NewScanner(bool mark, bool xref, bool numbers, const char* start = "<",
+                                       const char* stop = ">") {
+    auto lister = std::make_unique<TestScanner>();
     for (const char* word : kKeyWords) {
         AddKeyWord(lister->keyWords, word);
         lister->keyWords.longestKeyWord =
             std::max<uint8_t>(lister->keyWords.longestKeyWord, static_cast<uint8_t>(std::string(word).size()));
     }
-    lister->options.markKeyWords = mark;
-    lister->options.crossReference = xref;
-    lister->options.numberLines = numbers;
+    lister->markKeyWords = mark;
+    lister->crossReference = xref;
+    lister->numberLines = numbers;
     lister->markStart = start;
     lister->markStop = stop;
-    lister->printer.noUnderline = lister->markStart.Empty() && lister->markStop.Empty();
+    lister->noUnderline = lister->markStart.Empty() && lister->markStop.Empty();
+    // Outside a run: no machine's heap to charge.
+    lister->xref.chargeHeap = nullptr;
     return lister;
 }
 
-// Scans one source line as the listing hands it over: a padding blank at each end. Inside a
-// program run, as the scanner may show its progress on the screen.
-void Scan(Lister& lister, const std::string& line) {
-    lister.listing.currentLine = " " + line + " ";
-    platform::Machine machine;
-    platform::RunProgram(machine, [&] { ScanLine(lister); });
-    lister.listing.lineNumber++;
+// Scans the current line as it stands.
+void ScanLine(TestScanner& t) {
+    const ScanRules rules{t.keyWords, t.markStart, t.markStop, t.markKeyWords, t.noUnderline, t.numberLines};
+    ScanLine(t.scanner, rules, LineToScan{t.currentLine, t.heldText, false, t.lineNumber},
+             t.crossReference ? &t.xref : nullptr);
+}
+
+// Scans one source line as the listing hands it over: a padding blank at each end.
+void Scan(TestScanner& lister, const std::string& line) {
+    lister.currentLine = " " + line + " ";
+    ScanLine(lister);
+    lister.lineNumber++;
 }
 
 // The words left in the word line, in order, separated by one blank.
-std::string Words(const ShortString& wordLine) {
+std::string Words(const WordLine& wordLine) {
     std::string words;
-    std::string text = wordLine.Std();
+    std::string text(wordLine.View());
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] == ' ') {
@@ -68,15 +91,15 @@ std::string Words(const ShortString& wordLine) {
 }
 
 // Every word of the word line stands, upper-cased, at the same place in the printed line.
-void ExpectAligned(const Lister& lister) {
-    const ShortString& w = lister.listing.wordLine;
-    const ShortString& s = lister.listing.currentLine;
-    ASSERT_EQ(w.Length(), s.Length());
-    for (int i = 1; i <= w.Length(); ++i) {
-        if (w[i] == ' ') continue;
+void ExpectAligned(const TestScanner& lister) {
+    const WordLine& w = lister.scanner.wordLine;
+    const ShortString& s = lister.currentLine;
+    ASSERT_EQ(w.length, s.Length());
+    for (int i = 1; i <= w.length; ++i) {
+        if (w.text[i - 1] == ' ') continue;
         char c = static_cast<char>(s[i]);
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        EXPECT_EQ(static_cast<char>(w[i]), c) << "position " << i << " of \"" << s.Std() << "\"";
+        EXPECT_EQ(w.text[i - 1], c) << "position " << i << " of \"" << s.Std() << "\"";
     }
 }
 
@@ -92,14 +115,14 @@ class ScanLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ScanLineTest, WordsMarksAndCount) {
     const LineCase& c = GetParam();
-    auto lister = NewLister(true, true, true);
+    auto lister = NewScanner(true, true, true);
     for (const std::string& line : c.lines) {
         Scan(*lister, line);
         ExpectAligned(*lister);
     }
-    EXPECT_EQ(Words(lister->listing.wordLine), c.words);
-    EXPECT_EQ(lister->listing.currentLine.Std(), c.printed);
-    EXPECT_EQ(lister->listing.beCount, c.beCount);
+    EXPECT_EQ(Words(lister->scanner.wordLine), c.words);
+    EXPECT_EQ(lister->currentLine.Std(), c.printed);
+    EXPECT_EQ(lister->scanner.beCount, c.beCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Procedure names: counted and collected only while collecting is on, spelled as written,
 // each key once with the line of its first declaration.
 TEST(ScannerProcedures, UnitPartsForwardAndNameOnNextLine) {
-    auto lister = NewLister(false, true, false, "", "");
+    auto lister = NewScanner(false, true, false, "", "");
     const std::vector<std::string> source = {
         "unit Tools;",                 // 1
         "interface",                   // 2
@@ -199,15 +222,33 @@ TEST(ScannerProcedures, UnitPartsForwardAndNameOnNextLine) {
         "procedure Hidden(x: t);",     // 10
     };
     for (const std::string& line : source) Scan(*lister, line);
-    OrderProcedureList(lister->listing.xref);
+    OrderProcedureList(lister->xref);
 
-    const CrossReferenceStore& store = lister->listing.xref;
+    const CrossReferenceStore& store = lister->xref;
     EXPECT_EQ(store.procedureCount, 4);
     std::vector<std::string> listed;
     for (const ProcedureEntry* p = store.procedureList; p != nullptr; p = p->next)
         listed.push_back(std::string(p->name.View()) + "@" + std::to_string(p->lineNumber));
     EXPECT_EQ(listed, (std::vector<std::string>{"alpha_2@8", "Hidden@10", "Zeta@6"}));
-    EXPECT_FALSE(lister->listing.procedureNameNext);
+    EXPECT_FALSE(lister->scanner.procedureNameNext);
+}
+
+// With a name awaited, the first word of the line is that name, whatever it is: collected at
+// the line's number, not looked up as a key word, recorded as an identifier; the search for
+// key words goes on after it.
+TEST(ScannerProcedures, AwaitedNameIsTheFirstWord) {
+    auto lister = NewScanner(false, true, false, "", "");
+    lister->scanner.procedureNameNext = true;
+    lister->lineNumber = 77;
+    lister->currentLine = " begin xyz Beginning bEgin q END ";
+    ScanLine(*lister);
+    EXPECT_FALSE(lister->scanner.procedureNameNext);
+    OrderProcedureList(lister->xref);
+    ASSERT_NE(lister->xref.procedureList, nullptr);
+    EXPECT_EQ(lister->xref.procedureList->name.View(), "begin");
+    EXPECT_EQ(lister->xref.procedureList->lineNumber, 77);
+    EXPECT_EQ(Words(lister->scanner.wordLine), "BEGIN XYZ BEGINNING Q") << "only the name is no key word";
+    EXPECT_EQ(lister->xref.occurrenceCount, 4);
 }
 
 // Methods are listed by their qualified names; a procedural type (the word followed by "(",
@@ -215,7 +256,7 @@ TEST(ScannerProcedures, UnitPartsForwardAndNameOnNextLine) {
 // it is marked as usual. With and without marking codes in the line.
 TEST(ScannerProcedures, QualifiedNamesAndProceduralTypes) {
     for (const bool codes : {true, false}) {
-        auto lister = codes ? NewLister(true, true, false) : NewLister(false, true, false, "", "");
+        auto lister = codes ? NewScanner(true, true, false) : NewScanner(false, true, false, "", "");
         const std::vector<std::string> source = {
             "type",                                                    // 1
             "  TProc = procedure(const S: t);",                         // 2
@@ -236,9 +277,9 @@ TEST(ScannerProcedures, QualifiedNamesAndProceduralTypes) {
             "procedure TList.Create;",                                  // 17
         };
         for (const std::string& line : source) Scan(*lister, line);
-        OrderProcedureList(lister->listing.xref);
+        OrderProcedureList(lister->xref);
 
-        const CrossReferenceStore& store = lister->listing.xref;
+        const CrossReferenceStore& store = lister->xref;
         EXPECT_EQ(store.procedureCount, 7) << codes;
         std::vector<std::string> listed;
         for (const ProcedureEntry* p = store.procedureList; p != nullptr; p = p->next)
@@ -246,69 +287,69 @@ TEST(ScannerProcedures, QualifiedNamesAndProceduralTypes) {
         EXPECT_EQ(listed, (std::vector<std::string>{"Offset@16", "Of_Course@16", "TCustomIniFile.ReadString@13",
                                                     "TList.Create@11", "TList.Destroy@12", "TOuter.TInner.Get@15"}))
             << codes;
-        EXPECT_FALSE(lister->listing.procedureNameNext);
-        EXPECT_FALSE(store.headingUndecided);
+        EXPECT_FALSE(lister->scanner.procedureNameNext);
+        EXPECT_FALSE(lister->scanner.headingUndecided);
     }
 }
 
 TEST(ScannerProcedures, NotCollectedWithoutCrossReference) {
-    auto lister = NewLister(true, false, true);
+    auto lister = NewScanner(true, false, true);
     Scan(*lister, "procedure P;");
-    OrderProcedureList(lister->listing.xref);
-    EXPECT_EQ(lister->listing.xref.procedureCount, 0);
-    EXPECT_EQ(lister->listing.xref.procedureList, nullptr);
-    EXPECT_EQ(lister->listing.currentLine.Std(), " <procedure> P; ");
+    OrderProcedureList(lister->xref);
+    EXPECT_EQ(lister->xref.procedureCount, 0);
+    EXPECT_EQ(lister->xref.procedureList, nullptr);
+    EXPECT_EQ(lister->currentLine.Std(), " <procedure> P; ");
 }
 
 // Without underline codes: the overstrike line under the key words, unless M is off.
 TEST(ScannerMarking, OverstrikeLineWithoutUnderlineCodes) {
-    auto lister = NewLister(true, true, false, "", "");
+    auto lister = NewScanner(true, true, false, "", "");
     Scan(*lister, "begin x end");
-    EXPECT_EQ(lister->listing.currentLine.Std(), " begin x end ");
-    EXPECT_EQ(lister->listing.overstrikeLine.Std(), " _____   ___");
-    EXPECT_EQ(Words(lister->listing.wordLine), "X");
+    EXPECT_EQ(lister->currentLine.Std(), " begin x end ");
+    EXPECT_EQ(lister->scanner.overstrikeLine.Std(), " _____   ___");
+    EXPECT_EQ(Words(lister->scanner.wordLine), "X");
 
     Scan(*lister, "x := y");
-    EXPECT_TRUE(lister->listing.overstrikeLine.Empty()) << "rebuilt for every line";
+    EXPECT_TRUE(lister->scanner.overstrikeLine.Empty()) << "rebuilt for every line";
 
-    auto plain = NewLister(false, true, false, "", "");
+    auto plain = NewScanner(false, true, false, "", "");
     Scan(*plain, "begin x end");
-    EXPECT_TRUE(plain->listing.overstrikeLine.Empty());
-    EXPECT_EQ(plain->listing.currentLine.Std(), " begin x end ");
+    EXPECT_TRUE(plain->scanner.overstrikeLine.Empty());
+    EXPECT_EQ(plain->currentLine.Std(), " begin x end ");
 }
 
 // Codes of several characters: the word line is widened with them and stays aligned.
 TEST(ScannerMarking, LongCodesKeepTheWordLineAligned) {
-    auto lister = NewLister(true, true, true, "\x1b-\x01", "\x1b-\x00");
+    auto lister = NewScanner(true, true, true, "\x1b-\x01", "\x1b-\x00");
     lister->markStop = std::string_view("\x1b-\x00", 3);
     Scan(*lister, "if a then b := c else begin d end;");
     ExpectAligned(*lister);
-    EXPECT_EQ(Words(lister->listing.wordLine), "A B C ELSE D");
-    const std::string printed = lister->listing.currentLine.Std();
+    EXPECT_EQ(Words(lister->scanner.wordLine), "A B C ELSE D");
+    const std::string printed = lister->currentLine.Std();
     EXPECT_EQ(printed.substr(0, 11), std::string(" \x1b-\x01" "if" "\x1b-") + '\0' + " a");
 }
 
 // The B/E count only with line numbers; past 20 open records nothing outside the stack moves.
 TEST(ScannerCounting, OnlyWithLineNumbersAndRecordStackBounded) {
-    auto lister = NewLister(true, true, false);
+    auto lister = NewScanner(true, true, false);
     Scan(*lister, "begin begin repeat");
-    EXPECT_EQ(lister->listing.beCount, 0);
+    EXPECT_EQ(lister->scanner.beCount, 0);
 
-    auto deep = NewLister(true, true, true);
+    auto deep = NewScanner(true, true, true);
     std::string records;
     for (int i = 0; i < 25; ++i) records += "record ";
     Scan(*deep, records);
-    EXPECT_EQ(deep->listing.recordDepth, RecordStackSize);
-    EXPECT_EQ(deep->listing.beCount, 25);
+    EXPECT_EQ(deep->scanner.recordDepth, RecordStackSize);
+    EXPECT_EQ(deep->scanner.beCount, 25);
     for (int i = 0; i < 20; ++i) Scan(*deep, "end;");
-    EXPECT_EQ(deep->listing.recordDepth, 0);
-    EXPECT_EQ(deep->listing.beCount, 0) << "the 20 stacked records restore the count before the first";
+    EXPECT_EQ(deep->scanner.recordDepth, 0);
+    EXPECT_EQ(deep->scanner.beCount, 0) << "the 20 stacked records restore the count before the first";
 }
 
 // Every byte between two letters: identifier characters join them (letters upper-cased),
 // anything else separates them. Long enough that the eight-at-a-time paths are taken.
 TEST(ScannerClasses, EveryByteBetweenTwoLetters) {
-    auto lister = NewLister(false, true, false, "", "");
+    auto lister = NewScanner(false, true, false, "", "");
     for (int c = 1; c < 256; ++c) {
         if (c == ' ' || c == '(' || c == '{' || c == '\'' || c == '$') continue;
         const char b = static_cast<char>(c);
@@ -317,40 +358,92 @@ TEST(ScannerClasses, EveryByteBetweenTwoLetters) {
         const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : b;
         const std::string expected = joins ? std::string("ABCDEFGHIJ") + upper + "KLMNOPQRST" + upper + "UVWXYZ"
                                            : "ABCDEFGHIJ KLMNOPQRST UVWXYZ";
-        EXPECT_EQ(Words(lister->listing.wordLine), expected) << "byte " << c;
+        EXPECT_EQ(Words(lister->scanner.wordLine), expected) << "byte " << c;
     }
 }
 
 // Lines at the limits: 255 characters, an opening text in the last column, every byte value.
 TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
-    auto lister = NewLister(true, true, true, "\x1b\x2d\x01\x1b", "\x1b\x2d\x00\x1b");
+    auto lister = NewScanner(true, true, true, "\x1b\x2d\x01\x1b", "\x1b\x2d\x00\x1b");
     lister->markStop = std::string_view("\x1b\x2d\x00\x1b", 4);
 
-    lister->listing.currentLine = std::string(255, 'q');
+    lister->currentLine = std::string(255, 'q');
     ScanLine(*lister);
-    EXPECT_EQ(Words(lister->listing.wordLine), std::string(255, 'Q'));
+    EXPECT_EQ(Words(lister->scanner.wordLine), std::string(255, 'Q'));
 
     // A brace in the very last position opens a comment that runs on.
-    lister->listing.currentLine = std::string(254, ' ') + "{";
+    lister->currentLine = std::string(254, ' ') + "{";
     ScanLine(*lister);
-    EXPECT_EQ(lister->listing.openCommentOpen.Std(), "{");
-    lister->listing.currentLine = " begin } end ";
+    EXPECT_EQ(lister->scanner.openCommentOpen.Std(), "{");
+    lister->currentLine = " begin } end ";
     ScanLine(*lister);
-    EXPECT_EQ(lister->listing.currentLine[2], 'b') << "begin was inside the comment";
-    EXPECT_TRUE(lister->listing.openCommentOpen.Empty());
+    EXPECT_EQ(lister->currentLine[2], 'b') << "begin was inside the comment";
+    EXPECT_TRUE(lister->scanner.openCommentOpen.Empty());
 
     // Many key words: the codes push the line past 255; both lines are cut alike.
     std::string ends;
     while (ends.size() < 250) ends += "end ";
     Scan(*lister, ends);
     ExpectAligned(*lister);
-    EXPECT_EQ(lister->listing.currentLine.Length(), 255);
+    EXPECT_EQ(lister->currentLine.Length(), 255);
 
     std::string bytes;
     for (int c = 1; c < 256; ++c) bytes += static_cast<char>(c);
     for (int shift = 0; shift < 5; ++shift) {
         Scan(*lister, bytes.substr(static_cast<size_t>(shift * 50), 253));
         ExpectAligned(*lister);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every identifier with its name and line numbers, from the slots of a store.
+std::vector<std::string> Contents(const CrossReferenceStore& store) {
+    std::vector<std::string> entries;
+    for (const IdentifierEntry* entry : store.slots) {
+        if (entry == nullptr) continue;
+        std::string text = std::string(entry->key.View()) + "/" + std::string(entry->name.View()) + ":";
+        for (uint32_t b = entry->occurrences; b != 0; b = store.occurrencePool[b].next) {
+            const OccurrenceBlock& block = store.occurrencePool[b];
+            for (uint32_t i = 0; i < block.count; ++i) text += " " + std::to_string(block.lineNumbers[i]);
+        }
+        entries.push_back(text);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The identifiers recorded as the walk passes them are those of the word line it leaves:
+// the same names, spelled as first met, on the same lines, when codes widen the line past
+// 255 characters and cut it too.
+TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
+    const char* pieces[] = {"begin", "End", "x1", "Alpha_Beta", "{ c }", "'s'", "procedure", "P.Q", "record",
+                            "$FF", "1e5", "case", "Of", "(* z *)", "until", "y", "TList.Add", "function", "then"};
+    for (const char* start : {"", "<", "\x1b-\x01\x1b"}) {
+        const char* stop = *start == 0 ? "" : start[0] == '<' ? ">" : "\x1b-\x00";
+        auto walked = NewScanner(*start != 0, true, true, start, stop);
+        if (start[0] == '\x1b') walked->markStop = std::string_view("\x1b-\x00", 3);
+        CrossReferenceStore finished;
+        finished.chargeHeap = nullptr;
+        uint32_t seed = 12345;
+        for (int n = 0; n < 400; ++n) {
+            std::string line;
+            const size_t length = 20 + n % 230;
+            while (line.size() < length) {
+                seed = seed * 1103515245u + 12345u;
+                line += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+                line += (seed >> 8) % 5 == 0 ? "\t" : " ";
+            }
+            line.resize(length);
+            Scan(*walked, line);
+            ShortString words(std::string(walked->scanner.wordLine.View()));
+            CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
+        }
+        EXPECT_EQ(Contents(walked->xref), Contents(finished)) << "codes " << std::strlen(start);
+        EXPECT_EQ(walked->xref.occurrenceCount, finished.occurrenceCount);
+        EXPECT_GT(finished.occurrenceCount, 1000);
     }
 }
 

@@ -1,4 +1,5 @@
 // TAV.WDS, the key-word table built from it, and the codes the options take from TAV.PRN.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -234,5 +235,47 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyWordLookup,
                                            LookupCase{"IMPLEMENTATIOM", false}, LookupCase{"A", true},
                                            LookupCase{"AB", false}, LookupCase{"Z", false},
                                            LookupCase{"", false}, LookupCase{"DOWNTODOWNTODOWNTODOW", false}));
+
+// Each key word carries what it does for the block count and the procedure collection.
+TEST(KeyWordKinds, TakenFromTheText) {
+    KeyWordTable table;
+    const std::pair<const char*, KeyWordKind> words[] = {
+        {"BEGIN", KeyWordKind::OpensBlock},   {"REPEAT", KeyWordKind::OpensBlock},
+        {"CASE", KeyWordKind::OpensBlock},    {"TRY", KeyWordKind::OpensBlock},
+        {"ASM", KeyWordKind::OpensBlock},     {"RECORD", KeyWordKind::Record},
+        {"END", KeyWordKind::End},            {"UNTIL", KeyWordKind::Until},
+        {"CLASS", KeyWordKind::TypeBody},     {"OBJCCATEGORY", KeyWordKind::TypeBody},
+        {"INTERFACE", KeyWordKind::TypeBody}, {"PACKED", KeyWordKind::Packed},
+        {"UNIT", KeyWordKind::Unit},          {"IMPLEMENTATION", KeyWordKind::Implementation},
+        {"FUNCTION", KeyWordKind::Procedure}, {"DESTRUCTOR", KeyWordKind::Procedure},
+        {"BEGINS", KeyWordKind::Plain},       {"THEN", KeyWordKind::Plain},
+    };
+    for (const auto& [word, kind] : words) AddKeyWord(table, word);
+    table.longestKeyWord = 20;
+    for (const auto& [word, kind] : words) {
+        const KeyWordNode* node = FindKeyWord(table, word, static_cast<int>(std::strlen(word)));
+        ASSERT_NE(node, nullptr) << word;
+        EXPECT_EQ(node->kind, kind) << word;
+    }
+}
+
+// More words than the index holds: every one is still found, and no other word.
+TEST(KeyWordKinds, ManyWordsAllFound) {
+    KeyWordTable table;
+    std::vector<std::string> words;
+    for (int i = 0; i < 300; ++i) words.push_back(std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i));
+    for (const std::string& word : words) AddKeyWord(table, ShortString(word));
+    table.longestKeyWord = 20;
+    EXPECT_FALSE(table.indexComplete);
+    for (const std::string& word : words) EXPECT_TRUE(IsKeyWord(table, ShortString(word))) << word;
+    EXPECT_FALSE(IsKeyWord(table, ShortString("A300")));
+    EXPECT_FALSE(IsKeyWord(table, ShortString("B0")));
+    ClearKeyWords(table);
+    EXPECT_FALSE(IsKeyWord(table, ShortString("A0")));
+    AddKeyWord(table, "A0");
+    EXPECT_TRUE(table.indexComplete);
+    table.longestKeyWord = 2;
+    EXPECT_TRUE(IsKeyWord(table, ShortString("A0")));
+}
 
 } // namespace

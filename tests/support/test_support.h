@@ -156,7 +156,7 @@ inline void Line(Lister& lister, const std::string& text, int32_t lineNumber) {
     ShortString words(source);
     for (int i = 1; i <= words.Length(); ++i)
         if (words[i] >= 'a' && words[i] <= 'z') words.Set(i, static_cast<uint8_t>(words[i] - 32));
-    CrossReferenceLine(lister, words, source, lineNumber);
+    CrossReferenceLine(lister.listing.xref, words, source, lineNumber);
 }
 
 // The n-th of many distinct identifiers: a letter and base-26 letters after it.

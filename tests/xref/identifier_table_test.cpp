@@ -120,8 +120,6 @@ TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
         EXPECT_EQ(Lines(l, *many), expected);
         EXPECT_EQ(x.longestName, 63);
     });
-    // The running line counter beside "Program lines:".
-    EXPECT_EQ(At(14, 30, 5), "  130");
 }
 
 // The slots take the first 2521 identifiers by their rules; after them the table grows, and
@@ -129,7 +127,7 @@ TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
 TEST_F(XrefTest, TableGrowsPastTheSlots) {
     const int total = 20000;
     Run([&](Lister& l) {
-        for (int i = 0; i < total; ++i) AddOccurrence(l, ShortString(NthIdentifier(i)), ShortString(NthIdentifier(i)), i + 1);
+        for (int i = 0; i < total; ++i) AddOccurrence(l.listing.xref, ShortString(NthIdentifier(i)), ShortString(NthIdentifier(i)), i + 1);
         const CrossReferenceStore& x = l.listing.xref;
         EXPECT_EQ(x.identifierCount, total);
         int inSlots = 0;
@@ -137,7 +135,7 @@ TEST_F(XrefTest, TableGrowsPastTheSlots) {
         EXPECT_EQ(inSlots, IdentifierSlots);
         EXPECT_EQ(x.slots.size(), static_cast<size_t>(total));
         for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1})
-            AddOccurrence(l, ShortString(NthIdentifier(i)), "again", total + 1);
+            AddOccurrence(l.listing.xref, ShortString(NthIdentifier(i)), "again", total + 1);
         EXPECT_EQ(x.identifierCount, total) << "known identifiers are not added again";
         for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1}) {
             const IdentifierEntry* e = Find(l, NthIdentifier(i));
@@ -149,8 +147,8 @@ TEST_F(XrefTest, TableGrowsPastTheSlots) {
 }
 
 // The key-word search over a word line: skips words without a chain, stops at the first key
-// word; the scanner's search takes the word after PROCEDURE as the name while collecting.
-TEST_F(XrefTest, NextKeyWordStopsAtKeyWordsAndTakesProcedureNames) {
+// word.
+TEST_F(XrefTest, NextKeyWordStopsAtKeyWords) {
     Run([](Lister& l) {
         for (const char* w : {"BEGIN", "END", "PROCEDURE"}) AddKeyWord(l.keyWords, w);
         l.keyWords.longestKeyWord = 9;
@@ -169,17 +167,6 @@ TEST_F(XrefTest, NextKeyWordStopsAtKeyWordsAndTakesProcedureNames) {
         position = start + 3;
         EXPECT_TRUE(NextKeyWord(l.keyWords, words, position, start).Empty());
 
-        l.listing.procedureNameNext = true;
-        l.listing.lineNumber = 77;
-        position = 1;
-        const int found = FindKeyWordTakingProcedureName(l, words, source, position, start);
-        EXPECT_EQ(words.View().substr(static_cast<size_t>(start - 1), static_cast<size_t>(found)), "BEGIN")
-            << "xyz is the name";
-        EXPECT_FALSE(l.listing.procedureNameNext);
-        OrderProcedureList(l.listing.xref);
-        ASSERT_NE(l.listing.xref.procedureList, nullptr);
-        EXPECT_EQ(l.listing.xref.procedureList->name.View(), "xyz");
-        EXPECT_EQ(l.listing.xref.procedureList->lineNumber, 77);
     });
 }
 
@@ -187,8 +174,7 @@ TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
     Run([](Lister& l) {
         const char* names[] = {"Zeta", "alpha", "ZETA", "Beta_1", "BETA", "a", "AlphaBetaGammaDeltaEpsilon"};
         for (int i = 0; i < 7; ++i) {
-            l.listing.lineNumber = 10 * (i + 1);
-            AddProcedure(l, names[i]);
+            AddProcedure(l.listing.xref, names[i], 10 * (i + 1));
         }
         OrderProcedureList(l.listing.xref);
         std::vector<std::string> listed;

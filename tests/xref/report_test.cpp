@@ -121,9 +121,9 @@ TEST_P(ProcedureSectionTest, ProceduresUnderTheFirstNumbers) {
         Line(l, "Alpha", 3);
         Line(l, "Go", 5);
         l.listing.lineNumber = 5;
-        AddProcedure(l, "Go");
+        AddProcedure(l.listing.xref, "Go", l.listing.lineNumber);
         l.listing.lineNumber = 3;
-        AddProcedure(l, "alpha");
+        AddProcedure(l.listing.xref, "alpha", l.listing.lineNumber);
         l.listing.xref.procedureCount = 3; // a forward declaration counted twice
         l.listing.lineNumber = 10;
         Report(l);
@@ -235,7 +235,7 @@ TEST_F(XrefTest, NumberColumnsFollowTheLargestLineNumber) {
             Line(*own, "x x", c.identifierLine);
             if (c.procedureLine > 0) {
                 own->listing.lineNumber = c.procedureLine;
-                AddProcedure(*own, "p");
+                AddProcedure(own->listing.xref, "p", own->listing.lineNumber);
             }
             Report(*own);
             own->listingOutput.Close();
@@ -252,7 +252,7 @@ TEST_F(XrefTest, EscStopsTheEntriesButNotTheTotals) {
     tm.Type("\x1b");
     Run([](Lister& l) {
         Line(l, "a b", 1);
-        AddProcedure(l, "a");
+        AddProcedure(l.listing.xref, "a", l.listing.lineNumber);
         l.listing.xref.procedureCount = 1;
         l.listing.lineNumber = 2;
         Report(l);

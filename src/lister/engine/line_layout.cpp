@@ -6,13 +6,13 @@
 // listing state and builds the number columns in a small buffer of its own.
 #include "lister/engine/line_layout.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
+#include "base/number_text.h"
 #include "lister/console/screen.h"
 #include "lister/engine/source_scanner.h"
-#include "lister/lister.h"
-#include "lister/xref/identifier_table.h"
 
 namespace {
 
@@ -22,22 +22,9 @@ constexpr char Tab = 9;
 // The widest text a line may have before ListNextLine pads it with one blank on each side.
 constexpr int WidestText = ShortString::kLimit - 2;
 
-// Writes value right-aligned in width columns at out; returns the characters written.
-inline int PutNumber(char* out, int32_t value, int width) {
-    char digits[12];
-    int n = 0;
-    bool negative = value < 0;
-    int64_t v = negative ? -static_cast<int64_t>(value) : value;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (negative) digits[n++] = '-';
-    int written = 0;
-    for (int pad = width - n; pad > 0; --pad) out[written++] = ' ';
-    while (n > 0) out[written++] = digits[--n];
-    return written;
-}
+// The most a printed line takes: the number columns, the text with its notes, and the
+// overstrike line after a carriage return, and the line end.
+constexpr size_t PrintedLineRoom = 32 + ShortString::kLimit + 1 + 32 + ShortString::kLimit + 2;
 
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
 // dropped first (they only stand for blank columns), so no character of the source is lost.
@@ -46,12 +33,17 @@ void PrependHeld(ShortString& held, const char* text, int count) {
     int room = ShortString::kLimit - held.Length();
     int n = 0;
     int excess = count - room;
-    for (int i = 0; i < count; ++i) {
-        if (excess > 0 && text[i] == Fill) {
-            --excess;
-            continue;
+    if (excess <= 0) {
+        std::memcpy(buffer, text, static_cast<size_t>(count));
+        n = count;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (excess > 0 && text[i] == Fill) {
+                --excess;
+                continue;
+            }
+            buffer[n++] = text[i];
         }
-        buffer[n++] = text[i];
     }
     std::memcpy(buffer + n, held.Data(), held.Length());
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
@@ -59,9 +51,7 @@ void PrependHeld(ShortString& held, const char* text, int count) {
 
 } // namespace
 
-void SetLineWidth(Lister& lister) {
-    const LoadedSettings& printer = lister.printer;
-    const ListOptions& options = lister.options;
+void SetLineWidth(ListingState& state, const LoadedSettings& printer, const ListOptions& options) {
     int width;
     if (!printer.settingsLoaded) {
         width = options.numberLines ? 68 : 79;
@@ -74,11 +64,10 @@ void SetLineWidth(Lister& lister) {
     // two more characters; very few columns still print one character a line.
     if (width > WidestText) width = WidestText;
     if (width < 1) width = 1;
-    lister.listing.lineWidth = width;
+    state.lineWidth = width;
 }
 
-void SplitLine(Lister& lister, int width) {
-    ListingState& state = lister.listing;
+void SplitLine(ListingState& state, int width) {
     ShortString& line = state.currentLine;
     // Below two columns the cut still keeps the first character, so every piece makes progress.
     if (width < 2) width = 2;
@@ -93,15 +82,14 @@ void SplitLine(Lister& lister, int width) {
     state.heldPending = true;
 }
 
-void ExpandTabs(Lister& lister) {
-    ListingState& state = lister.listing;
+void ExpandTabs(ListingState& state, uint8_t tabSize) {
     ShortString& line = state.currentLine;
     const int lineWidth = state.lineWidth;
     // A tab size of 0 works as 1. A tab wider than the whole line would be carried over
     // whole and folded back into a tab at the start of the remainder, for ever: a tab never
     // reaches past the line width.
-    int tabSize = lister.tabSize == 0 ? 1 : lister.tabSize;
-    if (tabSize > lineWidth) tabSize = lineWidth < 1 ? 1 : lineWidth;
+    int tab = tabSize == 0 ? 1 : tabSize;
+    if (tab > lineWidth) tab = lineWidth < 1 ? 1 : lineWidth;
 
     // A remainder that starts in the fill of a tab: the fill goes back to being that tab.
     if (line.Length() > 0 && line[1] == Fill) {
@@ -116,9 +104,9 @@ void ExpandTabs(Lister& lister) {
     int i = 1;
     while (i <= length) {
         if (text[i - 1] == Tab) {
-            int r = i % tabSize;
-            if (r == 0) r = tabSize;
-            int n = tabSize + 1 - r;
+            int r = i % tab;
+            if (r == 0) r = tab;
+            int n = tab + 1 - r;
             // Delete the tab and open n columns of fill in its place. The line never grows
             // past 255: the fill that would not fit is dropped (the line is carried over anyway).
             int inserted = n;
@@ -148,8 +136,7 @@ void ExpandTabs(Lister& lister) {
     }
 }
 
-void IndentRemainder(Lister& lister) {
-    ListingState& state = lister.listing;
+void IndentRemainder(ListingState& state) {
     ShortString& held = state.heldText;
     const ShortString& line = state.currentLine;
 
@@ -172,23 +159,20 @@ void IndentRemainder(Lister& lister) {
     Insert(std::string_view(spaces, static_cast<size_t>(indent)), held, 1);
 }
 
-void NulsToBlanks(Lister& lister) {
-    ShortString& line = lister.listing.currentLine;
+void NulsToBlanks(ShortString& line) {
     char* text = line.MutableData();
     for (int i = 0; i < line.Length(); ++i)
         if (text[i] == Fill) text[i] = ' ';
 }
 
-void PrintLine(Lister& lister) {
-    ListingState& state = lister.listing;
-    const ListOptions& options = lister.options;
+void PrintLine(ListingState& state, const ListOptions& options, const ScanRules& rules, platform::TextFile& out) {
     ShortString& line = state.currentLine;
 
     const int visible = line.Length();
     // ListNextLine keeps every line within 253 characters: the two blanks below must fit.
     assert(visible <= ShortString::kLimit - 2);
-    // The word scanner wants one blank on each side of the line; they are taken off again
-    // below. A plain listing does not scan, so it skips both moves.
+    // The word scanner wants one blank on each side of the line; they are left out again
+    // when the line is written. A plain listing does not scan, so it skips both.
     const bool scanning = options.markKeyWords || options.crossReference;
     if (scanning) {
         char* text = line.MutableData();
@@ -196,81 +180,87 @@ void PrintLine(Lister& lister) {
         text[0] = ' ';
         text[visible + 1] = ' ';
         line.SetLength(visible + 2);
-        ScanLine(lister);
+        ScanLine(state.scanner, rules, LineToScan{line, state.heldText, state.heldPending, state.lineNumber},
+                 options.crossReference ? &state.xref : nullptr);
     }
-
-    char prefix[32];
-    int prefixLength = 0;
-    if (options.numberLines) {
-        if (state.continuation || visible == 0) {
-            prefixLength = options.markKeyWords ? 12 : 7;
-            std::memset(prefix, ' ', static_cast<size_t>(prefixLength));
-        } else {
-            prefixLength = PutNumber(prefix, state.lineNumber, 5);
-            if (options.markKeyWords) {
-                prefix[prefixLength++] = ' ';
-                prefixLength += PutNumber(prefix + prefixLength, state.beCount, 2);
-                std::memcpy(prefix + prefixLength, "    ", 4);
-                prefixLength += 4;
-            } else {
-                prefix[prefixLength++] = ' ';
-                prefix[prefixLength++] = ' ';
-            }
-            state.continuation = false;
-        }
-    }
-
     if (options.crossReference)
-        CrossReferenceLine(lister, state.wordLine, line, state.lineNumber);
+        ShowNumberAt(30, 14, state.lineNumber);
     else
         ShowNumberAt(46, 16, state.lineNumber);
 
-    if (scanning) {
-        Delete(line, 1, 1);
-        line.SetLength(line.Length() - 1);
-    }
-
-    ShortString& overstrike = state.overstrikeLine;
-    const bool overstriking = lister.printer.noUnderline && !overstrike.Empty();
-    if (overstriking) {
-        Delete(overstrike, 1, 1);
-        if (overstrike.Length() < line.Length()) {
-            char spaces[ShortString::kLimit];
-            size_t pad = static_cast<size_t>(line.Length() - overstrike.Length());
-            std::memset(spaces, ' ', pad);
-            Insert(std::string_view(spaces, pad), overstrike, 1);
-        }
-    }
-
-    if (!state.depthMarks.Empty() || !state.includeNote.Empty()) {
-        for (int pad = state.availableWidth - visible; pad > 0; --pad) line.Append(' ');
-        line.Append(state.includeNote);
-        line.Append(state.depthMarks);
-        state.includeNote.Clear();
-        state.includeState = IncludeState::Nothing;
-    }
+    // The text as printed: without the scanner's blanks, then the notes at the right margin.
+    const char* text = line.Data() + (scanning ? 1 : 0);
+    const int textLength = scanning ? std::max(line.Length() - 2, 0) : line.Length();
+    const bool notes = !state.depthMarks.Empty() || !state.includeNote.Empty();
 
     if (!options.crossReferenceOnly) {
-        platform::TextFile& out = lister.listingOutput;
-        // The number columns, the text and the line end go out in one write.
-        char printed[sizeof prefix + ShortString::kLimit + 2];
-        std::memcpy(printed, prefix, static_cast<size_t>(prefixLength));
-        std::memcpy(printed + prefixLength, line.Data(), line.Length());
-        size_t printedLength = static_cast<size_t>(prefixLength) + line.Length();
-        if (overstriking) {
-            out.Write(std::string_view(printed, printedLength));
+        // The number columns, the text, the notes and the line end, put straight into the
+        // output's buffer.
+        char* const printed = out.ReserveWrite(PrintedLineRoom);
+        char* at = printed;
+        int prefixLength = 0;
+        if (options.numberLines) {
+            if (state.continuation || visible == 0) {
+                prefixLength = options.markKeyWords ? 12 : 7;
+                std::memset(at, ' ', static_cast<size_t>(prefixLength));
+            } else {
+                prefixLength = PutNumber(at, state.lineNumber, 5);
+                if (options.markKeyWords) {
+                    at[prefixLength++] = ' ';
+                    prefixLength += PutNumber(at + prefixLength, state.scanner.beCount, 2);
+                    std::memcpy(at + prefixLength, "    ", 4);
+                    prefixLength += 4;
+                } else {
+                    at[prefixLength++] = ' ';
+                    at[prefixLength++] = ' ';
+                }
+            }
+            at += prefixLength;
+        }
+        std::memcpy(at, text, static_cast<size_t>(textLength));
+        int written = textLength;
+        if (notes) {
+            // Blanks up to the available width, the include note, the depth marks: the text
+            // holds at most 255 characters.
+            auto put = [&](const char* bytes, int count) {
+                const int n = std::min(count, ShortString::kLimit - written);
+                if (n <= 0) return;
+                std::memcpy(at + written, bytes, static_cast<size_t>(n));
+                written += n;
+            };
+            for (int pad = state.availableWidth - visible; pad > 0 && written < ShortString::kLimit; --pad)
+                at[written++] = ' ';
+            put(state.includeNote.Data(), state.includeNote.Length());
+            put(state.depthMarks.Data(), state.depthMarks.Length());
+        }
+        at += written;
+
+        ShortString& overstrike = state.scanner.overstrikeLine;
+        if (rules.noUnderline && !overstrike.Empty()) {
+            // The underscores go over the line on a second pass after a carriage return; the
+            // number columns are passed with blanks.
+            Delete(overstrike, 1, 1);
+            if (overstrike.Length() < textLength) {
+                char spaces[ShortString::kLimit];
+                size_t pad = static_cast<size_t>(textLength - overstrike.Length());
+                std::memset(spaces, ' ', pad);
+                Insert(std::string_view(spaces, pad), overstrike, 1);
+            }
             int end = overstrike.Length();
             while (end > 0 && overstrike[end] == ' ') --end;
-            out.Write(std::string_view("\r"));
-            for (int pad = prefixLength; pad > 0; pad -= 8)
-                out.Write(std::string_view("        ", static_cast<size_t>(pad < 8 ? pad : 8)));
-            out.Write(std::string_view(overstrike.Data(), static_cast<size_t>(end)));
-            out.WriteLineEnd();
-        } else {
-            printed[printedLength++] = '\r';
-            printed[printedLength++] = '\n';
-            out.Write(std::string_view(printed, printedLength));
+            *at++ = '\r';
+            std::memset(at, ' ', static_cast<size_t>(prefixLength));
+            at += prefixLength;
+            std::memcpy(at, overstrike.Data(), static_cast<size_t>(end));
+            at += end;
         }
+        *at++ = '\r';
+        *at++ = '\n';
+        out.CommitWrite(static_cast<size_t>(at - printed));
+    }
+    if (notes) {
+        state.includeNote.Clear();
+        state.includeState = IncludeState::Nothing;
     }
 
     if (state.heldPending) {

@@ -1,17 +1,25 @@
 // Laying out one line: the width, long lines cut and carried over, tabs, number columns.
 #pragma once
 
-struct Lister;
+#include <cstdint>
 
-/// Sets the listing's line width from the options and settings; never ends the run.
-void SetLineWidth(Lister& lister);
+#include "base/short_string.h"
+#include "common/settings/printer_settings.h"
+#include "lister/engine/listing_state.h"
+#include "lister/engine/source_scanner.h"
+#include "lister/run/list_options.h"
+#include "platform/dos_files.h"
+
+/// Sets state.lineWidth from the options and settings; never ends the run.
+void SetLineWidth(ListingState& state, const LoadedSettings& printer, const ListOptions& options);
 /// Cuts the current line at width, the rest held for the next line; never ends the run.
-void SplitLine(Lister& lister, int width);
+void SplitLine(ListingState& state, int width);
 /// Expands the tabs of the current line, what passes the width held; never ends the run.
-void ExpandTabs(Lister& lister);
+void ExpandTabs(ListingState& state, uint8_t tabSize);
 /// Indents the held text under the line it came from; never ends the run.
-void IndentRemainder(Lister& lister);
-/// Turns characters 0 of the current line into blanks; never ends the run.
-void NulsToBlanks(Lister& lister);
-/// Scans, cross-references and writes the current line and moves the line count on; a failed write ends the run.
-void PrintLine(Lister& lister);
+void IndentRemainder(ListingState& state);
+/// Turns characters 0 of the line into blanks; never ends the run.
+void NulsToBlanks(ShortString& line);
+/// Scans, cross-references and writes the current line to out and moves the line count on;
+/// a failed write ends the run.
+void PrintLine(ListingState& state, const ListOptions& options, const ScanRules& rules, platform::TextFile& out);

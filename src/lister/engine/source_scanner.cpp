@@ -1,52 +1,65 @@
-// The scanner: looks at each printed line as Pascal source. Comments and strings are hidden
-// (brace and "(* *)" comments across lines; strings and "//" comments up to the end of their
-// source line, which may be several printed lines on), only identifiers and key words are kept in the word line, key words
-// are marked in the printed line and counted for the B/E column, and procedure declarations
-// are collected for the cross-reference.
+// The scanner: looks at each printed line as Pascal source, in one pass over its characters
+// and one walk over its words. Comments and strings are hidden (brace and "(* *)" comments
+// across lines; strings and "//" comments up to the end of their source line, which may be
+// several printed lines on) and only identifiers and key words are kept, upper case, in the
+// word line; then its words are taken from left to right: a key word is marked in the
+// printed line and counted for the B/E column, the name after PROCEDURE and its kin is
+// collected, and every other word is recorded for the cross-reference as it is passed.
 #include "lister/engine/source_scanner.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <string_view>
 
-#include "lister/lister.h"
-#include "lister/xref/identifier_table.h"
+#include "base/ascii.h"
 
 namespace {
 
-// KeepIdentifiers as a state machine. Between words (Start), a letter opens a word, a blank
-// stays and anything else is blanked. Inside a word, letters, digits and '_' stay. After '$'
+// Which characters the word line keeps, as a state machine. Between words (Start), a letter
+// opens a word, a blank stays and anything else is blanked. Inside a word, letters, digits and '_' stay. After '$'
 // (Hex) the digits of the number are blanked; the first letter that is no hex digit stays but
 // opens no word. '$' blanks itself and starts a hex number anywhere; a blank ends everything.
 // A step holds the next state (times eight, so it indexes the row) and whether the character
-// stays.
-enum KeepClass : uint8_t { KBlank, KDollar, KHexLetter, KOtherLetter, KDigit, KUnderline, KOther };
+// stays. The characters that may open a comment or string are a class of their own, blanked
+// like any other, so the walk stops at them to look.
+enum KeepClass : uint8_t { KBlank, KDollar, KHexLetter, KOtherLetter, KDigit, KUnderline, KOther, KOpening };
 constexpr uint8_t KeepStart = 0, KeepWord = 8, KeepHex = 16, KeepStateMask = 0x18, KeepChar = 0x80;
 constexpr std::array<uint8_t, 256> MakeKeepClasses() {
     std::array<uint8_t, 256> classes{};
     for (auto& c : classes) c = KOther;
     classes[' '] = KBlank;
     classes['$'] = KDollar;
-    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = c <= 'F' ? KHexLetter : KOtherLetter;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + 'a' - 'A'] = c <= 'F' ? KHexLetter : KOtherLetter;
     for (int c = '0'; c <= '9'; ++c) classes[c] = KDigit;
     classes['_'] = KUnderline;
+    for (const char c : {'(', '{', '\'', '/'}) classes[static_cast<uint8_t>(c)] = KOpening;
     return classes;
 }
 constexpr std::array<uint8_t, 256> KeepClasses = MakeKeepClasses();
+constexpr std::array<char, 256> MakeUpperCase() {
+    std::array<char, 256> upper{};
+    for (int c = 0; c < 256; ++c) upper[c] = AsciiUpper(static_cast<char>(c));
+    return upper;
+}
+constexpr std::array<char, 256> UpperCase = MakeUpperCase();
 constexpr uint8_t Keep(uint8_t state) { return static_cast<uint8_t>(state | KeepChar); }
 constexpr uint8_t KeepSteps[24] = {
-    // blank         '$'      A-F             G-Z              0-9             '_'             other
-    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  KeepStart,      KeepStart,      KeepStart, 0, // Start
-    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  Keep(KeepWord), Keep(KeepWord), KeepStart, 0, // Word
-    Keep(KeepStart), KeepHex, KeepHex,        Keep(KeepStart), KeepHex,        KeepStart,      KeepStart, 0, // Hex
+    // blank         '$'      A-F             G-Z              0-9             '_'         other    ( { ' /
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  KeepStart,      KeepStart,      KeepStart, KeepStart, // Start
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  Keep(KeepWord), Keep(KeepWord), KeepStart, KeepStart, // Word
+    Keep(KeepStart), KeepHex, KeepHex,        Keep(KeepStart), KeepHex,        KeepStart,      KeepStart, KeepStart, // Hex
 };
 
 // Two characters a step: each entry is the table above applied to the first character and
 // then to the second, so a pair keeps exactly what two single steps keep. The index is the
 // state (0, 64 or 128), the first character's class times eight and the second's class; an
-// entry holds the state after the pair (0, 64 or 128) and whether each character stays
-// (bit 0 the first, bit 1 the second).
-constexpr uint8_t PairStateMask = 0xC0, PairKeepFirst = 1, PairKeepSecond = 2;
+// entry holds the state after the pair (0, 64 or 128), whether each character stays (bit 0
+// the first, bit 1 the second) and whether it may open a comment (bit 2 the first, bit 3 the
+// second).
+constexpr uint8_t PairStateMask = 0xC0, PairKeepFirst = 1, PairKeepSecond = 2, PairOpensFirst = 4,
+                  PairOpensSecond = 8;
 constexpr std::array<uint8_t, 3 * 64> MakePairSteps() {
     std::array<uint8_t, 3 * 64> steps{};
     for (int state = 0; state < 3; ++state)
@@ -56,16 +69,56 @@ constexpr std::array<uint8_t, 3 * 64> MakePairSteps() {
                 const uint8_t two = KeepSteps[(one & KeepStateMask) + second];
                 steps[state * 64 + first * 8 + second] =
                     static_cast<uint8_t>((two & KeepStateMask) / 8 * 64 | ((one & KeepChar) != 0 ? PairKeepFirst : 0) |
-                                         ((two & KeepChar) != 0 ? PairKeepSecond : 0));
+                                         ((two & KeepChar) != 0 ? PairKeepSecond : 0) |
+                                         (first == KOpening ? PairOpensFirst : 0) |
+                                         (second == KOpening ? PairOpensSecond : 0));
             }
     return steps;
 }
 constexpr std::array<uint8_t, 3 * 64> PairSteps = MakePairSteps();
 
 // c when keep is 1, a blank when it is 0, chosen without a branch.
-inline char KeptOrBlank(uint8_t c, unsigned keep) {
+inline char KeptOrBlank(char c, unsigned keep) {
     const unsigned mask = 0u - keep;
     return static_cast<char>((c & mask) | (' ' & ~mask));
+}
+
+constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
+inline uint64_t Bytes8(const char* at) {
+    uint64_t x;
+    std::memcpy(&x, at, 8);
+    return x;
+}
+
+// The characters of the word line for source text outside comments and strings: upper case
+// where they stay, blank where they do not. The text starts between words; the walk stops at
+// the first character that may open a comment or string, before writing it. Returns how many
+// characters were written (count when none may open one).
+int KeepUntilOpening(const char* source, char* w, int count) {
+    // One table step for two characters, no branch to mispredict at every word's edge; an odd
+    // last character takes a single step.
+    size_t state = 0;
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const uint8_t first = static_cast<uint8_t>(source[i]);
+        const uint8_t second = static_cast<uint8_t>(source[i + 1]);
+        const uint8_t step = PairSteps[state | static_cast<size_t>(KeepClasses[first]) << 3 | KeepClasses[second]];
+        if ((step & (PairOpensFirst | PairOpensSecond)) != 0) {
+            if ((step & PairOpensFirst) != 0) return i;
+            w[i] = KeptOrBlank(UpperCase[first], step & PairKeepFirst);
+            return i + 1;
+        }
+        state = step & PairStateMask;
+        w[i] = KeptOrBlank(UpperCase[first], step & PairKeepFirst);
+        w[i + 1] = KeptOrBlank(UpperCase[second], (step & PairKeepSecond) >> 1);
+    }
+    if (i < count) {
+        const uint8_t c = static_cast<uint8_t>(source[i]);
+        if (KeepClasses[c] == KOpening) return i;
+        const uint8_t step = KeepSteps[state / 64 * 8 + KeepClasses[c]];
+        w[i] = static_cast<char>((step & KeepChar) != 0 ? UpperCase[c] : ' ');
+    }
+    return count;
 }
 
 // Position (1-based) of the closing text at or after position from; 0 when absent.
@@ -78,40 +131,51 @@ int FindClose(const char* text, int length, int from, char first, char second) {
     return 0;
 }
 
-// Eight bytes at a time: the upper-case form (a..z only; other bytes unchanged), and whether
-// any byte can open a comment or string.
-constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
-inline uint64_t UpperCased8(uint64_t x) {
-    const uint64_t seven = x & EachByte(0x7F);
-    const uint64_t atLeastA = seven + EachByte(0x80 - 'a');
-    const uint64_t aboveZ = seven + EachByte(0x80 - 'z' - 1);
-    const uint64_t lower = atLeastA & ~aboveZ & ~x & EachByte(0x80);
-    return x ^ (lower >> 2);
-}
+// The bytes of eight that are b (bit 7 of each); the lowest one found is exact.
 inline uint64_t HasByte(uint64_t x, uint8_t b) {
     const uint64_t y = x ^ EachByte(b);
     return (y - EachByte(0x01)) & ~y & EachByte(0x80);
 }
-inline bool MayOpen8(const char* at) {
-    uint64_t x;
-    std::memcpy(&x, at, 8);
-    return (HasByte(x, '(') | HasByte(x, '{') | HasByte(x, '\'') | HasByte(x, '/')) != 0;
+
+// The first position from from on (1-based) below limit whose byte is a blank, or is not one;
+// limit when there is none. The word line's padding lets eight bytes be read past limit.
+inline int FirstBlank(const char* w, int from, int limit) {
+    for (int i = from; i < limit; i += 8) {
+        const uint64_t blanks = HasByte(Bytes8(w + i - 1), ' ');
+        if (blanks != 0) return std::min(i + std::countr_zero(blanks) / 8, limit);
+    }
+    return limit;
+}
+inline int FirstNonBlank(const char* w, int from, int limit) {
+    for (int i = from; i < limit; i += 8) {
+        const uint64_t y = Bytes8(w + i - 1) ^ EachByte(' ');
+        const uint64_t others = (((y & EachByte(0x7F)) + EachByte(0x7F)) | y) & EachByte(0x80);
+        if (others != 0) return std::min(i + std::countr_zero(others) / 8, limit);
+    }
+    return limit;
 }
 
 void Blank(char* text, int first, int last) {
     if (last >= first) std::memset(text + first - 1, ' ', static_cast<size_t>(last - first + 1));
 }
 
-// Opens room of width characters at position at (1-based) of line, moving the rest right;
-// what passes 255 is cut. Returns a pointer to the room (only the part that fits is usable).
-char* OpenRoom(ShortString& line, int at, int width) {
-    const int length = line.Length();
-    const int newLength = std::min(length + width, 255);
-    char* text = line.MutableData();
+
+// The comments and strings: their opening and closing texts. A "//" comment has no closing
+// text: it ends with its source line, as a string does.
+struct CommentKind {
+    std::string_view open, close;
+};
+constexpr CommentKind CommentKinds[4] = {{"(*", "*)"}, {"{", "}"}, {"'", "'"}, {"//", ""}};
+
+// Opens room of width characters at position at (1-based) of the word line, moving the rest
+// right; what passes 255 is cut. The room is filled with blanks, as far as it fits.
+void OpenRoom(WordLine& line, int at, int width) {
+    const int newLength = std::min(line.length + width, static_cast<int>(ShortString::kLimit));
+    char* text = line.text;
     const int moved = newLength - (at - 1) - width; // characters from at on that survive
     if (moved > 0) std::memmove(text + at - 1 + width, text + at - 1, static_cast<size_t>(moved));
-    line.SetLength(newLength);
-    return text + at - 1;
+    line.length = newLength;
+    std::memset(text + at - 1, ' ', static_cast<size_t>(std::min(width, ShortString::kLimit - (at - 1))));
 }
 
 // Puts bytes at position at of line, as far as the line reaches.
@@ -137,124 +201,6 @@ void InsertCodes(ShortString& line, int mark, int n, const ShortString& start, c
     PutAt(line, mark, start);
     PutAt(line, mark + start.Length() + n, stop);
 }
-
-} // namespace
-
-void ScanLine(Lister& lister) {
-    ListingState& state = lister.listing;
-    state.overstrikeLine.Clear();
-    const int length = state.currentLine.Length();
-    state.wordLine.SetLength(length);
-    const char* s = state.currentLine.Data();
-    char* w = state.wordLine.MutableData();
-    int i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, s + i, 8);
-        x = UpperCased8(x);
-        std::memcpy(w + i, &x, 8);
-    }
-    for (; i < length; ++i) w[i] = (s[i] >= 'a' && s[i] <= 'z') ? static_cast<char>(s[i] - ('a' - 'A')) : s[i];
-    BlankComments(lister);
-    // A string or "//" comment never runs over the end of its source line. A printed line
-    // with carried-over text after it does not end the source line.
-    if (!state.heldPending && !state.openCommentOpen.Empty() &&
-        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
-        state.openCommentOpen.Clear();
-        state.openCommentClose.Clear();
-    }
-    KeepIdentifiers(lister);
-    MarkKeyWords(lister);
-}
-
-void BlankComments(Lister& lister) {
-    ListingState& state = lister.listing;
-    char* w = state.wordLine.MutableData();
-    const int length = state.wordLine.Length();
-    int from = 1;
-
-    if (!state.openCommentOpen.Empty()) {
-        const ShortString& close = state.openCommentClose;
-        if (close.Empty()) { // a "//" comment: the whole piece
-            Blank(w, 1, length);
-            return;
-        }
-        const int k = FindClose(w, length, 1, static_cast<char>(close[1]),
-                                close.Length() > 1 ? static_cast<char>(close[2]) : 0);
-        if (k == 0) {
-            Blank(w, 1, length);
-            return;
-        }
-        const int last = k + close.Length() - 1;
-        Blank(w, 1, last);
-        state.openCommentOpen.Clear();
-        state.openCommentClose.Clear();
-        from = last + 1;
-    }
-
-    // What is blanked holds no opening text, so one pass from left to right finds every
-    // comment in the order of its opening. An opening in the last column still opens its
-    // comment (it runs on to the next line).
-    for (;;) {
-        int start = 0;
-        int entry = -1;
-        for (int i = from; i <= length && entry < 0; ++i) {
-            // Stretches of eight without an opening character are passed at once.
-            while (i + 7 <= length && !MayOpen8(w + i - 1)) i += 8;
-            if (i > length) break;
-            const char c = w[i - 1];
-            if (c == '(' && i < length && w[i] == '*') entry = 0;
-            else if (c == '{') entry = 1;
-            else if (c == '\'') entry = 2;
-            else if (c == '/' && i < length && w[i] == '/') entry = 3;
-            if (entry >= 0) start = i;
-        }
-        if (entry < 0) return;
-        const ShortString& close = state.commentClose[entry];
-        if (close.Empty()) {
-            Blank(w, start, length);
-            state.openCommentOpen = state.commentOpen[entry];
-            state.openCommentClose.Clear();
-            return;
-        }
-        const int k = FindClose(w, length, start + 1, static_cast<char>(close[1]),
-                                close.Length() > 1 ? static_cast<char>(close[2]) : 0);
-        if (k == 0) {
-            Blank(w, start, length);
-            state.openCommentOpen = state.commentOpen[entry];
-            state.openCommentClose = close;
-            return;
-        }
-        const int last = k + close.Length() - 1;
-        Blank(w, start, last);
-        from = last + 1;
-    }
-}
-
-void KeepIdentifiers(Lister& lister) {
-    ShortString& line = lister.listing.wordLine;
-    char* w = line.MutableData();
-    const int length = line.Length();
-    // One table step for two characters, no branch to mispredict at every word's edge; an odd
-    // last character takes a single step.
-    size_t state = 0;
-    int i = 0;
-    for (; i + 2 <= length; i += 2) {
-        const uint8_t first = static_cast<uint8_t>(w[i]);
-        const uint8_t second = static_cast<uint8_t>(w[i + 1]);
-        const uint8_t step = PairSteps[state | static_cast<size_t>(KeepClasses[first]) << 3 | KeepClasses[second]];
-        state = step & PairStateMask;
-        w[i] = KeptOrBlank(first, step & PairKeepFirst);
-        w[i + 1] = KeptOrBlank(second, (step & PairKeepSecond) >> 1);
-    }
-    if (i < length) {
-        const uint8_t c = static_cast<uint8_t>(w[i]);
-        const uint8_t step = KeepSteps[state / 64 * 8 + KeepClasses[c]];
-        w[i] = static_cast<char>((step & KeepChar) != 0 ? c : ' ');
-    }
-}
-
-namespace {
 
 bool IsBlankColumn(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
@@ -288,9 +234,9 @@ bool WordAt(const ShortString& line, int i, std::string_view word) {
 // ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);"). An
 // external class ("class external 'package' name 'X'") is judged by what follows its name. A printed
 // line with carried-over text after it does not end the source line: the look goes on there.
-bool BodyFollows(const ListingState& state, int after) {
-    ShortString line = Copy(state.currentLine, after, ShortString::kLimit);
-    if (state.heldPending) line += state.heldText;
+bool BodyFollows(const LineToScan& scanned, int after) {
+    ShortString line = Copy(scanned.text, after, ShortString::kLimit);
+    if (scanned.goesOn) line += scanned.carriedOver;
     const int length = line.Length();
     auto skipBlanks = [&](int i) {
         while (i <= length && IsBlankColumn(static_cast<char>(line[i]))) ++i;
@@ -332,8 +278,8 @@ struct BlockContext {
 };
 
 // Whether the key word starting at start follows "=", with at most PACKED between.
-bool FollowsEquals(const ListingState& state, const BlockContext& context, int start) {
-    switch (WhatStandsBefore(state.currentLine, context.lastEnd, start)) {
+bool FollowsEquals(const ScannerState& state, const LineToScan& scanned, const BlockContext& context, int start) {
+    switch (WhatStandsBefore(scanned.text, context.lastEnd, start)) {
     case Before::Equals:
         return true;
     case Before::Other:
@@ -344,34 +290,46 @@ bool FollowsEquals(const ListingState& state, const BlockContext& context, int s
     return context.anyKeyWord ? context.lastWasPackedAfterEquals : state.typeBodyMayFollow;
 }
 
-void CountBlocks(ListingState& state, BlockContext& context, std::string_view w, int start, int after) {
+void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& context, KeyWordKind kind, int start,
+                 int after) {
     bool packedAfterEquals = false;
-    if (w == "BEGIN" || w == "REPEAT" || w == "CASE" || w == "TRY" || w == "ASM") {
+    switch (kind) {
+    case KeyWordKind::OpensBlock:
         ++state.beCount;
-    } else if (w == "RECORD") {
+        break;
+    case KeyWordKind::Record:
         // Past 20 open records the count still rises, but the record is not stacked.
         if (state.recordDepth < RecordStackSize) {
             state.recordStack[state.recordDepth] = state.beCount;
             ++state.recordDepth;
         }
         ++state.beCount;
-    } else if (w == "END") {
+        break;
+    case KeyWordKind::End:
         if (state.recordDepth > 0) {
             // The END of a record also closes the CASE of its variant part.
             --state.recordDepth;
             state.beCount = state.recordStack[state.recordDepth];
         } else {
-            const ShortString& line = state.currentLine;
+            const ShortString& line = scanned.text;
             if (after > line.Length() || line[after] != '.') --state.beCount;
         }
-    } else if (w == "UNTIL") {
+        break;
+    case KeyWordKind::Until:
         --state.beCount;
-    } else if (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE" || w == "OBJCCLASS" ||
-               w == "OBJCPROTOCOL" || w == "OBJCCATEGORY") {
+        break;
+    case KeyWordKind::TypeBody:
         // A type body, closed by its END; the unit's INTERFACE and "class procedure" open none.
-        if (FollowsEquals(state, context, start) && BodyFollows(state, after)) ++state.beCount;
-    } else if (w == "PACKED") {
-        packedAfterEquals = FollowsEquals(state, context, start);
+        if (FollowsEquals(state, scanned, context, start) && BodyFollows(scanned, after)) ++state.beCount;
+        break;
+    case KeyWordKind::Packed:
+        packedAfterEquals = FollowsEquals(state, scanned, context, start);
+        break;
+    case KeyWordKind::Plain:
+    case KeyWordKind::Unit:
+    case KeyWordKind::Implementation:
+    case KeyWordKind::Procedure:
+        break;
     }
     context.lastEnd = after;
     context.lastWasPackedAfterEquals = packedAfterEquals;
@@ -379,8 +337,8 @@ void CountBlocks(ListingState& state, BlockContext& context, std::string_view w,
 }
 
 // After the last key word of the line: whether a type body may start the next one.
-void EndBlockContext(ListingState& state, const BlockContext& context) {
-    switch (WhatStandsBefore(state.currentLine, context.lastEnd, state.currentLine.Length() + 1)) {
+void EndBlockContext(ScannerState& state, const ShortString& line, const BlockContext& context) {
+    switch (WhatStandsBefore(line, context.lastEnd, line.Length() + 1)) {
     case Before::Equals:
         state.typeBodyMayFollow = true;
         break;
@@ -393,84 +351,260 @@ void EndBlockContext(ListingState& state, const BlockContext& context) {
     }
 }
 
-} // namespace
 
-int FindKeyWordTakingProcedureName(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                                   int& scanPosition, int& wordStart) {
-    ListingState& state = lister.listing;
-    if (state.procedureNameNext) {
-        const int length = wordLine.Length();
-        int p = scanPosition + 1;
-        while (p <= length && wordLine[p] == ' ') ++p;
-        if (p > length) {
-            scanPosition = p;
-            return 0;
-        }
-        // A procedural type's word is taken as any other; a heading's name is collected.
-        if (!ProcedureTypeAhead(lister, currentLine, scanPosition + 1, p)) {
-            const ShortString name = ProcedureNameAt(wordLine, currentLine, p);
-            state.procedureNameNext = false;
-            AddProcedure(lister, name);
-            scanPosition = p;
-            if (p >= length) return 0;
-        }
-    }
-    return FindNextKeyWord(lister.keyWords, wordLine, scanPosition, wordStart);
+bool IsIdentifierCharacter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-void MarkKeyWords(Lister& lister) {
-    ListingState& state = lister.listing;
-    const ListOptions& options = lister.options;
-    const bool noUnderline = lister.printer.noUnderline;
-    const int codes = lister.markStart.Length() + lister.markStop.Length();
+// The first character of line from position from on that is not a blank (0 when none).
+uint8_t FirstNonBlankOf(const ShortString& line, int from, int to) {
+    for (int i = from; i <= to && i <= line.Length(); ++i)
+        if (line[i] != ' ' && line[i] != '\t') return line[i];
+    return 0;
+}
 
-    BlockContext blocks;
-    int mark = 1;
+// Whether line holds the word OF at position at (any case), not as the start of a longer word.
+bool OfAt(const ShortString& line, int at) {
+    if (at + 1 > line.Length()) return false;
+    if ((line[at] | 0x20) != 'o' || (line[at + 1] | 0x20) != 'f') return false;
+    return at + 2 > line.Length() || !IsIdentifierCharacter(line[at + 2]);
+}
+
+// PROCEDURE, FUNCTION, CONSTRUCTOR or DESTRUCTOR met where procedures are collected; after is
+// the position in the line just past the word. A heading is counted and its name awaited; a
+// procedural type (the word followed by "(", ";", ":" or OF) is neither; at the end of the
+// line the next line decides.
+void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const ShortString& line, int after) {
+    int i = after;
+    while (i <= line.Length() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i > line.Length()) {
+        state.headingUndecided = true;
+        state.procedureNameNext = true;
+        return;
+    }
+    const uint8_t c = line[i];
+    if (c == '(' || c == ';' || c == ':' || OfAt(line, i)) return;
+    ++xref.procedureCount;
+    state.procedureNameNext = true;
+}
+
+// With a name awaited after PROCEDURE and its kin that ended a line: the word at p on this
+// line decides. When what stands before it (from position from on) starts with "(", ";" or
+// ":", or the word is OF, the PROCEDURE was a procedural type: nothing is collected and the
+// word is taken as any other. Otherwise the heading is counted now.
+[[gnu::noinline]] bool ProcedureTypeAhead(ScannerState& state, CrossReferenceStore& xref, const ShortString& line,
+                                          int from, int p) {
+    if (!state.headingUndecided) return false;
+    state.headingUndecided = false;
+    const uint8_t c = FirstNonBlankOf(line, from, p - 1);
+    if (c == '(' || c == ';' || c == ':' || (c == 0 && OfAt(line, p))) {
+        state.procedureNameNext = false;
+        return true;
+    }
+    ++xref.procedureCount;
+    return false;
+}
+
+// The name that starts at position p of the word line, spelled as in the printed line, the
+// parts of a qualified name (TList.Add) joined by their dots; p is left just after it.
+[[gnu::noinline]] ShortString ProcedureNameAt(const WordLine& words, const ShortString& line, int& p) {
+    const int length = words.length;
+    const char* w = words.text; // w[p - 1] is position p
+    ShortString name;
     for (;;) {
-        int scan = mark;
-        int start = mark;
-        const int n = FindKeyWordTakingProcedureName(lister, state.wordLine, state.currentLine, scan, start);
-        if (n == 0) break;
-        mark = start;
-        // The key word, kept before the word line is blanked and moved below.
-        char text[NameLength];
-        std::memcpy(text, state.wordLine.Data() + mark - 1, static_cast<size_t>(n));
-        const std::string_view word(text, static_cast<size_t>(n));
+        while (p <= length && w[p - 1] != ' ') {
+            name.Append(p <= line.Length() ? static_cast<char>(line[p]) : w[p - 1]);
+            ++p;
+        }
+        if (p >= length || p > line.Length() || line[p] != '.' || w[p] == ' ') break;
+        name.Append('.');
+        ++p;
+    }
+    return name;
+}
 
-        if (!noUnderline) {
-            InsertCodes(state.currentLine, mark, n, lister.markStart, lister.markStop);
-        } else if (options.markKeyWords) {
-            while (state.overstrikeLine.Length() < std::min(mark - 1, 255)) state.overstrikeLine.Append(' ');
-            for (int i = 0; i < n; ++i) state.overstrikeLine.Append('_');
+// One identifier of n characters at position p of the word line, with its name as written
+// at the same place of the printed line. The word line's padding makes its head readable.
+inline void RecordWord(CrossReferenceStore& xref, const WordLine& words, const ShortString& line, int p, int n,
+                       int32_t lineNumber) {
+    const int taken = n < NameLength ? n : NameLength;
+    const char* key = words.text + p - 1;
+    const char* name = p - 1 + taken <= line.Length() ? line.Data() + p - 1 : key;
+    RecordOccurrence(xref, key, name, taken, lineNumber);
+}
+
+// Every word of the word line from position from to before position to.
+void RecordWords(CrossReferenceStore& xref, const WordLine& words, const ShortString& line, int from, int to,
+                 int32_t lineNumber) {
+    int p = from;
+    while (p < to) {
+        if (words.text[p - 1] == ' ') {
+            ++p;
+            continue;
+        }
+        const int start = p;
+        while (p <= words.length && words.text[p - 1] != ' ') ++p;
+        RecordWord(xref, words, line, start, p - start, lineNumber);
+    }
+}
+
+// The word line of the printed line: comments and strings blanked (the one left open carried
+// to the next line), the rest kept as identifiers, upper case.
+void MakeWordLine(ScannerState& state, const ShortString& line, bool goesOn) {
+    const char* s = line.Data();
+    const int length = line.Length();
+    WordLine& words = state.wordLine;
+    words.length = length;
+    char* w = words.text;
+    int from = 1;
+    bool finished = false;
+
+    if (!state.openCommentOpen.Empty()) {
+        const ShortString& close = state.openCommentClose;
+        const int k = close.Empty() ? 0 // a "//" comment: the whole piece
+                                    : FindClose(s, length, 1, static_cast<char>(close[1]),
+                                                close.Length() > 1 ? static_cast<char>(close[2]) : 0);
+        if (k == 0) {
+            Blank(w, 1, length);
+            finished = true;
+        } else {
+            const int last = k + close.Length() - 1;
+            Blank(w, 1, last);
+            state.openCommentOpen.Clear();
+            state.openCommentClose.Clear();
+            from = last + 1;
+        }
+    }
+
+    // What is blanked holds no opening text, so one pass from left to right finds every
+    // comment in the order of its opening. An opening in the last column still opens its
+    // comment (it runs on to the next line). The text between comments starts between words.
+    while (!finished) {
+        int start = 0;
+        int entry = -1;
+        for (int i = from; i <= length;) {
+            const int at = i + KeepUntilOpening(s + i - 1, w + i - 1, length - i + 1);
+            if (at > length) break;
+            const char c = s[at - 1];
+            if (c == '(' && at < length && s[at] == '*') entry = 0;
+            else if (c == '{') entry = 1;
+            else if (c == '\'') entry = 2;
+            else if (c == '/' && at < length && s[at] == '/') entry = 3;
+            if (entry >= 0) {
+                start = at;
+                break;
+            }
+            w[at - 1] = ' '; // no opening after all: blanked as any other sign
+            i = at + 1;
+        }
+        if (entry < 0) break;
+        const CommentKind& kind = CommentKinds[entry];
+        const std::string_view close = kind.close;
+        const int k = close.empty() ? 0 : FindClose(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
+        if (k == 0) {
+            Blank(w, start, length);
+            state.openCommentOpen = kind.open;
+            state.openCommentClose = close;
+            break;
+        }
+        const int last = k + static_cast<int>(close.size()) - 1;
+        Blank(w, start, last);
+        from = last + 1;
+    }
+
+    // A string or "//" comment never runs over the end of its source line. A printed line
+    // with carried-over text after it does not end the source line.
+    if (!goesOn && !state.openCommentOpen.Empty() &&
+        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
+        state.openCommentOpen.Clear();
+        state.openCommentClose.Clear();
+    }
+}
+
+} // namespace
+
+void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, CrossReferenceStore* xref) {
+    ShortString& line = scanned.text;
+    state.overstrikeLine.Clear();
+    MakeWordLine(state, line, scanned.goesOn);
+
+    // The words from left to right. The word line and the printed line stay aligned: the
+    // codes put in around a key word open room of blanks in the word line too.
+    const KeyWordTable& table = rules.keyWords;
+    WordLine& words = state.wordLine;
+    char* w = words.text;
+    const int codes = rules.markStart.Length() + rules.markStop.Length();
+    const int32_t lineNumber = scanned.lineNumber;
+    const int32_t occurrencesBefore = xref != nullptr ? xref->occurrenceCount : 0;
+    BlockContext blocks;
+    int p = 1; // the words after position p are still to be taken
+    for (;;) {
+        const int length = words.length;
+        const int start = FirstNonBlank(w, p + 1, length + 1);
+        if (start > length) break;
+
+        // The word after PROCEDURE and its kin is the name; after a procedural type it is
+        // taken as any other word.
+        if (state.procedureNameNext && xref != nullptr && !ProcedureTypeAhead(state, *xref, line, p + 1, start)) {
+            int end = start;
+            const ShortString name = ProcedureNameAt(words, line, end);
+            state.procedureNameNext = false;
+            AddProcedure(*xref, name, lineNumber);
+            RecordWords(*xref, words, line, start, end, lineNumber);
+            p = end;
+            if (p >= length) break;
+            continue;
+        }
+
+        const int end = FirstBlank(w, start, length + 1);
+        const int n = end - start;
+        const uint8_t first = static_cast<uint8_t>(w[start - 1]);
+        // A word in the last column, or longer than every key word (at most 20 characters), is none.
+        const KeyWordNode* keyWord = start < length && n <= table.longestKeyWord && first >= 'A' && first <= 'Z' &&
+                                             table.heads[first - 'A'] != nullptr
+                                         ? FindKeyWord(table, w + start - 1, n)
+                                         : nullptr;
+        if (keyWord == nullptr) {
+            if (xref != nullptr) RecordWord(*xref, words, line, start, n, lineNumber);
+            p = end;
+            if (p >= length) break;
+            continue;
+        }
+
+        const int mark = start;
+        const KeyWordKind kind = keyWord->kind;
+
+        if (!rules.noUnderline) {
+            InsertCodes(line, mark, n, rules.markStart, rules.markStop);
+        } else if (rules.markKeyWords) {
+            ShortString& overstrike = state.overstrikeLine;
+            while (overstrike.Length() < std::min(mark - 1, 255)) overstrike.Append(' ');
+            for (int i = 0; i < n; ++i) overstrike.Append('_');
         }
 
         // Key words never reach the cross-reference.
-        char* w = state.wordLine.MutableData();
-        Blank(w, mark, std::min(mark + n - 1, static_cast<int>(state.wordLine.Length())));
+        Blank(w, mark, std::min(mark + n - 1, words.length));
 
-        if (options.crossReference) {
-            if (word == "UNIT") {
+        if (xref != nullptr) {
+            if (kind == KeyWordKind::Unit) {
                 state.collectProcedures = false;
-            } else if (word == "IMPLEMENTATION") {
+            } else if (kind == KeyWordKind::Implementation) {
                 state.collectProcedures = true;
-            } else if (state.collectProcedures && IsProcedureWord(word)) {
-                ProcedureWord(lister, state.currentLine, mark + n + codes);
+            } else if (state.collectProcedures && kind == KeyWordKind::Procedure) {
+                ProcedureWord(state, *xref, line, mark + n + codes);
             }
         }
 
-        // The word line stays aligned with the printed line and its codes.
-        if (codes > 0 && mark <= state.wordLine.Length()) {
-            const int room = std::min(codes, 255 - (mark - 1));
-            std::memset(OpenRoom(state.wordLine, mark, codes), ' ', static_cast<size_t>(room));
-        }
-        mark += n + codes;
+        if (codes > 0 && mark <= words.length) OpenRoom(words, mark, codes);
+        p = mark + n + codes;
 
-        if (options.numberLines) CountBlocks(state, blocks, word, start, mark);
+        if (rules.numberLines) CountBlocks(state, scanned, blocks, kind, start, p);
     }
-    if (options.numberLines) EndBlockContext(state, blocks);
+    if (rules.numberLines) EndBlockContext(state, line, blocks);
+    if (xref != nullptr && xref->occurrenceCount != occurrencesBefore) xref->largestLineNumber = lineNumber;
 
-    if (noUnderline && !state.overstrikeLine.Empty())
-        while (state.overstrikeLine.Length() < state.currentLine.Length() - 1 &&
-               state.overstrikeLine.Length() < state.overstrikeLine.Maximum())
-            state.overstrikeLine.Append(' ');
+    ShortString& overstrike = state.overstrikeLine;
+    if (rules.noUnderline && !overstrike.Empty())
+        while (overstrike.Length() < line.Length() - 1 && overstrike.Length() < overstrike.Maximum())
+            overstrike.Append(' ');
 }

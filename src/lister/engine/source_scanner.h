@@ -1,21 +1,35 @@
-// The scanner: comments and strings hidden, identifiers kept, key words marked and counted.
+// The scanner: comments and strings hidden, identifiers kept, key words marked and counted,
+// procedure headings collected and identifiers recorded for the cross-reference, in one pass
+// over each printed line's characters and one walk over its words.
 #pragma once
 
+#include <cstdint>
+
 #include "base/short_string.h"
+#include "lister/engine/scanner_state.h"
+#include "lister/setup/key_word_table.h"
+#include "lister/xref/identifier_table.h"
 
-struct Lister;
+// What the scanner reads besides its own state: the key words, the codes that mark them,
+// and what the options ask of it.
+struct ScanRules {
+    const KeyWordTable& keyWords;
+    const ShortString& markStart;
+    const ShortString& markStop;
+    bool markKeyWords = false; // the overstrike line, for a printer without underline codes
+    bool noUnderline = true;   // no underline codes: key words are underscored on a second pass
+    bool numberLines = false;  // the B/E count
+};
 
-/// Makes the word line (comments, strings blanked), marks key words, counts blocks; never ends the run.
-void ScanLine(Lister& lister);
-/// Blanks the comments and strings of the word line, the open one carried to the next line; never ends the run.
-void BlankComments(Lister& lister);
-/// Blanks all but the identifiers of the word line; never ends the run.
-void KeepIdentifiers(Lister& lister);
-/// Marks the key words in the line, blanks them in the word line, collects procedures; never ends the run.
-void MarkKeyWords(Lister& lister);
-// The next key word of the word line after scanPosition, as FindNextKeyWord finds it; when a
-// name is awaited after PROCEDURE and its kin, the first word is that name: collected with
-// AddProcedure, or, after a procedural type, taken as any other word.
-/// Adds a procedure and changes the awaited-name state; never ends the run.
-int FindKeyWordTakingProcedureName(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
-                                   int& scanPosition, int& wordStart);
+// One printed line as the scanner gets it.
+struct LineToScan {
+    ShortString& text;               // a blank on each side; the marking codes are put in
+    const ShortString& carriedOver;  // the rest of its source line, when goesOn
+    bool goesOn = false;             // the source line goes on in the next printed line
+    int32_t lineNumber = 0;
+};
+
+/// Makes the word line, marks the key words in line.text (codes or the overstrike line),
+/// counts blocks, and with a store collects procedures and records every identifier; the
+/// heap running out ends the run.
+void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan line, CrossReferenceStore* xref);

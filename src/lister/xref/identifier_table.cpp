@@ -7,13 +7,13 @@
 #include <cstring>
 #include <new>
 
-#include "lister/console/screen.h"
-#include "lister/lister.h"
+#include "base/ascii.h"
 
-void OccurrencePool::NewBlock() {
+
+void OccurrencePool::NewBlock(HeapCharge charge) {
     // The last pool block the 32-bit index can name.
     if (blocks_.size() == (size_t{1} << (32 - BlockShift))) throw std::bad_alloc();
-    platform::TakeHeap(sizeof(OccurrenceBlock) << BlockShift);
+    if (charge != nullptr) charge(sizeof(OccurrenceBlock) << BlockShift);
     blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }
@@ -91,10 +91,9 @@ void GrowKnownKeys(CrossReferenceStore& store) {
 
 // A new key: its slot by the start and step rules while a slot is free, after the slots once
 // they are all taken, and its place in the index.
-IdentifierEntry* NewEntry(Lister& lister, const KeyWords& key, const char* keyText, const char* name,
+IdentifierEntry* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText, const char* name,
                           size_t known) {
-    CrossReferenceStore& store = lister.listing.xref;
-    IdentifierEntry* entry = store.entryPool.Make();
+    IdentifierEntry* entry = store.entryPool.Make(store.chargeHeap);
     StoreKey(entry->key, key, keyText);
     if (store.identifierCount < IdentifierSlots) {
         const int step = ProbeStep(entry->key.View());
@@ -111,34 +110,12 @@ IdentifierEntry* NewEntry(Lister& lister, const KeyWords& key, const char* keyTe
     }
     entry->name.Assign(std::string_view(name, entry->key.length));
     entry->occurrences = 0;
+    entry->newestCount = 0;
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
     store.knownPlaces[known] = entry;
     if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) GrowKnownKeys(store);
     return entry;
-}
-
-// One occurrence of the key (1..63 characters, upper case, at least 20 bytes readable) with
-// its name as written.
-void RecordOccurrence(Lister& lister, const char* key, const char* name, int length, int32_t lineNumber) {
-    CrossReferenceStore& store = lister.listing.xref;
-    ++store.occurrenceCount;
-    const KeyWords probe = MakeKeyWords(key, length);
-    const uint64_t tail = length > HeadLength ? TailHash(key, length) : 0;
-
-    IdentifierEntry** places = store.knownPlaces;
-    const size_t mask = store.knownMask;
-    size_t known = KnownKeyStart(probe, tail, store.knownShift);
-    IdentifierEntry* entry;
-    while ((entry = places[known]) != nullptr && !SameKey(entry->key, probe, key, length))
-        known = (known + 1) & mask;
-    if (entry == nullptr) entry = NewEntry(lister, probe, key, name, known);
-
-    OccurrencePool& pool = store.occurrencePool;
-    if (entry->occurrences == 0 || pool[entry->occurrences].count == LinesPerBlock)
-        entry->occurrences = pool.Make(entry->occurrences);
-    OccurrenceBlock& block = pool[entry->occurrences];
-    block.lineNumbers[block.count++] = lineNumber;
 }
 
 uint32_t KeyHash(const ShortString& key) {
@@ -165,50 +142,41 @@ void GrowKeys(std::vector<ProcedureEntry*>& keys) {
         if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
 }
 
-bool IsIdentifierCharacter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The first character of line from position from on that is not a blank (0 when none).
-uint8_t FirstNonBlank(const ShortString& line, int from, int to) {
-    for (int i = from; i <= to && i <= line.Length(); ++i)
-        if (line[i] != ' ' && line[i] != '\t') return line[i];
-    return 0;
-}
-
-// Whether line holds the word OF at position at (any case), not as the start of a longer word.
-bool OfAt(const ShortString& line, int at) {
-    if (at + 1 > line.Length()) return false;
-    if ((line[at] | 0x20) != 'o' || (line[at + 1] | 0x20) != 'f') return false;
-    return at + 2 > line.Length() || !IsIdentifierCharacter(line[at + 2]);
-}
-
-// What follows PROCEDURE and its kin, from position from on: a procedural type, a heading, or
-// nothing yet (the rest of the line is blank).
-enum class AfterProcedureWord { Type, Heading, LineEnd };
-AfterProcedureWord Classify(const ShortString& line, int from) {
-    int i = from;
-    while (i <= line.Length() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i > line.Length()) return AfterProcedureWord::LineEnd;
-    const uint8_t c = line[i];
-    if (c == '(' || c == ';' || c == ':' || OfAt(line, i)) return AfterProcedureWord::Type;
-    return AfterProcedureWord::Heading;
-}
-
 } // namespace
 
-void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber) {
+    ++store.occurrenceCount;
+    const KeyWords probe = MakeKeyWords(key, length);
+    const uint64_t tail = length > HeadLength ? TailHash(key, length) : 0;
+
+    IdentifierEntry** places = store.knownPlaces;
+    const size_t mask = store.knownMask;
+    size_t known = KnownKeyStart(probe, tail, store.knownShift);
+    IdentifierEntry* entry;
+    while ((entry = places[known]) != nullptr && !SameKey(entry->key, probe, key, length))
+        known = (known + 1) & mask;
+    if (entry == nullptr) entry = NewEntry(store, probe, key, name, known);
+
+    OccurrencePool& pool = store.occurrencePool;
+    if (entry->occurrences == 0 || entry->newestCount == LinesPerBlock) {
+        entry->occurrences = pool.Make(entry->occurrences, store.chargeHeap);
+        entry->newestCount = 0;
+    }
+    OccurrenceBlock& block = pool[entry->occurrences];
+    block.lineNumbers[entry->newestCount] = lineNumber;
+    block.count = ++entry->newestCount;
+}
+
+void CrossReferenceLine(CrossReferenceStore& store, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber) {
-    ShowNumberAt(30, 14, lineNumber);
-    CrossReferenceStore& store = lister.listing.xref;
     const int32_t before = store.occurrenceCount;
     const int length = wordLine.Length();
     const char* w = wordLine.Data();
     const char* s = currentLine.Data();
     const int sourceLength = currentLine.Length();
-    // The key's head is read 20 bytes at a time; a word nearer than that to the end of the
-    // word line is copied here first, so nothing past the line's length is read.
-    char near[NameLength + HeadLength] = {};
+    // The key's head is read 20 bytes at a time; each word is copied here first, so nothing
+    // past the line's length is read.
+    char key[NameLength + HeadLength] = {};
     int i = 0;
     while (i < length) {
         if (w[i] == ' ') {
@@ -218,20 +186,16 @@ void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const Short
         const int start = i;
         while (i < length && w[i] != ' ') ++i;
         const int taken = i - start < NameLength ? i - start : NameLength;
-        const char* key = w + start;
-        if (start + HeadLength > length) {
-            std::memcpy(near, key, static_cast<size_t>(taken));
-            key = near;
-        }
+        std::memcpy(key, w + start, static_cast<size_t>(taken));
         // The two lines are kept aligned; should the source line be shorter, the name is
         // made up from the key rather than read past its end.
         const char* name = start + taken <= sourceLength ? s + start : key;
-        RecordOccurrence(lister, key, name, taken, lineNumber);
+        RecordOccurrence(store, key, name, taken, lineNumber);
     }
     if (store.occurrenceCount != before) store.largestLineNumber = lineNumber;
 }
 
-void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber) {
+void AddOccurrence(CrossReferenceStore& store, const ShortString& key, const ShortString& name, int32_t lineNumber) {
     if (key.Empty()) return; // a word line never holds an empty word
     const int length = key.Length() < NameLength ? key.Length() : NameLength;
     char keyText[NameLength + HeadLength] = {};
@@ -240,45 +204,27 @@ void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& na
         keyText[i] = key.Data()[i];
         written[i] = i < name.Length() ? name.Data()[i] : key.Data()[i];
     }
-    RecordOccurrence(lister, keyText, written, length, lineNumber);
-    lister.listing.xref.largestLineNumber = lineNumber;
+    RecordOccurrence(store, keyText, written, length, lineNumber);
+    store.largestLineNumber = lineNumber;
 }
 
-void AddProcedure(Lister& lister, const ShortString& name) {
+void AddProcedure(CrossReferenceStore& store, const ShortString& name, int32_t lineNumber) {
     if (name.Empty()) return;
-    CrossReferenceStore& store = lister.listing.xref;
     ShortString key(name);
-    for (int i = 1; i <= key.Length(); ++i)
-        if (key[i] >= 'a' && key[i] <= 'z') key.Set(i, static_cast<uint8_t>(key[i] - 32));
+    for (int i = 1; i <= key.Length(); ++i) key.At(i) = AsciiUpper(key.At(i));
 
     if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store.procedureKeys);
     ProcedureEntry*& place = KeyPlace(store.procedureKeys, key);
     if (place != nullptr) return; // listed already: the first declaration keeps its line
 
-    ProcedureEntry* entry = store.procedurePool.Make();
+    ProcedureEntry* entry = store.procedurePool.Make(store.chargeHeap);
     entry->name = name;
     entry->key = key;
-    entry->lineNumber = lister.listing.lineNumber;
+    entry->lineNumber = lineNumber;
     entry->next = nullptr;
     place = entry;
     store.procedureOrder.push_back(entry);
     store.largestLineNumber = std::max(store.largestLineNumber, entry->lineNumber);
-}
-
-void ProcedureWord(Lister& lister, const ShortString& currentLine, int after) {
-    ListingState& state = lister.listing;
-    switch (Classify(currentLine, after)) {
-    case AfterProcedureWord::Type:
-        return;
-    case AfterProcedureWord::Heading:
-        ++state.xref.procedureCount;
-        state.procedureNameNext = true;
-        return;
-    case AfterProcedureWord::LineEnd:
-        state.xref.headingUndecided = true;
-        state.procedureNameNext = true;
-        return;
-    }
 }
 
 void OrderProcedureList(CrossReferenceStore& store) {
@@ -291,37 +237,4 @@ void OrderProcedureList(CrossReferenceStore& store) {
         head = sorted[i];
     }
     store.procedureList = head;
-}
-
-// With a name awaited after PROCEDURE and its kin that ended a line: the word at p on this
-// line decides. When what stands before it (from position from on) starts with "(", ";" or
-// ":", or the word is OF, the PROCEDURE was a procedural type: nothing is collected and the
-// word is taken as any other. Otherwise the heading is counted now.
-[[gnu::noinline]] bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p) {
-    ListingState& state = lister.listing;
-    if (!state.xref.headingUndecided) return false;
-    state.xref.headingUndecided = false;
-    const uint8_t c = FirstNonBlank(currentLine, from, p - 1);
-    if (c == '(' || c == ';' || c == ':' || (c == 0 && OfAt(currentLine, p))) {
-        state.procedureNameNext = false;
-        return true;
-    }
-    ++state.xref.procedureCount;
-    return false;
-}
-
-[[gnu::noinline]] ShortString ProcedureNameAt(const ShortString& wordLine, const ShortString& currentLine, int& p) {
-    const int length = wordLine.Length();
-    const char* w = wordLine.Data() - 1; // 1-based below
-    ShortString name;
-    for (;;) {
-        while (p <= length && w[p] != ' ') {
-            name.Append(p <= currentLine.Length() ? static_cast<char>(currentLine[p]) : w[p]);
-            ++p;
-        }
-        if (p >= length || p > currentLine.Length() || currentLine[p] != '.' || w[p + 1] == ' ') break;
-        name.Append('.');
-        ++p;
-    }
-    return name;
 }

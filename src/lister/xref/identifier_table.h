@@ -6,11 +6,10 @@
 // and nothing is freed before the run ends. A pool that cannot get another block throws
 // std::bad_alloc, which ListerMain turns into the end of a run that cannot go on.
 //
-// How the scanner feeds it: CrossReferenceLine takes a printed line and its word line (the
-// same line with everything but identifiers blanked, upper case) and records every word as
-// one occurrence; AddOccurrence records a single one. ProcedureWord is told of each
-// PROCEDURE, FUNCTION, CONSTRUCTOR and DESTRUCTOR; the scanner then reads the name that
-// follows with ProcedureNameAt and hands it to AddProcedure.
+// How the scanner feeds it: RecordOccurrence takes one identifier of a line as it is met;
+// CrossReferenceLine records every word of a word line (the printed line with everything
+// but identifiers blanked, upper case) at once, and AddOccurrence a single word. The
+// scanner hands each procedure heading's name to AddProcedure.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +20,6 @@
 
 #include "base/short_string.h"
 #include "platform/pc.h"
-
-struct Lister;
 
 constexpr int IdentifierSlots = 2521;
 constexpr int NameLength = 63; // the first 63 characters of a name count, as for the compiler
@@ -68,6 +65,9 @@ struct IdentifierEntry {
     IdentifierName key;       // upper case
     IdentifierName name;      // as written at the first occurrence
     uint32_t occurrences = 0; // newest block first; the report reverses the chain once
+    // The line numbers in the newest block, kept here too so that recording an occurrence
+    // only writes to the block and never waits to read it.
+    uint32_t newestCount = 0;
 };
 
 // A procedure, function, constructor or destructor: its name is the qualified name as
@@ -79,13 +79,17 @@ struct ProcedureEntry {
     ProcedureEntry* next = nullptr;
 };
 
+// Told of the bytes of every block a pool takes, so a run's heap limit holds (it throws
+// std::bad_alloc when the heap is used up); nullptr: nothing to tell.
+using HeapCharge = void (*)(size_t bytes);
+
 // Fixed-size blocks of T; Make hands out the next free one.
 template <typename T, size_t BlockSize = 4096>
 class Pool {
 public:
-    T* Make() {
+    T* Make(HeapCharge charge) {
         if (used_ == BlockSize || blocks_.empty()) {
-            platform::TakeHeap(sizeof(T) * BlockSize);
+            if (charge != nullptr) charge(sizeof(T) * BlockSize);
             blocks_.push_back(std::make_unique<T[]>(BlockSize));
             used_ = 0;
         }
@@ -104,8 +108,8 @@ public:
     static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
-    uint32_t Make(uint32_t next) {
-        if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock();
+    uint32_t Make(uint32_t next, HeapCharge charge) {
+        if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock(charge);
         OccurrenceBlock& b = (*this)[next_];
         b.next = next;
         b.count = 0;
@@ -115,7 +119,7 @@ public:
     const OccurrenceBlock& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
 
 private:
-    void NewBlock();
+    void NewBlock(HeapCharge charge);
     std::vector<std::unique_ptr<OccurrenceBlock[]>> blocks_;
     uint32_t next_ = 0;
 };
@@ -127,6 +131,8 @@ private:
 constexpr int KnownKeyBits = 12;
 
 struct CrossReferenceStore {
+    // The run's heap: every pool block is charged to the machine the listing runs on.
+    HeapCharge chargeHeap = platform::TakeHeap;
     // The 2521 slots, then the entries that came after they were all taken.
     std::vector<IdentifierEntry*> slots = std::vector<IdentifierEntry*>(IdentifierSlots);
     std::vector<IdentifierEntry*> knownKeys = std::vector<IdentifierEntry*>(size_t{1} << KnownKeyBits);
@@ -141,8 +147,6 @@ struct CrossReferenceStore {
     int32_t procedureCount = 0;
     // The number of the last line that holds an occurrence or a declaration.
     int32_t largestLineNumber = 0;
-    // Set when PROCEDURE and its kin end a line: the next line tells a heading from a type.
-    bool headingUndecided = false;
     // Set by the report: line numbers per row, the columns of one, the entries printed so far.
     int32_t perRow = 1;
     int32_t numberWidth = 5;
@@ -158,35 +162,18 @@ struct CrossReferenceStore {
     Pool<ProcedureEntry, 64> procedurePool;
 };
 
-/// Records each word of the word line as an occurrence, shows the line number; out of memory ends the run.
-void CrossReferenceLine(Lister& lister, const ShortString& wordLine, const ShortString& currentLine,
+/// Records one occurrence of the key (1..63 characters, upper case; HeadLength bytes must be
+/// readable from key on) with its name as written; the heap running out ends the run.
+void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber);
+/// Records each word of the word line as an occurrence; the heap running out ends the run.
+void CrossReferenceLine(CrossReferenceStore& store, const ShortString& wordLine, const ShortString& currentLine,
                         int32_t lineNumber);
 /// Records one occurrence in the store; the heap running out ends the run.
-void AddOccurrence(Lister& lister, const ShortString& key, const ShortString& name, int32_t lineNumber);
-/// Adds the procedure at the current line unless its key is known; the heap running out ends the run.
-void AddProcedure(Lister& lister, const ShortString& name);
-// PROCEDURE, FUNCTION, CONSTRUCTOR or DESTRUCTOR met where procedures are collected; after is
-// the position in currentLine just past the word. A heading is counted and procedureNameNext
-// set, so the next word is taken as its name; a procedural type (the word followed by "(",
-// ";", ":" or OF) is neither.
-/// Changes the procedure count and the awaited-name state; never ends the run.
-void ProcedureWord(Lister& lister, const ShortString& currentLine, int after);
-inline bool IsProcedureWord(std::string_view word) {
-    return word == "PROCEDURE" || word == "FUNCTION" || word == "CONSTRUCTOR" || word == "DESTRUCTOR";
-}
-// Links the collected procedures into procedureList, ascending by key.
-/// Links procedureList in key order; never ends the run.
+void AddOccurrence(CrossReferenceStore& store, const ShortString& key, const ShortString& name, int32_t lineNumber);
+/// Adds the procedure declared at lineNumber unless its key is known; the heap running out ends the run.
+void AddProcedure(CrossReferenceStore& store, const ShortString& name, int32_t lineNumber);
+/// Links the collected procedures into procedureList, ascending by key; never ends the run.
 void OrderProcedureList(CrossReferenceStore& store);
-// With a name awaited after PROCEDURE and its kin that ended the line before: whether the
-// word at position p shows that PROCEDURE to have been a procedural type (from is where the
-// text before the word starts). Decides the undecided heading: counts it, or clears
-// procedureNameNext.
-/// Never ends the run.
-bool ProcedureTypeAhead(Lister& lister, const ShortString& currentLine, int from, int p);
-// The name that starts at position p of the word line, spelled as in currentLine, the parts
-// of a qualified name (TList.Add) joined by their dots; p is left just after it.
-/// Changes only p.
-ShortString ProcedureNameAt(const ShortString& wordLine, const ShortString& currentLine, int& p);
 
 // The slot where the probe for a key starts, and the step it goes on by.
 inline int StartSlot(std::string_view key) {

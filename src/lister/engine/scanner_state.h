@@ -1,0 +1,44 @@
+// What the scanner carries from one printed line to the next, and the word line it makes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/short_string.h"
+
+// RECORDs whose END restores the B/E count; one more raises the count but is not stacked.
+constexpr int RecordStackSize = 20;
+
+// The printed line in upper case with everything but identifiers and key words blanked,
+// kept aligned with the codes put into the printed line. The bytes past its length are
+// padding, so a word's head can be read a word at a time wherever it stands.
+struct WordLine {
+    static constexpr int Padding = 32;
+    int length = 0;
+    char text[ShortString::kLimit + Padding] = {};
+
+    std::string_view View() const { return {text, static_cast<size_t>(length)}; }
+};
+
+struct ScannerState {
+    // A comment or string left open at the end of the last line: its opening and closing
+    // texts (the opening empty when none is open). A "//" comment has no closing text: it
+    // ends with its source line, as a string does.
+    ShortString openCommentOpen{2};
+    ShortString openCommentClose{2};
+    // PROCEDURE and its kin were met: the next word is the name to collect.
+    bool procedureNameNext = false;
+    // Set when PROCEDURE and its kin end a line: the next line tells a heading from a type.
+    bool headingUndecided = false;
+    // Cleared by UNIT, set again by IMPLEMENTATION: an interface's headings are not collected.
+    bool collectProcedures = true;
+    // The last code of the line before was "=" (or "= PACKED"): a CLASS that starts the next
+    // line starts a type body.
+    bool typeBodyMayFollow = false;
+    int32_t beCount = 0;
+    int32_t recordStack[RecordStackSize] = {};
+    int32_t recordDepth = 0;
+    // Underscores under the key words, for a printer without underline codes.
+    ShortString overstrikeLine;
+    WordLine wordLine;
+};

@@ -1,0 +1,31 @@
+// Numbers written in place: every digit pair, signs, the padding and the widest values.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "base/number_text.h"
+
+namespace {
+
+std::string Put(int32_t value, int width) {
+    char out[32];
+    return std::string(out, static_cast<size_t>(PutNumber(out, value, width)));
+}
+
+TEST(PutNumberTest, DigitsSignsAndPadding) {
+    struct Case {
+        int32_t value;
+        int width;
+        const char* text;
+    } cases[] = {
+        {0, 5, "    0"},          {7, 1, "7"},           {10, 2, "10"},         {99, 5, "   99"},
+        {100, 0, "100"},          {-1, 2, "-1"},         {-10, 2, "-10"},       {123456, 5, "123456"},
+        {1000000007, 1, "1000000007"}, {INT32_MAX, 0, "2147483647"}, {INT32_MIN, 12, " -2147483648"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Put(c.value, c.width), c.text) << c.value;
+    // Every value below 100000 reads back as itself.
+    for (int32_t v = 0; v < 100000; ++v) ASSERT_EQ(Put(v, 0), std::to_string(v));
+}
+
+} // namespace
