@@ -8,6 +8,8 @@
 #include "lister/lister.h"
 #include "lister/setup/command_line.h"
 
+using namespace lister;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadCommandLine(l.options, l.texts, l.flags, l.printer.settings.pageControl, l.End());
         if (l.texts.outputName.Length() > l.texts.outputName.Maximum()) __builtin_trap();
         ParseOptionLetters(l.options, l.flags.optionsSettled, l.printer.settings.pageControl,
-                           ShortString(text.substr(0, 255)));
+                           base::ShortString(text.substr(0, 255)));
         const ListOptions& o = l.options;
         // Plain text excludes every marking option.
         if (o.plainText && (o.numberLines || o.markKeyWords || o.crossReference)) __builtin_trap();

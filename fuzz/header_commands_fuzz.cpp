@@ -8,6 +8,8 @@
 #include "lister/page/page_headers.h"
 #include "lister/lister.h"
 
+using namespace lister;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 16384) return 0;
     auto lister = std::make_unique<Lister>();
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PageState& page = l.listing.page;
         const PageHeaders headers{page, l.printer.bodyLines, l.tabSize, l.texts};
         for (const std::string& line : fuzz::Lines(text)) {
-            HeaderCommands(headers, ShortString(line));
+            HeaderCommands(headers, base::ShortString(line));
             page.pageNumber++;
         }
         for (HeaderVariant variant : {HeaderVariant::FirstPage, HeaderVariant::LaterPages}) {

@@ -7,6 +7,8 @@
 #include "lister/lister.h"
 #include "lister/setup/key_words.h"
 
+using namespace lister;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 8192) return 0;
     std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -19,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (list->keyWordCount < 0 || list->keyWordCount > 100) __builtin_trap();
         BuildKeyWordTable(l.keyWords, l.olderDialect, l.End());
         for (int i = 0; i < list->keyWordCount; ++i) {
-            const ShortString& entry = list->entries[i];
+            const base::ShortString& entry = list->entries[i];
             bool findable = !entry.Empty() && entry.First() >= 'A' && entry.First() <= 'Z';
             if (findable && !IsKeyWord(l.keyWords, entry)) __builtin_trap();
             if (entry.Length() > l.keyWords.longestKeyWord && findable) __builtin_trap();
         }
-        for (const std::string& line : fuzz::Lines(bytes)) (void)IsKeyWord(l.keyWords, ShortString(line));
+        for (const std::string& line : fuzz::Lines(bytes)) (void)IsKeyWord(l.keyWords, base::ShortString(line));
     });
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "fuzz_support.h"
 #include "lister/lister.h"
 
+using namespace lister;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 8192) return 0; // keep a run small: a few pages at most
     std::vector<std::string> parts = fuzz::Split(std::string_view(reinterpret_cast<const char*>(data), size), "\n%%\n");

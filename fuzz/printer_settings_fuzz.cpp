@@ -7,10 +7,10 @@
 
 namespace {
 
-void CheckCodes(const PrinterSettings& settings) {
+void CheckCodes(const common::PrinterSettings& settings) {
     for (int i = 0; i < 6; ++i) {
         if (settings.Code(i).length > 7) __builtin_trap(); // more codes than the field holds
-        (void)CodeText(settings.Code(i));
+        (void)common::CodeText(settings.Code(i));
     }
 }
 
@@ -21,24 +21,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzz::PlaceFile("TAV.PRN", &bytes);
     fuzz::Machine().Run([&] {
-        const ShortString name("TAV.PRN");
-        SettingsFormat format = ClassifySettingsFile(name);
-        if (format == SettingsFormat::FormatCurrent) {
-            PrinterSettings settings;
-            ReadCurrentSettings(name, settings);
+        const base::ShortString name("TAV.PRN");
+        common::SettingsFormat format = common::ClassifySettingsFile(name);
+        if (format == common::SettingsFormat::FormatCurrent) {
+            common::PrinterSettings settings;
+            common::ReadCurrentSettings(name, settings);
             CheckCodes(settings);
-        } else if (format == SettingsFormat::FormatBefore200 || format == SettingsFormat::Format200To210) {
-            for (PageControlPair pair : {PageControlPair::A, PageControlPair::B}) {
-                PrinterSettings settings = ConversionBase();
-                ConvertOldSettings(name, format, pair, settings);
+        } else if (format == common::SettingsFormat::FormatBefore200 ||
+                   format == common::SettingsFormat::Format200To210) {
+            for (common::PageControlPair pair : {common::PageControlPair::A, common::PageControlPair::B}) {
+                common::PrinterSettings settings = common::ConversionBase();
+                common::ConvertOldSettings(name, format, pair, settings);
                 CheckCodes(settings);
             }
         }
         for (uint8_t reserved : {uint8_t{0}, uint8_t{4}, uint8_t{200}}) {
-            LoadedSettings loaded;
-            LoadPrinterSettings(loaded, reserved);
+            common::LoadedSettings loaded;
+            common::LoadPrinterSettings(loaded, reserved);
             if (loaded.settingsLoaded) CheckCodes(loaded.settings);
-            int expected = PageLength(loaded.settings.pageControl) - reserved;
+            int expected = common::PageLength(loaded.settings.pageControl) - reserved;
             if (loaded.settingsLoaded && loaded.bodyLines != (expected < 0 ? 0 : expected)) __builtin_trap();
         }
     });

@@ -13,6 +13,8 @@
 #include "lister/lister.h"
 #include "lister/setup/key_words.h"
 
+using namespace lister;
+
 namespace {
 
 const char* const kKeyWords[] = {"AND",   "ARRAY",  "BEGIN",     "CASE",    "CONST",     "DO",    "END",
@@ -24,14 +26,14 @@ const char* const kKeyWords[] = {"AND",   "ARRAY",  "BEGIN",     "CASE",    "CON
 // The layout steps of one printed line, in the driver's order.
 void LayOutAndPrint(Lister& lister) {
     ListingState& state = lister.listing;
-    ShortString& line = state.currentLine;
+    base::ShortString& line = state.currentLine;
     state.heldText.Clear();
     state.availableWidth = state.lineWidth;
     if (line.Length() > state.availableWidth) SplitLine(state, state.availableWidth);
     if (Contains(line, '\t')) ExpandTabs(state, lister.tabSize);
     if (!state.heldText.Empty()) IndentRemainder(state);
     if (Contains(line, '\0')) NulsToBlanks(line);
-    if (line.Length() > ShortString::kLimit - 2) SplitLine(state, ShortString::kLimit - 2);
+    if (line.Length() > base::ShortString::kLimit - 2) SplitLine(state, base::ShortString::kLimit - 2);
     char* text = line.MutableData();
     const int length = line.Length();
     std::memmove(text + 1, text, static_cast<size_t>(length));

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace base {
+
 // Writes value right-aligned in at least width columns (blanks before it) at out, which has
 // room for width + 11 characters; returns the characters written.
 inline int PutNumber(char* out, int32_t value, int width) {
@@ -52,3 +54,5 @@ inline std::string_view NumberText(int32_t value, int width, char (&buffer)[Numb
     const int written = PutNumber(buffer, value, std::min(width, static_cast<int>(NumberTextRoom) - 11));
     return {buffer, static_cast<size_t>(written)};
 }
+
+} // namespace base

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace base {
+
 class ShortString {
 public:
     static constexpr uint8_t kLimit = 255;
@@ -163,3 +165,5 @@ inline ShortString Repeated(char c, int count) {
     for (int i = 0; i < count && i < ShortString::kLimit; ++i) r.Append(c);
     return r;
 }
+
+} // namespace base

@@ -26,27 +26,27 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-ShortString FieldText(const Installer& inst, int field) {
-    if (field >= PageControlField) return NumberToText(NumberField(inst.settings, field), 1);
-    const PrinterCode& code = inst.settings.Code(field);
-    ShortString text(FieldWidth);
+base::ShortString FieldText(const Installer& inst, int field) {
+    if (field >= PageControlField) return common::NumberToText(NumberField(inst.settings, field), 1);
+    const common::PrinterCode& code = inst.settings.Code(field);
+    base::ShortString text(FieldWidth);
     int count = std::min<int>(code.length, CodeCapacity); // a longer length byte holds no more
     for (int i = 0; i < count; ++i) {
         if (i > 0) text.Append(' ');
-        text.Append(NumberToText(code.codes[i], 3));
+        text.Append(common::NumberToText(code.codes[i], 3));
     }
     return text;
 }
 
 void ShowFieldValue(const Installer& inst, int field) {
-    ShortString shown;
+    base::ShortString shown;
     if (field == PageControlField) {
         uint8_t lines = inst.settings.pageControl;
         if (lines == 66) shown = "66 lines/page [Default]";
-        else if (lines == FormFeed) shown = "12 [Form Feed]";
-        else shown = NumberToText(lines, 1) + " lines/page";
+        else if (lines == common::FormFeed) shown = "12 [Form Feed]";
+        else shown = common::NumberToText(lines, 1) + " lines/page";
     } else if (field > PageControlField) {
-        shown = NumberToText(NumberField(inst.settings, field), 1);
+        shown = common::NumberToText(NumberField(inst.settings, field), 1);
     } else if (inst.settings.Code(field).length == 0) {
         shown = "[Nothing]";
     } else {
@@ -55,7 +55,7 @@ void ShowFieldValue(const Installer& inst, int field) {
     WriteText(PaddedTo(shown, FieldWidth));
 }
 
-bool NextNumber(ShortString& buffer, uint8_t& number) {
+bool NextNumber(base::ShortString& buffer, uint8_t& number) {
     int start = 1;
     while (start <= buffer.Length() && !IsDigit(buffer[start])) ++start;
     Delete(buffer, 1, start - 1);
@@ -73,14 +73,14 @@ bool NextNumber(ShortString& buffer, uint8_t& number) {
 }
 
 void StoreField(Installer& inst, int field) {
-    ShortString& buffer = inst.editor.editBuffer;
+    base::ShortString& buffer = inst.editor.editBuffer;
     uint8_t number = 0;
     if (field == PageControlField) {
         inst.settings.pageControl = NextNumber(buffer, number) ? number : 66;
     } else if (field > PageControlField) {
         if (NextNumber(buffer, number)) NumberField(inst.settings, field) = number;
     } else {
-        PrinterCode& code = inst.settings.Code(field);
+        common::PrinterCode& code = inst.settings.Code(field);
         code.length = 0;
         std::fill(std::begin(code.codes), std::end(code.codes), uint8_t{255});
         while (code.length < CodeCapacity && NextNumber(buffer, number)) code.codes[code.length++] = number;
@@ -111,7 +111,7 @@ void ShowInstructions(Installer& inst, int field) {
         if (field == 3) WriteText("stop pica and ");
         WriteHighlighted(endings[field]);
         if (inst.showFullInstructions) {
-            CentreLine(ShortString("    Enter up to ") + NumberToText(CodeCapacity, 1) +
+            CentreLine(base::ShortString("    Enter up to ") + common::NumberToText(CodeCapacity, 1) +
                            " numbers, separated by comma," + " space, or slash (/).      ",
                        22);
             WriteAt(17, 23, "Then press <CR> (");

@@ -9,12 +9,11 @@
 #include "base/short_string.h"
 #include "common/usage/usage_request.h"
 
-void InstallerMain();
-extern const ProgramUsage InstallerUsage; // what --help prints
-
-// The installer's own code lives apart from the lister's, which has operations of the same
-// names in the same test programs.
 namespace installer {
+
+/// Runs the installer on the current machine; never returns, the run ends through EndProgram.
+void InstallerMain();
+extern const common::ProgramUsage InstallerUsage; // what --help prints
 
 // Colour roles of the installer's screen (text colour on background colour).
 constexpr uint8_t NormalColours = 0x17;    // light grey on blue
@@ -30,7 +29,7 @@ constexpr int FoundColumn = 52; // the value found in the file
 // The field editor's state; lives while the form is being edited.
 struct EditorState {
     uint8_t currentField = 0;
-    ShortString editBuffer{FieldWidth};
+    base::ShortString editBuffer{FieldWidth};
     uint8_t cursorPos = 1;
     bool insertMode = false;
     bool quitRequested = false;
@@ -42,18 +41,18 @@ enum class KeptFile : uint8_t { None, Shipped, WriteProtected };
 
 // The installer's program-wide state: one instance per run, passed by reference.
 struct Installer {
-    PrinterSettings settings;
-    ShortString settingsFileName{"TAV.PRN", 79};
+    common::PrinterSettings settings;
+    base::ShortString settingsFileName{"TAV.PRN", 79};
     bool fileFound = false;
     // The file found is kept as it is (the shipped one, or one that cannot be written): a
     // save makes a new TAV.PRN in the current directory.
     KeptFile keptFile = KeptFile::None;
     bool saveRefused = false; // the file found is the shipped one and stands in the current directory
-    SettingsFormat fileFormat = SettingsFormat::FormatNone;
+    common::SettingsFormat fileFormat = common::SettingsFormat::FormatNone;
     bool dataChanged = false;
     uint8_t startAttr = 0x07;
     bool showFullInstructions = true;
-    ShortString enterKeySign{3};
+    base::ShortString enterKeySign{3};
     EditorState editor;
 };
 
@@ -70,14 +69,14 @@ void ReportNothingChanged();
 
 // --- Screen helpers (installer_screen.cpp)
 void ClearScreen();                              // whole screen blank in the current colours
-void WriteText(const ShortString& text);         // at the cursor, clipped at the screen's edge
+void WriteText(const base::ShortString& text);   // at the cursor, clipped at the screen's edge
 void WriteText(const char* text);
-void WriteAt(int column, int row, const ShortString& text);
+void WriteAt(int column, int row, const base::ShortString& text);
 void WriteAt(int column, int row, const char* text);
-void WriteHighlighted(const ShortString& text); // in HighlightColours, then NormalColours again
+void WriteHighlighted(const base::ShortString& text); // in HighlightColours, then NormalColours again
 void BlankRows(int firstRow, int lastRow);
-void CentreLine(const ShortString& text, int row);
-ShortString PaddedTo(const ShortString& text, int width); // spaces added at the end
+void CentreLine(const base::ShortString& text, int row);
+base::ShortString PaddedTo(const base::ShortString& text, int width); // spaces added at the end
 
 // --- The settings form (settings_screen.cpp)
 extern const uint8_t FieldRows[FieldCount];
@@ -88,20 +87,20 @@ void ReadEditorKey(EditorState& editor);
 void ShowEditLine(const EditorState& editor);
 void ToggleInsertMode(EditorState& editor);
 // Whether the layout of the file found holds the field (for the column of found values).
-bool FormatHasField(SettingsFormat format, int field);
+bool FormatHasField(common::SettingsFormat format, int field);
 
 // --- Codes and numbers (code_entry.cpp)
-ShortString FieldText(const Installer& inst, int field);
+base::ShortString FieldText(const Installer& inst, int field);
 void ShowFieldValue(const Installer& inst, int field);
 void StoreField(Installer& inst, int field);
 // Takes the next number off the front of buffer; false when none is left.
-bool NextNumber(ShortString& buffer, uint8_t& number);
+bool NextNumber(base::ShortString& buffer, uint8_t& number);
 void ShowInstructions(Installer& inst, int field);
 
 // --- Where a save goes (save_target.cpp)
 // Whether the file found must be kept, and where a save then goes (keptFile, saveRefused).
 void ChooseSaveTarget(Installer& inst);
 // Whether the DOS name is an existing directory.
-bool IsDirectoryName(const ShortString& dosName);
+bool IsDirectoryName(const base::ShortString& dosName);
 
 } // namespace installer

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int WarningWidth = 54; // the explanatory lines stand as one block from column 14
 
-bool IsOldFormat(SettingsFormat format) {
-    return format == SettingsFormat::FormatBefore200 || format == SettingsFormat::Format200To210;
+bool IsOldFormat(common::SettingsFormat format) {
+    return format == common::SettingsFormat::FormatBefore200 || format == common::SettingsFormat::Format200To210;
 }
 
 void CentreBlockLine(const char* text, int row) { CentreLine(PaddedTo(text, WarningWidth), row); }
@@ -28,7 +28,7 @@ bool NoMoreKeys() { return platform::InputEnded(); }
 
 // Opens the file found as the settings readers will and reads what they need, so that a
 // file that cannot be read is reported here instead of ending the run with an error.
-bool CanReadSettingsFile(const ShortString& name) {
+bool CanReadSettingsFile(const base::ShortString& name) {
     platform::RecordFile file;
     if (file.TryOpen(name.View(), 1) != 0) return false;
     int32_t size = 0;
@@ -41,7 +41,7 @@ bool CanReadSettingsFile(const ShortString& name) {
 
 [[noreturn]] void ReportUnreadable(const Installer& inst) {
     platform::SetTextAttr(NormalColours);
-    CentreLine(ShortString("Printer file found is ") + FittedName(inst.settingsFileName, 79 - 22), 11);
+    CentreLine(base::ShortString("Printer file found is ") + common::FittedName(inst.settingsFileName, 79 - 22), 11);
     CentreLine("It can't be read, so it is left as is.", 13);
     RestoreScreenAndEnd(inst);
 }
@@ -63,41 +63,41 @@ void InitInstaller(Installer& inst) {
     inst.dataChanged = false;
     platform::SetTextAttr(NormalColours);
     ClearScreen();
-    inst.settings = ConversionBase();
+    inst.settings = common::ConversionBase();
     inst.showFullInstructions = true;
     inst.enterKeySign = std::string_view("\x11\xC4\xD9");
-    inst.fileFormat = SettingsFormat::FormatNone;
+    inst.fileFormat = common::SettingsFormat::FormatNone;
 }
 
 void FindSettingsFile(Installer& inst) {
     inst.settingsFileName = "TAV.PRN";
-    inst.fileFound = FindOnPath(inst.settingsFileName);
+    inst.fileFound = common::FindOnPath(inst.settingsFileName);
     if (!inst.fileFound) {
         // A TAV.PRN here that could not be opened would be replaced on saving: leave it be.
         auto here = platform::MapDosName(inst.settingsFileName.View(), false);
         if (here && here->exists && here->device == platform::DeviceKind::None &&
             !platform::IsHostDirectory(here->path))
             ReportUnreadable(inst);
-        inst.fileFormat = SettingsFormat::FormatNone;
+        inst.fileFormat = common::SettingsFormat::FormatNone;
         platform::GotoXY(1, 23);
         return;
     }
     if (!CanReadSettingsFile(inst.settingsFileName)) ReportUnreadable(inst);
     ChooseSaveTarget(inst);
-    inst.fileFormat = ClassifySettingsFile(inst.settingsFileName);
-    if (inst.fileFormat == SettingsFormat::FormatCurrent) {
-        ReadCurrentSettings(inst.settingsFileName, inst.settings);
+    inst.fileFormat = common::ClassifySettingsFile(inst.settingsFileName);
+    if (inst.fileFormat == common::SettingsFormat::FormatCurrent) {
+        common::ReadCurrentSettings(inst.settingsFileName, inst.settings);
         return;
     }
     if (ShowWarning(inst)) {
-        CentreLine(ShortString("Okay.  ") + FittedName(inst.settingsFileName, 79 - 19) + " left as is.",
+        CentreLine(base::ShortString("Okay.  ") + common::FittedName(inst.settingsFileName, 79 - 19) + " left as is.",
                    IsOldFormat(inst.fileFormat) ? 24 : 23);
         RestoreScreenAndEnd(inst);
     }
     inst.settings.picaColumns = 79;
     inst.settings.eliteColumns = 95;
     if (IsOldFormat(inst.fileFormat))
-        ConvertOldSettings(inst.settingsFileName, inst.fileFormat, PageControlPair::B, inst.settings);
+        common::ConvertOldSettings(inst.settingsFileName, inst.fileFormat, common::PageControlPair::B, inst.settings);
 }
 
 bool ShowWarning(Installer& inst) {
@@ -106,10 +106,10 @@ bool ShowWarning(Installer& inst) {
     platform::SetTextAttr(WarningColours);
     CentreLine("WARNING!", 2);
     platform::SetTextAttr(NormalColours);
-    CentreLine(ShortString("Printer file found is ") + FittedName(inst.settingsFileName, 79 - 22), 3);
+    CentreLine(base::ShortString("Printer file found is ") + common::FittedName(inst.settingsFileName, 79 - 22), 3);
     if (old) {
         CentreBlockLine("It's an old file in the format used by versions of TAV", 5);
-        CentreBlockLine(inst.fileFormat == SettingsFormat::FormatBefore200
+        CentreBlockLine(inst.fileFormat == common::SettingsFormat::FormatBefore200
                             ? "earlier than 2.00.   If you update that file with this"
                             : "between 2.00 & 2.10. If you update that file with this",
                         6);
@@ -182,7 +182,7 @@ void AskToSave(Installer& inst) {
             return;
         }
         BlankRows(25, 25);
-        ErrorBeep();
+        common::ErrorBeep();
         WriteAt(28, 25, "You must answer ");
         WriteHighlighted("Y");
         WriteText(" or ");
@@ -193,8 +193,9 @@ void AskToSave(Installer& inst) {
 
 void SaveSettings(Installer& inst) {
     bool here = inst.keptFile != KeptFile::None;
-    ShortString name(here || inst.settingsFileName.Empty() ? ShortString("TAV.PRN") : inst.settingsFileName);
-    uint8_t record[sizeof(PrinterSettings)];
+    base::ShortString name(here || inst.settingsFileName.Empty() ? base::ShortString("TAV.PRN")
+                                                                 : inst.settingsFileName);
+    uint8_t record[sizeof(common::PrinterSettings)];
     std::memcpy(record, &inst.settings, sizeof record);
     bool directory = IsDirectoryName(name);
     platform::ReplaceWay way = platform::ReplaceWay::Renamed;
@@ -203,15 +204,16 @@ void SaveSettings(Installer& inst) {
     platform::SetTextAttr(NormalColours);
     if (error != 0) {
         CentreLine("Bungled!  Couldn't write to file.", 22);
-        CentreLine(directory           ? FittedName(name, 79 - 28) + " is a directory, not a file."
-                   : inst.saveRefused ? ShortString("It is the one shipped with TAV: save it from another directory.")
-                                      : ShortString(SaveFailureReason(error)),
+        CentreLine(directory ? common::FittedName(name, 79 - 28) + " is a directory, not a file."
+                   : inst.saveRefused
+                       ? base::ShortString("It is the one shipped with TAV: save it from another directory.")
+                       : base::ShortString(SaveFailureReason(error)),
                    23);
         return;
     }
     BlankRows(22, 25);
     if (!inst.fileFound || here) CentreLine("Okay, new TAV.PRN file created & data stored in it", 22);
-    else if (inst.fileFormat == SettingsFormat::FormatCurrent) CentreLine("Okay, data in TAV.PRN updated", 22);
+    else if (inst.fileFormat == common::SettingsFormat::FormatCurrent) CentreLine("Okay, data in TAV.PRN updated", 22);
     else CentreLine("Okay, TAV.PRN converted to new format & updated", 22);
     if (here) CentreLine("in the current directory; the TAV.PRN found is unchanged.", 23);
     else if (way == platform::ReplaceWay::InPlaceLinked) CentreLine("Written in place, as the file has other links.", 23);
@@ -240,10 +242,7 @@ void RestoreScreenAndEnd(const Installer& inst) {
     platform::EndProgram(0);
 }
 
-} // namespace installer
-
 void InstallerMain() {
-    using namespace installer;
     Installer inst;
     InitInstaller(inst);
     FindSettingsFile(inst);
@@ -252,3 +251,5 @@ void InstallerMain() {
     else ReportNothingChanged();
     RestoreScreenAndEnd(inst);
 }
+
+} // namespace installer

@@ -19,41 +19,41 @@ void ClearScreen() {
     platform::GotoXY(1, 1);
 }
 
-void WriteText(const ShortString& text) {
+void WriteText(const base::ShortString& text) {
     // Clipped at column 80; on the bottom row at column 79, so that no write scrolls.
     int last = platform::WhereY() == 25 ? 79 : 80;
     int room = std::max(0, last - platform::WhereX() + 1);
     platform::ConsoleWrite(text.View().substr(0, static_cast<size_t>(room)));
 }
 
-void WriteText(const char* text) { WriteText(ShortString(text)); }
+void WriteText(const char* text) { WriteText(base::ShortString(text)); }
 
-void WriteAt(int column, int row, const ShortString& text) {
+void WriteAt(int column, int row, const base::ShortString& text) {
     platform::GotoXY(column, row);
     WriteText(text);
 }
 
-void WriteAt(int column, int row, const char* text) { WriteAt(column, row, ShortString(text)); }
+void WriteAt(int column, int row, const char* text) { WriteAt(column, row, base::ShortString(text)); }
 
-void WriteHighlighted(const ShortString& text) {
+void WriteHighlighted(const base::ShortString& text) {
     platform::SetTextAttr(HighlightColours);
     WriteText(text);
     platform::SetTextAttr(NormalColours);
 }
 
 void BlankRows(int firstRow, int lastRow) {
-    ShortString blanks = Repeated(' ', 79);
+    base::ShortString blanks = base::Repeated(' ', 79);
     for (int row = firstRow; row <= lastRow; ++row) WriteAt(1, row, blanks);
 }
 
-void CentreLine(const ShortString& text, int row) {
-    ShortString line(text.View(), 79);
+void CentreLine(const base::ShortString& text, int row) {
+    base::ShortString line(text.View(), 79);
     BlankRows(row, row);
     WriteAt(41 - line.Length() / 2, row, line);
 }
 
-ShortString PaddedTo(const ShortString& text, int width) {
-    ShortString padded(text.View());
+base::ShortString PaddedTo(const base::ShortString& text, int width) {
+    base::ShortString padded(text.View());
     while (padded.Length() < width) padded.Append(' ');
     return padded;
 }

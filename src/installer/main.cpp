@@ -3,6 +3,6 @@
 #include "platform/host.h"
 
 int main(int argc, char** argv) {
-    if (int code = AnswerUsageRequest(argc, argv, InstallerUsage); code >= 0) return code;
-    return platform::RunMain(argc, argv, InstallerMain);
+    if (int code = common::AnswerUsageRequest(argc, argv, installer::InstallerUsage); code >= 0) return code;
+    return platform::RunMain(argc, argv, installer::InstallerMain);
 }

@@ -22,7 +22,7 @@ bool InShippedDirectory(const std::string& hostPath) {
 
 } // namespace
 
-bool IsDirectoryName(const ShortString& dosName) {
+bool IsDirectoryName(const base::ShortString& dosName) {
     auto host = platform::MapDosName(dosName.View(), false);
     return host && host->exists && host->device == platform::DeviceKind::None &&
            platform::IsHostDirectory(host->path);

@@ -40,7 +40,7 @@ void ChangeField(Installer& inst, int field) {
 }
 
 void TypeCharacter(EditorState& editor, char c) {
-    ShortString& buffer = editor.editBuffer;
+    base::ShortString& buffer = editor.editBuffer;
     while (editor.cursorPos > buffer.Length()) buffer.Append(' ');
     if (editor.cursorPos == FieldWidth) {
         buffer.At(FieldWidth) = c; // the last position is always overwritten
@@ -67,7 +67,7 @@ void ExtendedKey(Installer& inst) {
             ++editor.cursorPos;
             ShowEditLine(editor);
         } else {
-            ErrorBeep();
+            common::ErrorBeep();
         }
         break;
     case platform::kScanLeft:
@@ -75,7 +75,7 @@ void ExtendedKey(Installer& inst) {
             --editor.cursorPos;
             ShowEditLine(editor);
         } else {
-            ErrorBeep();
+            common::ErrorBeep();
         }
         break;
     case platform::kScanHome:
@@ -92,7 +92,7 @@ void ExtendedKey(Installer& inst) {
     case platform::kScanPgDn: ChangeField(inst, 6); break;
     case platform::kScanIns: ToggleInsertMode(editor); break;
     case platform::kScanDel: DeleteAt(editor, editor.cursorPos); break;
-    default: ErrorBeep(); break;
+    default: common::ErrorBeep(); break;
     }
 }
 
@@ -116,23 +116,23 @@ void KeyLoop(Installer& inst) {
                 --editor.cursorPos;
                 DeleteAt(editor, editor.cursorPos);
             } else {
-                ErrorBeep();
+                common::ErrorBeep();
             }
         } else if (Typeable(key)) {
             TypeCharacter(editor, static_cast<char>(key));
         } else {
-            ErrorBeep();
+            common::ErrorBeep();
         }
     }
 }
 
 } // namespace
 
-bool FormatHasField(SettingsFormat format, int field) {
+bool FormatHasField(common::SettingsFormat format, int field) {
     switch (format) {
-    case SettingsFormat::FormatCurrent: return true;
-    case SettingsFormat::Format200To210: return field <= 6;
-    case SettingsFormat::FormatBefore200: return field <= 3;
+    case common::SettingsFormat::FormatCurrent: return true;
+    case common::SettingsFormat::Format200To210: return field <= 6;
+    case common::SettingsFormat::FormatBefore200: return field <= 3;
     default: return false;
     }
 }
@@ -174,19 +174,20 @@ void DrawEditorScreen(Installer& inst) {
     WriteAt(ValueColumn, 3, "Present Data:");
     if (inst.fileFound) {
         // "In ", the name and ":" end at the screen's last column at the most.
-        WriteAt(FoundColumn, 3, ShortString("In ") + FittedName(inst.settingsFileName, 80 - FoundColumn - 3) + ":");
+        WriteAt(FoundColumn, 3,
+                base::ShortString("In ") + common::FittedName(inst.settingsFileName, 80 - FoundColumn - 3) + ":");
     } else {
-        ShortString rule = Repeated(static_cast<char>(LineChar), 3);
+        base::ShortString rule = base::Repeated(static_cast<char>(LineChar), 3);
         WriteAt(FoundColumn, 3, rule + " No File " + rule);
     }
 
-    ShortString longRule = Repeated(static_cast<char>(LineChar), 78);
+    base::ShortString longRule = base::Repeated(static_cast<char>(LineChar), 78);
     WriteAt(1, 4, longRule);
     WriteAt(1, 17, longRule);
     for (int row : {7, 10, 13}) {
-        WriteAt(1, row, Repeated(static_cast<char>(LineChar), 19));
-        WriteAt(ValueColumn, row, Repeated(static_cast<char>(LineChar), FieldWidth));
-        WriteAt(FoundColumn, row, Repeated(static_cast<char>(LineChar), FieldWidth));
+        WriteAt(1, row, base::Repeated(static_cast<char>(LineChar), 19));
+        WriteAt(ValueColumn, row, base::Repeated(static_cast<char>(LineChar), FieldWidth));
+        WriteAt(FoundColumn, row, base::Repeated(static_cast<char>(LineChar), FieldWidth));
     }
 
     for (int field = 0; field < FieldCount; ++field) {
@@ -204,7 +205,7 @@ void DrawEditorScreen(Installer& inst) {
     static const char arrows[] = {27, 26, 24, 25};
     WriteAt(8, 25, "Use ");
     for (char arrow : arrows) {
-        WriteHighlighted(ShortString(std::string_view(&arrow, 1)));
+        WriteHighlighted(base::ShortString(std::string_view(&arrow, 1)));
         WriteText(", ");
     }
     WriteHighlighted("Home");

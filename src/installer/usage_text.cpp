@@ -1,7 +1,9 @@
 // What `tavinst --help` says.
 #include "installer/installer.h"
 
-const ProgramUsage InstallerUsage{
+namespace installer {
+
+const common::ProgramUsage InstallerUsage{
     "tavinst",
     "Usage: tavinst\n"
     "       tavinst --help | -h | --version\n"
@@ -15,3 +17,5 @@ const ProgramUsage InstallerUsage{
     "The file found is updated when it is saved. The one shipped in that last\n"
     "directory, and a file that cannot be written, are kept as they are: the\n"
     "settings are then saved in a new TAV.PRN in the current directory.\n"};
+
+} // namespace installer

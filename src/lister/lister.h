@@ -17,19 +17,21 @@
 #include "lister/setup/setup_flags.h"
 #include "platform/dos_files.h"
 
+namespace lister {
+
 struct Lister {
     ScreenState screen;
     ListOptions options;
     SetupTexts texts;
     SetupFlags flags;
-    LoadedSettings printer;
+    common::LoadedSettings printer;
 
     uint8_t reservedLines = 4;
     uint8_t tabSize = 8;
     bool olderDialect = false;
     KeyWordTable keyWords;
-    ShortString markStart{7};
-    ShortString markStop{7};
+    base::ShortString markStart{7};
+    base::ShortString markStop{7};
 
     platform::TextFile listingOutput;
     RunProgress progress;
@@ -43,6 +45,8 @@ struct Lister {
 
 /// Runs the lister on the current machine; never returns, the run always ends through the ending routines.
 void ListerMain();
-extern const ProgramUsage ListerUsage; // what --help prints
+extern const common::ProgramUsage ListerUsage; // what --help prints
 /// Sets the start values of the screen, the page and the output name; never ends the run.
 void SetDefaults(Lister& lister);
+
+} // namespace lister

@@ -10,6 +10,8 @@
 #include "lister/setup/dialogue.h"
 #include "lister/setup/key_words.h"
 
+namespace lister {
+
 namespace {
 
 // The state is made fresh for every run, so the output's progress starts with nothing sent
@@ -60,3 +62,5 @@ void ListerMain() {
         FatalError(lister->End(), "", "Out of memory");
     }
 }
+
+} // namespace lister

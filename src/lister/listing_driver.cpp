@@ -21,11 +21,13 @@
 #include "platform/rendered_output.h"
 #include "platform/dos_files.h"
 
+namespace lister {
+
 namespace {
 
 // True when the output would be the file being listed: the same host path, or the same file
 // reached another way (a link). Creating the output truncates it, so the source would be lost.
-bool OutputIsSource(const ShortString& outputName, const ShortString& sourceName) {
+bool OutputIsSource(const base::ShortString& outputName, const base::ShortString& sourceName) {
     auto output = platform::MapDosName(outputName.View(), true);
     auto source = platform::MapDosName(sourceName.View(), false);
     if (!output || !source || output->device != platform::DeviceKind::None ||
@@ -54,7 +56,7 @@ void FinishInclude(ListingState& state, bool directiveNote) {
 }
 
 // Whether the line holds a tab or a character 0: one pass over it in place of two searches.
-bool HoldsTabOrFill(const ShortString& line) {
+bool HoldsTabOrFill(const base::ShortString& line) {
     const char* text = line.Data();
     unsigned seen = 0;
     for (int i = 0; i < line.Length(); ++i) seen |= static_cast<unsigned>(text[i] == '\t') | (text[i] == '\0');
@@ -111,30 +113,30 @@ void RunListing(Lister& lister) {
 
 void OpenListing(Lister& lister) {
     const SetupTexts& texts = lister.texts;
-    const LoadedSettings& printer = lister.printer;
+    const common::LoadedSettings& printer = lister.printer;
     const RunEnd end = lister.End();
     RunProgress& progress = lister.progress;
 
     if (OutputIsSource(texts.outputName, texts.fileToList))
-        FatalError(end, "", "Output would overwrite " + BareFileName(texts.fileToList));
+        FatalError(end, "", "Output would overwrite " + common::BareFileName(texts.fileToList));
 
     // Asked before the output is opened too: one that has to be written in place is emptied
     // by the open.
     if (const std::string input = platform::FileReadAt(texts.outputName.View()); !input.empty())
-        FatalError(end, "", "Output would overwrite " + BareFileName(ShortString(input)));
+        FatalError(end, "", "Output would overwrite " + common::BareFileName(base::ShortString(input)));
     // A listing that is rendered (a PDF, a print job, the terminal) is rendered for the
     // printer these settings describe.
     platform::ListingDescription description;
     std::memcpy(description.settings, &printer.settings, sizeof(description.settings));
     description.settingsLoaded = printer.settingsLoaded;
-    description.title = std::string(BareFileName(texts.fileToList).View());
+    description.title = std::string(common::BareFileName(texts.fileToList).View());
     platform::DescribeListing(description);
     if (int error = lister.listingOutput.TryCreateReplacing(texts.outputName.View())) {
         if (error == platform::kStoppedByKey) AbortRun(end);
         platform::IoErrorStop(error);
     }
     RefuseOverwrite(end);
-    if (printer.settingsLoaded) lister.listingOutput.Write(CodeText(printer.settings.beforePrinting));
+    if (printer.settingsLoaded) lister.listingOutput.Write(common::CodeText(printer.settings.beforePrinting));
     progress.setupSent = printer.settingsLoaded;
     progress.stage = OutputStage::Opened;
     HideCursor();
@@ -164,7 +166,7 @@ void OpenListing(Lister& lister) {
 void ListNextLine(Lister& lister) {
     ListingState& state = lister.listing;
     const ListOptions& options = lister.options;
-    ShortString& line = state.currentLine;
+    base::ShortString& line = state.currentLine;
     bool newPageWanted = false;
     // A paging command only breaks a page that was started before this line.
     const bool pageStarted = state.page.linesOnPage != -1;
@@ -214,7 +216,7 @@ void ListNextLine(Lister& lister) {
     if (tabOrFill && Contains(line, '\0')) NulsToBlanks(line);
     // The layout keeps a line within 253 characters; should it ever not, the rest is carried
     // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
-    if (line.Length() > ShortString::kLimit - 2) SplitLine(state, ShortString::kLimit - 2);
+    if (line.Length() > base::ShortString::kLimit - 2) SplitLine(state, base::ShortString::kLimit - 2);
     // The rest of a long source line always follows as carried-over text, never as a line of
     // its own with a number.
     if (state.sourceLineGoesOn) state.heldPending = true;
@@ -256,7 +258,7 @@ void ShowCounterLabels(const ScreenState& screen, const ListOptions& options) {
     }
 }
 
-void ShowCrossReferenceTitle(const ScreenState& screen, const ShortString& outputName) {
+void ShowCrossReferenceTitle(const ScreenState& screen, const base::ShortString& outputName) {
     ClearRows(screen, 8, 8);
     ShowCentred(MessageNaming("Sending cross-reference to ", outputName, ""), 10, screen.messageAttr, MessageWidth);
 }
@@ -265,3 +267,5 @@ void CloseSources(ListingState& state) {
     for (int level = 1; level <= MaxIncludeLevel; ++level)
         if (state.sourceFiles[level].IsOpen()) state.sourceFiles[level].TryClose();
 }
+
+} // namespace lister

@@ -7,6 +7,8 @@
 #include "lister/engine/listing_state.h"
 #include "lister/run/list_options.h"
 
+namespace lister {
+
 struct Lister;
 
 // Changes the listing state, the output, the progress, and the page length and tab size that
@@ -23,6 +25,8 @@ void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const S
 /// Shows the counters' labels; changes only the screen.
 void ShowCounterLabels(const ScreenState& screen, const ListOptions& options);
 /// Shows that the report is being sent; changes only the screen.
-void ShowCrossReferenceTitle(const ScreenState& screen, const ShortString& outputName);
+void ShowCrossReferenceTitle(const ScreenState& screen, const base::ShortString& outputName);
 /// Closes every open source and include file; never ends the run.
 void CloseSources(ListingState& state);
+
+} // namespace lister

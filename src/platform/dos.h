@@ -12,7 +12,7 @@ namespace platform {
 // --- Process
 // The command tail split into parameters at every run of bytes of code 32 or less.
 int ParamCount();
-ShortString ParamStr(int index); // 1-based; "" past the last
+base::ShortString ParamStr(int index); // 1-based; "" past the last
 // The environment block: NAME=value texts each ended by a zero byte, the whole ended by an
 // empty text. PATH is in DOS form, followed by the shipped data directory.
 const std::string& EnvironmentBlock();

@@ -425,7 +425,7 @@ public:
         if (pos == length && !Fill()) return true;
         return readBuffer[pos] == 26;
     }
-    void ReadLine(ShortString& line, size_t maximum) {
+    void ReadLine(base::ShortString& line, size_t maximum) {
         line.Clear();
         size_t got = 0;
         char* out = line.MutableData();
@@ -454,7 +454,7 @@ public:
     // True when the line's end was reached and passed; a line end (or the file's end) that
     // directly follows the last character taken counts as reached, so a line that just fits
     // is never taken for one that goes on.
-    bool ReadLinePart(ShortString& line, size_t maximum) {
+    bool ReadLinePart(base::ShortString& line, size_t maximum) {
         size_t got = static_cast<size_t>(line.Length());
         char* out = line.MutableData();
         for (;;) {
@@ -641,12 +641,12 @@ bool TextFile::AtEnd() {
     return file_->AtEnd();
 }
 
-void TextFile::ReadLine(ShortString& line, uint8_t maximum) {
+void TextFile::ReadLine(base::ShortString& line, uint8_t maximum) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
     file_->ReadLine(line, std::min(line.Maximum(), maximum));
 }
 
-bool TextFile::ReadLinePart(ShortString& line, uint8_t maximum) {
+bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
     return file_->ReadLinePart(line, std::min(line.Maximum(), maximum));
 }

@@ -57,17 +57,17 @@ public:
     bool AtEnd();
     // Reads one line into line, at most line.Maximum() (and at most maximum) characters; the
     // rest of a longer line is skipped.
-    void ReadLine(ShortString& line, uint8_t maximum = 255);
+    void ReadLine(base::ShortString& line, uint8_t maximum = 255);
     // Reads on in the current line, appending to line up to maximum characters, so a line of
     // any length can be read in pieces. True when the line has ended (its end is passed).
-    bool ReadLinePart(ShortString& line, uint8_t maximum = 255);
+    bool ReadLinePart(base::ShortString& line, uint8_t maximum = 255);
     int TryRewind();                              // back to the first line
     void Rewind();
 
     // Writing: buffered. Write errors are kept and reported by TryCheck / Check (the output's
     // error status), by Close, or by the plain forms of the next operation that tests them.
     void Write(std::string_view bytes);
-    void Write(const ShortString& text) { Write(text.View()); }
+    void Write(const base::ShortString& text) { Write(text.View()); }
     void Write(const char* text) { Write(std::string_view(text)); }
     void WriteLineEnd();                          // CR LF
     // Writing in place: ReserveWrite gives room for up to size bytes (at most

@@ -102,7 +102,7 @@ bool Exists(const std::string& path) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+        if (base::AsciiUpper(a[i]) != base::AsciiUpper(b[i])) return false;
     return true;
 }
 
@@ -169,7 +169,7 @@ std::string MatchEntry(const std::string& directory, std::string_view name, bool
 std::optional<HostName> DeviceFor(std::string_view component) {
     std::string base(component.substr(0, component.find('.')));
     if (!base.empty() && base.back() == ':') base.pop_back();
-    for (char& c : base) c = AsciiUpper(c);
+    for (char& c : base) c = base::AsciiUpper(c);
     HostName name;
     if (base == "NUL") {
         name.device = DeviceKind::Null;
@@ -199,7 +199,7 @@ std::optional<HostName> MapDosName(std::string_view dosName, bool forCreate) {
     const Machine& m = CurrentMachine();
     if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
     if (dosName.size() >= 2 && dosName[1] == ':') {
-        if (AsciiUpper(dosName[0]) != 'C') return std::nullopt;
+        if (base::AsciiUpper(dosName[0]) != 'C') return std::nullopt;
         dosName.remove_prefix(2);
     }
     bool fromRoot = !dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/');
@@ -240,7 +240,7 @@ std::optional<HostName> MapDosName(std::string_view dosName, bool forCreate) {
                 name.exists = true;
             } else {
                 std::string created(component);
-                if (forCreate) std::transform(created.begin(), created.end(), created.begin(), AsciiLower);
+                if (forCreate) std::transform(created.begin(), created.end(), created.begin(), base::AsciiLower);
                 name.path = Join(path, created);
                 name.exists = false;
             }

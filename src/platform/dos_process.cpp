@@ -117,11 +117,11 @@ int ParamCount() {
     return static_cast<int>(m.process.parameters.size());
 }
 
-ShortString ParamStr(int index) {
+base::ShortString ParamStr(int index) {
     Machine& m = CurrentMachine();
     BuildProcess(m);
-    if (index < 1 || index > static_cast<int>(m.process.parameters.size())) return ShortString();
-    return ShortString(m.process.parameters[static_cast<size_t>(index - 1)]);
+    if (index < 1 || index > static_cast<int>(m.process.parameters.size())) return base::ShortString();
+    return base::ShortString(m.process.parameters[static_cast<size_t>(index - 1)]);
 }
 
 const std::string& EnvironmentBlock() {

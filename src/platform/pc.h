@@ -41,7 +41,7 @@ uint8_t TextAttr();
 // Writes at the cursor: backspace moves left, CR to column 1, LF down (scrolling at row 25),
 // BEL rings; other bytes are characters. Checks Ctrl-Break first when the check is on.
 void ConsoleWrite(std::string_view text);
-inline void ConsoleWrite(const ShortString& text) { ConsoleWrite(text.View()); }
+inline void ConsoleWrite(const base::ShortString& text) { ConsoleWrite(text.View()); }
 inline void ConsoleWrite(const char* text) { ConsoleWrite(std::string_view(text)); }
 void SetBreakCheck(bool on);
 

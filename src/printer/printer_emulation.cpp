@@ -11,13 +11,13 @@ namespace {
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
 
-std::string_view CodeBytes(const PrinterCode& code) {
+std::string_view CodeBytes(const common::PrinterCode& code) {
     return std::string_view(reinterpret_cast<const char*>(code.codes), std::min<uint8_t>(code.length, 7));
 }
 
 } // namespace
 
-PrinterModel ModelFor(const LoadedSettings& loaded) {
+PrinterModel ModelFor(const common::LoadedSettings& loaded) {
     PrinterModel model;
     model.settings = loaded.settings;
     model.settingsLoaded = loaded.settingsLoaded;
@@ -33,9 +33,9 @@ PrinterEmulation::PrinterEmulation(const PrinterModel& model, PageOut pageOut)
         model_.settings.eliteColumns = 79;
         for (int i = 0; i < 6; ++i) model_.settings.Code(i).length = 0;
     }
-    const PrinterSettings& s = model_.settings;
-    formFeed_ = s.pageControl == FormFeed;
-    pageLength_ = ::PageLength(s.pageControl);
+    const common::PrinterSettings& s = model_.settings;
+    formFeed_ = s.pageControl == common::FormFeed;
+    pageLength_ = common::PageLength(s.pageControl);
     lineWidth_ = std::max(s.picaColumns * kPicaWidth, s.eliteColumns * kEliteWidth);
 
     const uint8_t effects[6] = {kUnderlineOn, kUnderlineOff, kPica, kElite, 0, 0};
@@ -107,7 +107,7 @@ void PrinterEmulation::Byte(uint8_t byte) {
     switch (byte) {
     case kLineFeed: LineFeed(); return;
     case kCarriageReturn: x_ = 0; return;
-    case FormFeed:
+    case common::FormFeed:
         // A form feed right after the page length was reached finds the paper at the top of
         // a new page already.
         if (topOfForm_ && PageEmpty()) {

@@ -21,12 +21,12 @@ namespace printer {
 
 // What the emulation knows of the printer: the codes and the page length of TAV.PRN.
 struct PrinterModel {
-    PrinterSettings settings;
+    common::PrinterSettings settings;
     bool settingsLoaded = false; // false: the plain values (66-line pages, no codes)
 };
 
 // The model for the settings a run of the lister loaded (the plain ones when none were).
-PrinterModel ModelFor(const LoadedSettings& loaded);
+PrinterModel ModelFor(const common::LoadedSettings& loaded);
 
 // What did not fit the model, for a warning: a listing written for another TAV.PRN shows
 // as codes the model does not know.

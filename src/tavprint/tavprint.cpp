@@ -215,11 +215,11 @@ int Run(const std::vector<std::string>& args) {
         return UsageError("no listing named (and standard input is the terminal)");
 
     // The settings.
-    LoadedSettings loaded;
+    common::LoadedSettings loaded;
     std::string settingsPath = options.settingsPath.empty() ? FindSettingsFile() : options.settingsPath;
     if (settingsPath.empty()) {
-        SettingsFromFileBytes(std::string_view(), loaded, 4); // the plain values
-        loaded.format = SettingsFormat::FormatNone;
+        common::SettingsFromFileBytes(std::string_view(), loaded, 4); // the plain values
+        loaded.format = common::SettingsFormat::FormatNone;
     } else {
         int fd = ::open(settingsPath.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info;
@@ -231,8 +231,8 @@ int Run(const std::vector<std::string>& args) {
             return kFailed;
         }
         ::close(fd);
-        SettingsFromFileBytes(bytes, loaded, 4);
-        if (loaded.format == SettingsFormat::FormatForeign)
+        common::SettingsFromFileBytes(bytes, loaded, 4);
+        if (loaded.format == common::SettingsFormat::FormatForeign)
             Say("warning: " + settingsPath + " is no printer settings file (" + std::to_string(bytes.size()) +
                 " bytes); the plain settings apply: 66 lines a page, no codes");
     }

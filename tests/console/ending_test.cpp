@@ -15,6 +15,8 @@
 #include "platform/test_machine.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 using platform::testing::TestMachine;
@@ -120,7 +122,7 @@ TEST(EndingTest, FatalErrorSoundsTheAlarmAroundItsMessages) {
     EXPECT_EQ(tm.Last().pc.soundingHz, 0);
 }
 
-void SetCode(PrinterCode& code, std::string_view text) {
+void SetCode(common::PrinterCode& code, std::string_view text) {
     code.length = static_cast<uint8_t>(text.size());
     for (size_t i = 0; i < text.size(); ++i) code.codes[i] = static_cast<uint8_t>(text[i]);
 }

@@ -12,6 +12,8 @@
 #include "platform/pc.h"
 #include "platform/test_machine.h"
 
+using namespace lister;
+
 namespace {
 
 using platform::testing::TestMachine;
@@ -59,7 +61,7 @@ TEST_P(EditLineTest, Keys) {
             tm.Type(std::string(1, static_cast<char>(key)));
     }
     auto lister = std::make_unique<Lister>();
-    ShortString text(40);
+    base::ShortString text(40);
     bool hiddenAfter = false;
     size_t left = 0;
     tm.Run([&] {
@@ -98,7 +100,7 @@ TEST(KeyboardTest, CtrlBreakWhileTheEditorWaits) {
     TestMachine tm;
     tm.Type("x\r");
     auto lister = std::make_unique<Lister>();
-    ShortString text(5);
+    base::ShortString text(5);
     tm.CtrlBreakAfterKeys(1); // stop the run while the editor waits for its second key
     int code = tm.Run([&] {
         ConsoleStart(lister->screen);
@@ -121,7 +123,7 @@ TEST(KeyboardTest, EditLineNeverKeepsMoreThanItsTextHolds) {
     TestMachine tm;
     tm.Type("abcd\r");
     auto lister = std::make_unique<Lister>();
-    ShortString text(2);
+    base::ShortString text(2);
     tm.Run([&] {
         platform::GotoXY(30, 10);
         EditLine(lister->screen, text, 40);
@@ -178,7 +180,7 @@ void ExpectTones(platform::Machine& m, const std::vector<ExpectedTone>& expected
 TEST(KeyboardTest, Sounds) {
     {
         TestMachine tm;
-        tm.Run([] { ErrorBeep(); });
+        tm.Run([] { common::ErrorBeep(); });
         ExpectTones(tm.Last(), {{1760, 0, 10}, {440, 10, 30}, {1760, 40, 15}});
     }
     {

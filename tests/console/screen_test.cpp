@@ -13,6 +13,8 @@
 #include "platform/pc.h"
 #include "platform/test_machine.h"
 
+using namespace lister;
+
 namespace {
 
 using platform::testing::TestMachine;
@@ -179,8 +181,8 @@ TEST(ScreenTest, ShowCentredStartsAtColumn41MinusHalfTheLength) {
     for (const Case& c : cases) {
         TestMachine tm;
         tm.Run([&] {
-            ShowAt(ShortString(std::string(80, '.')), 7, 1, 0x07);
-            ShowCentred(ShortString(c.text), 7, 0x1E, c.width);
+            ShowAt(base::ShortString(std::string(80, '.')), 7, 1, 0x07);
+            ShowCentred(base::ShortString(c.text), 7, 0x1E, c.width);
         });
         std::string expected(80, '.');
         expected.replace(static_cast<size_t>(c.firstColumn - 1), c.text.size(), c.text);
@@ -195,9 +197,9 @@ TEST(ScreenTest, ShowCentredStartsAtColumn41MinusHalfTheLength) {
 TEST(ScreenTest, BlankWidthBlanksAroundTheCentre) {
     TestMachine tm;
     tm.Run([&] {
-        ShowAt(ShortString(std::string(80, '.')), 7, 1, 0x07);
+        ShowAt(base::ShortString(std::string(80, '.')), 7, 1, 0x07);
         ShowCentred("", 7, 0x17, MessageWidth);
-        ShowAt(ShortString(std::string(80, '.')), 8, 1, 0x07);
+        ShowAt(base::ShortString(std::string(80, '.')), 8, 1, 0x07);
         ShowCentred("Hi", 8, 0x17, 10);
     });
     std::string blanked = std::string(11, '.') + std::string(58, ' ') + std::string(11, '.');
@@ -216,7 +218,7 @@ TEST(ScreenTest, TextsAreClippedAtTheScreenEdge) {
         ShowAt("Z", 26, 1, 0x17);
         ShowAt("Y", 0, 1, 0x17);
         // Longer than the row: starts at column 1 so the beginning stays readable.
-        ShowCentred(ShortString("Done.  " + std::string(100, 'n')), 6, 0x17, 0);
+        ShowCentred(base::ShortString("Done.  " + std::string(100, 'n')), 6, 0x17, 0);
     });
     EXPECT_EQ(tm.Row(3), std::string(77, ' ') + "ABC");
     EXPECT_EQ(tm.Row(4), "") << "nothing wraps onto the next row";
@@ -234,7 +236,7 @@ TEST(ScreenTest, ClearRowsBlanksOnlyTheGivenRows) {
         TestMachine tm;
         auto lister = std::make_unique<Lister>();
         tm.Run([&] {
-            for (int row = 9; row <= 14; ++row) ShowAt(ShortString(std::string(80, '#')), row, 1, 0x07);
+            for (int row = 9; row <= 14; ++row) ShowAt(base::ShortString(std::string(80, '#')), row, 1, 0x07);
             ClearRows(lister->screen, c.first, c.last);
         });
         for (int row = 9; row <= 14; ++row) {

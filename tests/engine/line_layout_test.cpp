@@ -8,21 +8,23 @@
 #include "support/test_support.h"
 #include "lister/engine/line_layout.h"
 
+using namespace lister;
+
 namespace {
 
 using namespace engine_test;
 
 // Fill characters (0) are shown as "." in the tables.
-std::string Show(const ShortString& s) {
+std::string Show(const base::ShortString& s) {
     std::string out = s.Std();
     for (char& c : out)
         if (c == '\0') c = '.';
     return out;
 }
-ShortString Raw(std::string text) {
+base::ShortString Raw(std::string text) {
     for (char& c : text)
         if (c == '.') c = '\0';
-    return ShortString(text);
+    return base::ShortString(text);
 }
 
 struct SplitCase {

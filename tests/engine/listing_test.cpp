@@ -17,6 +17,8 @@
 #include "platform/machine.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 using namespace engine_test;
@@ -163,7 +165,7 @@ TEST_P(PagingCommandsTest, NewPageWanted) {
     auto l = std::make_unique<Lister>();
     PageState page;
     page.linesOnPage = c.linesOnPage;
-    EXPECT_EQ(PagingCommands(page, static_cast<uint8_t>(c.bodyLines), ShortString(c.line)), c.newPage);
+    EXPECT_EQ(PagingCommands(page, static_cast<uint8_t>(c.bodyLines), base::ShortString(c.line)), c.newPage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PagingCommandsTest,

@@ -8,6 +8,8 @@
 #include "support/test_support.h"
 #include "lister/page/page_headers.h"
 
+using namespace lister;
+
 namespace {
 
 using namespace engine_test;
@@ -24,7 +26,7 @@ std::unique_ptr<Lister> HeaderLister(int pica = 31) {
 // What the header commands of a run reach: its page, page length, tab size and texts.
 PageHeaders Headers(Lister& l) { return {l.listing.page, l.printer.bodyLines, l.tabSize, l.texts}; }
 
-ShortString Composed(const Lister& l, HeaderVariant variant, int line) {
+base::ShortString Composed(const Lister& l, HeaderVariant variant, int line) {
     return ComposeHeaderLine(l.listing.page, l.printer.settings.picaColumns, variant, line);
 }
 
@@ -44,7 +46,7 @@ TEST_P(HeaderCommandTest, ComposedLine) {
     const CommandCase& c = GetParam();
     auto l = HeaderLister();
     l->listing.page.pageNumber = c.pageNumber;
-    for (const char* text : c.lines) HeaderCommands(Headers(*l), ShortString(text));
+    for (const char* text : c.lines) HeaderCommands(Headers(*l), base::ShortString(text));
     l->listing.page.pageNumber = c.printedPage;
     EXPECT_EQ(Composed(*l, static_cast<HeaderVariant>(c.variant), c.line).Std(), c.expected);
     EXPECT_EQ(LastUsedHeaderLine(l->listing.page, static_cast<HeaderVariant>(c.variant)), c.lastUsed);
@@ -124,7 +126,7 @@ TEST_P(SetUpHeadersTest, TemplateThenHeadOfTheSource) {
     if (c.headerFile) tm.WriteFile("TAV.HDR", c.headerFile);
     tm.WriteFile("A.PAS", c.source);
     auto l = HeaderLister(61);
-    ShortString first;
+    base::ShortString first;
     tm.Run([&] {
         platform::TextFile source;
         source.OpenRead("A.PAS");
@@ -168,7 +170,7 @@ class PageSettingCommandTest : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(PageSettingCommandTest, PageLengthAndTabSize) {
     const NumberCase& c = GetParam();
     auto l = HeaderLister();
-    HeaderCommands(Headers(*l), ShortString(c.command));
+    HeaderCommands(Headers(*l), base::ShortString(c.command));
     EXPECT_EQ(l->printer.bodyLines, c.bodyLines);
     EXPECT_EQ(l->tabSize, c.tabSize);
 }

@@ -12,6 +12,8 @@
 #include "lister/xref/identifier_table.h"
 #include "platform/machine.h"
 
+using namespace lister;
+
 namespace {
 
 const char* const kKeyWords[] = {"AND",     "ARRAY", "BEGIN", "CASE",      "CONST",          "DO",
@@ -25,16 +27,16 @@ const char* const kKeyWords[] = {"AND",     "ARRAY", "BEGIN", "CASE",      "CONS
 // What the scanner reads and changes, as a listing run holds it.
 struct TestScanner {
     KeyWordTable keyWords;
-    ShortString markStart{7};
-    ShortString markStop{7};
+    base::ShortString markStart{7};
+    base::ShortString markStop{7};
     bool markKeyWords = false;
     bool crossReference = false;
     bool numberLines = false;
     bool noUnderline = true;
     ScannerState scanner;
     CrossReferenceStore xref;
-    ShortString currentLine;
-    ShortString heldText;
+    base::ShortString currentLine;
+    base::ShortString heldText;
     int32_t lineNumber = 1;
 };
 
@@ -93,7 +95,7 @@ std::string Words(const WordLine& wordLine) {
 // Every word of the word line stands, upper-cased, at the same place in the printed line.
 void ExpectAligned(const TestScanner& lister) {
     const WordLine& w = lister.scanner.wordLine;
-    const ShortString& s = lister.currentLine;
+    const base::ShortString& s = lister.currentLine;
     ASSERT_EQ(w.length, s.Length());
     for (int i = 1; i <= w.length; ++i) {
         if (w.text[i - 1] == ' ') continue;
@@ -438,7 +440,7 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
             }
             line.resize(length);
             Scan(*walked, line);
-            ShortString words(std::string(walked->scanner.wordLine.View()));
+            base::ShortString words(std::string(walked->scanner.wordLine.View()));
             CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
         }
         EXPECT_EQ(Contents(walked->xref), Contents(finished)) << "codes " << std::strlen(start);

@@ -30,20 +30,20 @@ TEST(TextHelpersTest, ReplaceMacro) {
         {"ab", "b", "aabb", "abb"},
     };
     for (const Case& c : cases) {
-        ShortString text(c.text);
-        ReplaceMacro(c.macro, c.replacement, text);
+        base::ShortString text(c.text);
+        common::ReplaceMacro(c.macro, c.replacement, text);
         EXPECT_EQ(text, c.expected) << c.macro << " in " << c.text;
     }
 }
 
 TEST(TextHelpersTest, ReplaceMacroKeepsTheTextsMaximum) {
-    ShortString text("#x#", 8);
-    ReplaceMacro("#", "abcd", text);
+    base::ShortString text("#x#", 8);
+    common::ReplaceMacro("#", "abcd", text);
     EXPECT_EQ(text, "abcdxabc");
 
-    ShortString full(Repeated('.', 250));
+    base::ShortString full(base::Repeated('.', 250));
     full += "#####";
-    ReplaceMacro("#", "[long]", full);
+    common::ReplaceMacro("#", "[long]", full);
     EXPECT_EQ(full.Length(), 255);
     EXPECT_EQ(Copy(full, 251, 5), "[long");
 }
@@ -67,7 +67,7 @@ TEST(TextHelpersTest, NumberToText) {
         {42, -3, "42"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NumberToText(c.value, c.width), c.expected) << c.value << ":" << c.width;
+        EXPECT_EQ(common::NumberToText(c.value, c.width), c.expected) << c.value << ":" << c.width;
 }
 
 TEST(TextHelpersTest, TrimCharsAndUpperCased) {
@@ -80,13 +80,13 @@ TEST(TextHelpersTest, TrimCharsAndUpperCased) {
         {"   ", " ", ""},     {"  a b  ", " ", "a b"}, {"'name'", "'", "name"},
         {" \t{x} ", " \t{}", "x"}, {"", " ", ""},     {"abc", "", "abc"}, {"aXa", "a", "X"},
     };
-    for (const Trim& t : trims) EXPECT_EQ(TrimChars(t.text, t.set), t.expected) << "[" << t.text << "]";
+    for (const Trim& t : trims) EXPECT_EQ(common::TrimChars(t.text, t.set), t.expected) << "[" << t.text << "]";
 
-    EXPECT_EQ(UpperCased("l"), "L");
-    EXPECT_EQ(UpperCased("azAZ09{}`@\x81\xE1"), "AZAZ09{}`@\x81\xE1");
+    EXPECT_EQ(common::UpperCased("l"), "L");
+    EXPECT_EQ(common::UpperCased("azAZ09{}`@\x81\xE1"), "AZAZ09{}`@\x81\xE1");
     std::string longText(200, 'q');
     longText += "\x84z";
-    ShortString upper = UpperCased(ShortString(longText));
+    base::ShortString upper = common::UpperCased(base::ShortString(longText));
     EXPECT_EQ(upper.Length(), longText.size());
     EXPECT_EQ(upper, std::string(200, 'Q') + "\x84Z");
 }
@@ -104,7 +104,7 @@ TEST(TextHelpersTest, BareFileName) {
         {"..\\INC/X.INC", "INC/X.INC"},  // "/" is an ordinary character
         {"C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST"},
     };
-    for (const Case& c : cases) EXPECT_EQ(BareFileName(c.name), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(common::BareFileName(c.name), c.expected) << c.name;
 }
 
 TEST(TextHelpersTest, NextPathDirectory) {
@@ -119,20 +119,20 @@ TEST(TextHelpersTest, NextPathDirectory) {
         {"", {}},
     };
     for (const Case& c : cases) {
-        ShortString list(c.list);
-        for (const char* directory : c.directories) EXPECT_EQ(NextPathDirectory(list), directory) << c.list;
+        base::ShortString list(c.list);
+        for (const char* directory : c.directories) EXPECT_EQ(common::NextPathDirectory(list), directory) << c.list;
         EXPECT_TRUE(list.Empty()) << c.list;
         // A list used up gives the root, again and again.
-        EXPECT_EQ(NextPathDirectory(list), "\\");
-        EXPECT_EQ(NextPathDirectory(list), "\\");
+        EXPECT_EQ(common::NextPathDirectory(list), "\\");
+        EXPECT_EQ(common::NextPathDirectory(list), "\\");
     }
     // An empty first entry gives the root itself.
-    ShortString leading(";C:\\BIN");
-    EXPECT_EQ(NextPathDirectory(leading), "\\");
+    base::ShortString leading(";C:\\BIN");
+    EXPECT_EQ(common::NextPathDirectory(leading), "\\");
     EXPECT_EQ(leading, "C:\\BIN");
     // An entry that fills the whole text still ends with "\" and is not taken for the root.
-    ShortString full(Repeated('A', 255));
-    ShortString directory = NextPathDirectory(full);
+    base::ShortString full(base::Repeated('A', 255));
+    base::ShortString directory = common::NextPathDirectory(full);
     EXPECT_EQ(directory.Length(), 255);
     EXPECT_EQ(directory.Last(), '\\');
     EXPECT_TRUE(full.Empty());
@@ -160,15 +160,15 @@ TEST(FileNamesTest, NormaliseFileName) {
     };
     TestMachine tm;
     tm.Run([&] {
-        EXPECT_EQ(CurrentDrive(), 'C');
+        EXPECT_EQ(common::CurrentDrive(), 'C');
         for (const Case& c : cases) {
-            ShortString name(c.typed);
-            NormaliseFileName(name);
+            base::ShortString name(c.typed);
+            common::NormaliseFileName(name);
             EXPECT_EQ(name, c.expected) << "[" << c.typed << "]";
         }
         // A name that would grow past its maximum is cut, not overrun.
-        ShortString shortName("prog", 6);
-        NormaliseFileName(shortName);
+        base::ShortString shortName("prog", 6);
+        common::NormaliseFileName(shortName);
         EXPECT_EQ(shortName, "C:PROG");
     });
 }
@@ -189,7 +189,7 @@ TEST(FileNamesTest, EnvironmentValue) {
     TestMachine tm;
     tm.setup.environment = {"TAVX=one", "TAV =two", "TAV=three", "EQ== = x = y", "EMPTY="};
     tm.Run([&] {
-        for (const Case& c : cases) EXPECT_EQ(EnvironmentValue(c.variable), c.expected) << c.variable;
+        for (const Case& c : cases) EXPECT_EQ(common::EnvironmentValue(c.variable), c.expected) << c.variable;
     });
 }
 
@@ -215,10 +215,10 @@ struct SearchMachine {
     bool Find(const char* typed, std::string& result, uint8_t maximum = 255) {
         bool found = false;
         tm.Run([&] {
-            ShortString name(typed, maximum);
-            found = FindOnPath(name);
+            base::ShortString name(typed, maximum);
+            found = common::FindOnPath(name);
             result = name.Std();
-            EXPECT_EQ(found, CanOpen(name)) << result;
+            EXPECT_EQ(found, common::CanOpen(name)) << result;
         });
         return found;
     }
@@ -312,7 +312,7 @@ TEST(FittedNameTest, ShortensInTheMiddleKeepingDriveAndBareName) {
         {"C:\\A\\B.PAS", 3, "PAS"},
     };
     for (const FitCase& c : cases) {
-        ShortString fitted = FittedName(ShortString(c.name), c.width);
+        base::ShortString fitted = common::FittedName(base::ShortString(c.name), c.width);
         EXPECT_EQ(fitted.Std(), c.fitted) << c.name << " in " << c.width;
         EXPECT_LE(fitted.Length(), c.width) << c.name;
     }

@@ -9,7 +9,7 @@ using namespace installer;
 
 namespace {
 
-std::vector<int> Codes(const PrinterCode& code) {
+std::vector<int> Codes(const common::PrinterCode& code) {
     std::vector<int> codes;
     for (int i = 0; i < code.length; ++i) codes.push_back(code.codes[i]);
     return codes;
@@ -94,13 +94,13 @@ TEST(FieldTextTest, ParsesBackToTheSameCodes) {
     Installer inst;
     inst.settings.beforePrinting = {7, {0, 1, 27, 99, 100, 254, 255}};
     inst.editor.editBuffer = FieldText(inst, 4);
-    PrinterCode before = inst.settings.beforePrinting;
+    common::PrinterCode before = inst.settings.beforePrinting;
     StoreField(inst, 4);
     EXPECT_EQ(Codes(inst.settings.beforePrinting), Codes(before));
 }
 
 TEST(NextNumberTest, TakesNumbersOffTheFront) {
-    ShortString buffer(" 12,,7 x");
+    base::ShortString buffer(" 12,,7 x");
     uint8_t number = 0;
     ASSERT_TRUE(NextNumber(buffer, number));
     EXPECT_EQ(number, 12);

@@ -8,6 +8,8 @@
 #include "support/test_support.h"
 #include "lister/lister.h"
 
+using namespace lister;
+
 using namespace installer_test;
 
 namespace {

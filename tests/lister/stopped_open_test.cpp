@@ -18,6 +18,8 @@
 #include "platform/machine.h"
 #include "platform/test_machine.h"
 
+using namespace lister;
+
 namespace {
 
 using platform::testing::TestMachine;

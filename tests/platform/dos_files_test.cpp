@@ -26,7 +26,7 @@ std::vector<std::string> ReadAllLines(TestMachine& tm, const std::string& bytes,
     int code = tm.Run([&] {
         TextFile in;
         in.OpenRead("IN.TXT");
-        ShortString line;
+        base::ShortString line;
         while (!in.AtEnd()) {
             in.ReadLine(line, maximum);
             lines.push_back(line.Std());
@@ -83,7 +83,7 @@ TEST(TextFiles, ALongLineIsCutAndItsRestSkipped) {
     tm.Run([] {
         TextFile in;
         in.OpenRead("in.txt");
-        ShortString small(4);
+        base::ShortString small(4);
         in.ReadLine(small);
         EXPECT_EQ(small, "abcd");
         in.ReadLine(small);
@@ -114,7 +114,7 @@ TEST(TextFiles, LinesReadInPiecesSayWhetherTheyEnded) {
             TextFile in;
             in.OpenRead("IN.TXT");
             while (!in.AtEnd()) {
-                ShortString line;
+                base::ShortString line;
                 const bool ended = in.ReadLinePart(line, 4);
                 pieces.emplace_back(line.Std(), ended);
             }
@@ -127,7 +127,7 @@ TEST(TextFiles, LinesReadInPiecesSayWhetherTheyEnded) {
     tm.Run([] {
         TextFile in;
         in.OpenRead("IN.TXT");
-        ShortString line("ab");
+        base::ShortString line("ab");
         EXPECT_FALSE(in.ReadLinePart(line, 5));
         EXPECT_EQ(line, "abcde");
         line.Clear();
@@ -156,7 +156,7 @@ TEST(TextFiles, RewindStartsOver) {
     tm.Run([] {
         TextFile in;
         in.OpenRead("IN.TXT");
-        ShortString line;
+        base::ShortString line;
         in.ReadLine(line);
         in.ReadLine(line);
         EXPECT_TRUE(in.AtEnd());
@@ -297,7 +297,7 @@ TEST(TextFiles, UsingAFileThatIsNotOpenEndsWithError103) {
         TextFile never;
         EXPECT_EQ(never.TryClose(), kFileNotOpen);
         EXPECT_EQ(never.TryCheck(), kFileNotOpen);
-        ShortString line;
+        base::ShortString line;
         never.ReadLine(line);
     });
     EXPECT_EQ(code, kFileNotOpen);

@@ -135,7 +135,7 @@ TEST(Environment, TheShippedDataFilesAreFoundThroughThePath) {
         std::string directory = block.substr(at + 5, block.find('\0', at) - at - 5);
         TextFile words;
         ASSERT_EQ(words.TryOpenRead(directory + "\\tav.wds"), 0) << directory;
-        ShortString line;
+        base::ShortString line;
         words.ReadLine(line);
         first = line.Std();
     });

@@ -15,8 +15,8 @@ using printer::PrintedPage;
 using printer::PrinterEmulation;
 using printer::PrinterModel;
 
-PrinterCode Code(std::string_view bytes) {
-    PrinterCode code;
+common::PrinterCode Code(std::string_view bytes) {
+    common::PrinterCode code;
     code.length = static_cast<uint8_t>(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) code.codes[i] = static_cast<uint8_t>(bytes[i]);
     return code;

@@ -54,21 +54,21 @@ OldFile Large() {
             1, 70, 1, 60};
 }
 
-std::string Codes(const PrinterCode& code) { return CodeText(code).Std(); }
+std::string Codes(const common::PrinterCode& code) { return common::CodeText(code).Std(); }
 std::string Bytes(std::vector<uint8_t> codes) { return std::string(codes.begin(), codes.end()); }
 
 // Converts the file's bytes as TAV.PRN on a test machine, from the conversion base.
-PrinterSettings Convert(const std::string& bytes, PageControlPair pair) {
+common::PrinterSettings Convert(const std::string& bytes, common::PageControlPair pair) {
     TestMachine tm;
     tm.WriteFile("TAV.PRN", bytes);
-    PrinterSettings settings = ConversionBase();
-    SettingsFormat format = SettingsFormat::FormatNone;
+    common::PrinterSettings settings = common::ConversionBase();
+    common::SettingsFormat format = common::SettingsFormat::FormatNone;
     EXPECT_EQ(tm.Run([&] {
-                  format = ClassifySettingsFile("TAV.PRN");
-                  ConvertOldSettings("TAV.PRN", format, pair, settings);
-              }),
+        format = common::ClassifySettingsFile("TAV.PRN");
+        common::ConvertOldSettings("TAV.PRN", format, pair, settings);
+    }),
               0);
-    EXPECT_TRUE(format == SettingsFormat::FormatBefore200 || format == SettingsFormat::Format200To210);
+    EXPECT_TRUE(format == common::SettingsFormat::FormatBefore200 || format == common::SettingsFormat::Format200To210);
     return settings;
 }
 
@@ -80,13 +80,13 @@ std::string CurrentFile(uint8_t pageControl, std::vector<uint8_t> underlineStart
 TEST(PrinterSettingsTest, LayoutIsToldBySizeAlone) {
     struct Case {
         size_t size;
-        SettingsFormat expected;
+        common::SettingsFormat expected;
     };
     const Case cases[] = {
-        {51, SettingsFormat::FormatCurrent},   {28, SettingsFormat::FormatBefore200},
-        {72, SettingsFormat::Format200To210},  {50, SettingsFormat::FormatForeign},
-        {52, SettingsFormat::FormatForeign},   {0, SettingsFormat::FormatForeign},
-        {27, SettingsFormat::FormatForeign},   {73, SettingsFormat::FormatForeign},
+        {51, common::SettingsFormat::FormatCurrent},  {28, common::SettingsFormat::FormatBefore200},
+        {72, common::SettingsFormat::Format200To210}, {50, common::SettingsFormat::FormatForeign},
+        {52, common::SettingsFormat::FormatForeign},  {0, common::SettingsFormat::FormatForeign},
+        {27, common::SettingsFormat::FormatForeign},  {73, common::SettingsFormat::FormatForeign},
     };
     TestMachine tm;
     for (const Case& c : cases) {
@@ -95,8 +95,8 @@ TEST(PrinterSettingsTest, LayoutIsToldBySizeAlone) {
     }
     tm.Run([&] {
         for (const Case& c : cases) {
-            ShortString name(("F" + std::to_string(c.size) + ".PRN").c_str());
-            EXPECT_EQ(ClassifySettingsFile(name), c.expected) << c.size << " bytes";
+            base::ShortString name(("F" + std::to_string(c.size) + ".PRN").c_str());
+            EXPECT_EQ(common::ClassifySettingsFile(name), c.expected) << c.size << " bytes";
         }
     });
 }
@@ -108,8 +108,8 @@ TEST(PrinterSettingsTest, CurrentRecordIsReadAsStoredWithLengthsClamped) {
     bytes[16] = 0;                     // picaStart empty
     TestMachine tm;
     tm.WriteFile("TAV.PRN", bytes);
-    PrinterSettings settings;
-    tm.Run([&] { ReadCurrentSettings("TAV.PRN", settings); });
+    common::PrinterSettings settings;
+    tm.Run([&] { common::ReadCurrentSettings("TAV.PRN", settings); });
 
     EXPECT_EQ(settings.underlineStart.length, 1);
     EXPECT_EQ(Codes(settings.underlineStart), Bytes({2}));
@@ -124,7 +124,7 @@ TEST(PrinterSettingsTest, CurrentRecordIsReadAsStoredWithLengthsClamped) {
 }
 
 TEST(PrinterSettingsTest, CodeTextAndCodeIndexes) {
-    PrinterSettings settings = ConversionBase();
+    common::PrinterSettings settings = common::ConversionBase();
     for (int i = 0; i < 6; ++i) {
         settings.Code(i).length = static_cast<uint8_t>(i + 1);
         settings.Code(i).codes[0] = static_cast<uint8_t>(100 + i);
@@ -135,13 +135,13 @@ TEST(PrinterSettingsTest, CodeTextAndCodeIndexes) {
     EXPECT_EQ(settings.eliteStart.codes[0], 103);
     EXPECT_EQ(settings.beforePrinting.codes[0], 104);
     EXPECT_EQ(settings.afterPrinting.codes[0], 105);
-    const PrinterSettings& constant = settings;
+    const common::PrinterSettings& constant = settings;
     EXPECT_EQ(&constant.Code(5), &settings.afterPrinting);
 
     EXPECT_EQ(Codes(settings.eliteStart), Bytes({103, 255, 255, 255}));
-    PrinterCode wild;
+    common::PrinterCode wild;
     wild.length = 200;
-    EXPECT_EQ(CodeText(wild).Length(), 7);
+    EXPECT_EQ(common::CodeText(wild).Length(), 7);
 }
 
 // The converted record is the 51-byte file the installer writes back: every code the old file
@@ -156,18 +156,21 @@ TEST(PrinterSettingsTest, OldFileBecomesTheCurrentRecordByteForByte) {
     struct Case {
         const char* what;
         OldFile file;
-        PageControlPair pair;
+        common::PageControlPair pair;
         std::vector<std::string> codes;
         uint8_t pageControl;
     };
     const Case cases[] = {
-        {"no codes, no pair set", empty, PageControlPair::A, {}, 12},
-        {"28 bytes", Small(), PageControlPair::B, {"\x1B-\x01", std::string("\x1B-\0", 3), "\x12", "\x0F"}, 60},
-        {"72 bytes", large, PageControlPair::B,
-         {"\x1B-\x01", std::string("\x1B-\0", 3), "\x12", "\x0F", "\x1B@\x1Bx\x01", "\x1B@"}, 12},
+        {"no codes, no pair set", empty, common::PageControlPair::A, {}, 12},
+        {"28 bytes", Small(), common::PageControlPair::B, {"\x1B-\x01", std::string("\x1B-\0", 3), "\x12", "\x0F"}, 60},
+        {"72 bytes",
+         large,
+         common::PageControlPair::B,
+         {"\x1B-\x01", std::string("\x1B-\0", 3), "\x12", "\x0F", "\x1B@\x1Bx\x01", "\x1B@"},
+         12},
     };
     for (const Case& c : cases) {
-        const PrinterSettings settings = Convert(c.file.Bytes(), c.pair);
+        const common::PrinterSettings settings = Convert(c.file.Bytes(), c.pair);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&settings), sizeof settings),
                   test_support::SettingsRecord(c.codes, c.pageControl, 79, 95, static_cast<char>(255)))
             << c.what;
@@ -179,19 +182,19 @@ TEST(PrinterSettingsTest, OldFilesTakeThePageControlOfTheirPair) {
         const char* what;
         OldFile file;
         uint8_t flagA, linesA, flagB, linesB;
-        PageControlPair pair;
+        common::PageControlPair pair;
         uint8_t expected;
     };
     const Case cases[] = {
-        {"28, A set", Small(), 1, 70, 1, 60, PageControlPair::A, 70},
-        {"28, B set", Small(), 1, 70, 1, 60, PageControlPair::B, 60},
-        {"28, A not 1", Small(), 0, 70, 1, 60, PageControlPair::A, 12},
-        {"28, B not 1", Small(), 1, 70, 2, 60, PageControlPair::B, 12},
-        {"28, B decides alone", Small(), 0, 70, 1, 60, PageControlPair::B, 60},
-        {"72, A set", Large(), 1, 72, 1, 40, PageControlPair::A, 72},
-        {"72, B set", Large(), 1, 72, 1, 40, PageControlPair::B, 40},
-        {"72, A not 1", Large(), 12, 72, 1, 40, PageControlPair::A, 12},
-        {"72, B not 1", Large(), 1, 72, 0, 40, PageControlPair::B, 12},
+        {"28, A set", Small(), 1, 70, 1, 60, common::PageControlPair::A, 70},
+        {"28, B set", Small(), 1, 70, 1, 60, common::PageControlPair::B, 60},
+        {"28, A not 1", Small(), 0, 70, 1, 60, common::PageControlPair::A, 12},
+        {"28, B not 1", Small(), 1, 70, 2, 60, common::PageControlPair::B, 12},
+        {"28, B decides alone", Small(), 0, 70, 1, 60, common::PageControlPair::B, 60},
+        {"72, A set", Large(), 1, 72, 1, 40, common::PageControlPair::A, 72},
+        {"72, B set", Large(), 1, 72, 1, 40, common::PageControlPair::B, 40},
+        {"72, A not 1", Large(), 12, 72, 1, 40, common::PageControlPair::A, 12},
+        {"72, B not 1", Large(), 1, 72, 0, 40, common::PageControlPair::B, 12},
     };
     for (Case c : cases) {
         c.file.flagA = c.flagA;
@@ -203,8 +206,8 @@ TEST(PrinterSettingsTest, OldFilesTakeThePageControlOfTheirPair) {
 }
 
 TEST(PrinterSettingsTest, OldFilesGiveTheirCodes) {
-    for (PageControlPair pair : {PageControlPair::A, PageControlPair::B}) {
-        PrinterSettings small = Convert(Small().Bytes(), pair);
+    for (common::PageControlPair pair : {common::PageControlPair::A, common::PageControlPair::B}) {
+        common::PrinterSettings small = Convert(Small().Bytes(), pair);
         EXPECT_EQ(Codes(small.underlineStart), Bytes({27, 45, 1}));
         EXPECT_EQ(Codes(small.underlineStop), Bytes({27, 45, 0}));
         EXPECT_EQ(Codes(small.eliteStart), Bytes({15}));
@@ -216,7 +219,7 @@ TEST(PrinterSettingsTest, OldFilesGiveTheirCodes) {
         // Slots past a copied length keep the base's filler.
         EXPECT_EQ(small.underlineStart.codes[3], 255);
 
-        PrinterSettings large = Convert(Large().Bytes(), pair);
+        common::PrinterSettings large = Convert(Large().Bytes(), pair);
         EXPECT_EQ(Codes(large.underlineStart), Bytes({27, 45, 1}));
         EXPECT_EQ(Codes(large.eliteStart), Bytes({15}));
         EXPECT_EQ(Codes(large.picaStart), Bytes({18}));
@@ -258,7 +261,7 @@ TEST(PrinterSettingsTest, SmallPrintPairsAndElite131) {
         file.codes[3] = c.code3;
         file.codes[4] = c.code4;
         file.codes[5] = c.code5;
-        PrinterSettings settings = Convert(file.Bytes(), PageControlPair::A);
+        common::PrinterSettings settings = Convert(file.Bytes(), common::PageControlPair::A);
         EXPECT_EQ(Codes(settings.eliteStart), c.elite) << c.what;
         EXPECT_EQ(Codes(settings.picaStart), c.pica) << c.what;
         EXPECT_EQ(settings.eliteColumns, c.eliteColumns) << c.what;
@@ -269,14 +272,14 @@ TEST(PrinterSettingsTest, OldLengthBytesPastTheFieldGiveOnlyWhatItHolds) {
     OldFile small = Small();
     small.codes[0] = OldCode(3, {27, 45, 1}, 5);
     small.codes[1] = OldCode(3, {27, 45, 0}, 200);
-    PrinterSettings fromSmall = Convert(small.Bytes(), PageControlPair::A);
+    common::PrinterSettings fromSmall = Convert(small.Bytes(), common::PageControlPair::A);
     EXPECT_EQ(fromSmall.underlineStart.length, 3);
     EXPECT_EQ(Codes(fromSmall.underlineStart), Bytes({27, 45, 1}));
     EXPECT_EQ(Codes(fromSmall.underlineStop), Bytes({27, 45, 0}));
 
     OldFile large = Large();
     large.codes[6] = OldCode(7, {1, 2, 3, 4, 5, 6, 7}, 200);
-    PrinterSettings fromLarge = Convert(large.Bytes(), PageControlPair::B);
+    common::PrinterSettings fromLarge = Convert(large.Bytes(), common::PageControlPair::B);
     EXPECT_EQ(fromLarge.beforePrinting.length, 7);
     EXPECT_EQ(Codes(fromLarge.beforePrinting), Bytes({1, 2, 3, 4, 5, 6, 7}));
 }
@@ -286,17 +289,17 @@ TEST(PrinterSettingsTest, PageLength) {
         uint8_t pageControl, expected;
     };
     const Case cases[] = {{12, 66}, {72, 72}, {66, 66}, {5, 5}, {4, 5}, {3, 5}, {0, 5}, {13, 13}, {255, 255}};
-    for (const Case& c : cases) EXPECT_EQ(PageLength(c.pageControl), c.expected) << int(c.pageControl);
+    for (const Case& c : cases) EXPECT_EQ(common::PageLength(c.pageControl), c.expected) << int(c.pageControl);
 }
 
 // The lister's load with TAV.PRN in the current directory (or none).
-LoadedSettings Load(TestMachine& tm, uint8_t reservedLines = 4) {
-    LoadedSettings loaded;
-    EXPECT_EQ(tm.Run([&] { LoadPrinterSettings(loaded, reservedLines); }), 0);
+common::LoadedSettings Load(TestMachine& tm, uint8_t reservedLines = 4) {
+    common::LoadedSettings loaded;
+    EXPECT_EQ(tm.Run([&] { common::LoadPrinterSettings(loaded, reservedLines); }), 0);
     return loaded;
 }
 
-void ExpectPlainValues(const LoadedSettings& loaded) {
+void ExpectPlainValues(const common::LoadedSettings& loaded) {
     EXPECT_FALSE(loaded.settingsLoaded);
     EXPECT_EQ(loaded.settings.pageControl, 66);
     EXPECT_EQ(loaded.settings.picaColumns, 79);
@@ -310,8 +313,8 @@ TEST(PrinterSettingsTest, LoadWithoutAFileGivesThePlainValues) {
     TestMachine tm;
     tm.setup.dataDirectory = tm.Directory() + "/data";
     tm.MakeDirectory("data");
-    LoadedSettings loaded = Load(tm);
-    EXPECT_EQ(loaded.format, SettingsFormat::FormatNone);
+    common::LoadedSettings loaded = Load(tm);
+    EXPECT_EQ(loaded.format, common::SettingsFormat::FormatNone);
     ExpectPlainValues(loaded);
     EXPECT_EQ(tm.Last().pc.cursorRow, 23);
     EXPECT_EQ(tm.Last().pc.cursorColumn, 1);
@@ -322,8 +325,8 @@ TEST(PrinterSettingsTest, LoadOfAForeignFileGivesThePlainValues) {
         TestMachine tm;
         // Codes and a page length of 12 that must not be taken.
         tm.WriteFile("TAV.PRN", std::string(size, '\x0C'));
-        LoadedSettings loaded = Load(tm);
-        EXPECT_EQ(loaded.format, SettingsFormat::FormatForeign) << size;
+        common::LoadedSettings loaded = Load(tm);
+        EXPECT_EQ(loaded.format, common::SettingsFormat::FormatForeign) << size;
         ExpectPlainValues(loaded);
     }
 }
@@ -345,8 +348,8 @@ TEST(PrinterSettingsTest, LoadOfACurrentFile) {
     for (const Case& c : cases) {
         TestMachine tm;
         tm.WriteFile("TAV.PRN", CurrentFile(c.pageControl, c.underline));
-        LoadedSettings loaded = Load(tm, c.reservedLines);
-        EXPECT_EQ(loaded.format, SettingsFormat::FormatCurrent);
+        common::LoadedSettings loaded = Load(tm, c.reservedLines);
+        EXPECT_EQ(loaded.format, common::SettingsFormat::FormatCurrent);
         EXPECT_TRUE(loaded.settingsLoaded);
         EXPECT_EQ(loaded.settings.pageControl, c.pageControl);
         EXPECT_EQ(loaded.settings.picaColumns, 80);
@@ -359,8 +362,8 @@ TEST(PrinterSettingsTest, LoadOfACurrentFile) {
 TEST(PrinterSettingsTest, LoadConvertsOldFilesWithPairA) {
     TestMachine tm;
     tm.WriteFile("TAV.PRN", Small().Bytes());
-    LoadedSettings loaded = Load(tm);
-    EXPECT_EQ(loaded.format, SettingsFormat::FormatBefore200);
+    common::LoadedSettings loaded = Load(tm);
+    EXPECT_EQ(loaded.format, common::SettingsFormat::FormatBefore200);
     EXPECT_TRUE(loaded.settingsLoaded);
     EXPECT_EQ(loaded.settings.pageControl, 70);
     EXPECT_EQ(loaded.bodyLines, 66);
@@ -375,7 +378,7 @@ TEST(PrinterSettingsTest, LoadConvertsOldFilesWithPairA) {
     large.codes[1] = OldCode(7, {});
     tm.WriteFile("TAV.PRN", large.Bytes());
     loaded = Load(tm);
-    EXPECT_EQ(loaded.format, SettingsFormat::Format200To210);
+    EXPECT_EQ(loaded.format, common::SettingsFormat::Format200To210);
     EXPECT_EQ(loaded.settings.pageControl, 12);
     EXPECT_EQ(loaded.bodyLines, 62);
     EXPECT_TRUE(loaded.noUnderline);
@@ -389,20 +392,20 @@ TEST(PrinterSettingsTest, LoadFindsTheFileOnThePath) {
     tm.setup.environment = {"PATH=" + tm.Directory() + "/printer"};
     tm.MakeDirectory("work");
     tm.setup.currentDirectory = tm.Directory() + "/work";
-    LoadedSettings loaded = Load(tm);
-    EXPECT_EQ(loaded.format, SettingsFormat::FormatCurrent);
+    common::LoadedSettings loaded = Load(tm);
+    EXPECT_EQ(loaded.format, common::SettingsFormat::FormatCurrent);
     EXPECT_EQ(loaded.bodyLines, 68);
 }
 
 TEST(PrinterSettingsTest, AFileThatCannotBeReadEndsWithTheStandardReport) {
     // Found by the search, gone when it is read: the run ends with the DOS error number.
     TestMachine tm;
-    EXPECT_EQ(tm.Run([] { ClassifySettingsFile("TAV.PRN"); }), platform::kFileNotFound);
-    PrinterSettings settings;
-    EXPECT_EQ(tm.Run([&] { ReadCurrentSettings("TAV.PRN", settings); }), platform::kFileNotFound);
+    EXPECT_EQ(tm.Run([] { common::ClassifySettingsFile("TAV.PRN"); }), platform::kFileNotFound);
+    common::PrinterSettings settings;
+    EXPECT_EQ(tm.Run([&] { common::ReadCurrentSettings("TAV.PRN", settings); }), platform::kFileNotFound);
     // A short file read as the current layout cannot fill the record.
     tm.WriteFile("TAV.PRN", std::string(20, '\0'));
-    EXPECT_EQ(tm.Run([&] { ReadCurrentSettings("TAV.PRN", settings); }), platform::kReadError);
+    EXPECT_EQ(tm.Run([&] { common::ReadCurrentSettings("TAV.PRN", settings); }), platform::kReadError);
 }
 
 } // namespace
@@ -418,8 +421,8 @@ TEST(PrinterSettingsTest, SettingsFromFileBytesAgreeWithTheLoad) {
         tm.setup.dataDirectory = tm.Directory() + "/data";
         tm.MakeDirectory("data");
         tm.WriteFile("TAV.PRN", bytes);
-        LoadedSettings loaded = Load(tm, 4), fromBytes;
-        SettingsFromFileBytes(bytes, fromBytes, 4);
+        common::LoadedSettings loaded = Load(tm, 4), fromBytes;
+        common::SettingsFromFileBytes(bytes, fromBytes, 4);
         SCOPED_TRACE(bytes.size());
         EXPECT_EQ(fromBytes.format, loaded.format);
         EXPECT_EQ(fromBytes.settingsLoaded, loaded.settingsLoaded);

@@ -6,6 +6,8 @@
 #include "lister/setup/command_line.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 // The flags that are on, as letters: L M X O(cross-reference only) V P F B(batch) S(settled).

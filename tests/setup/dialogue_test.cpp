@@ -7,6 +7,8 @@
 #include "lister/setup/dialogue.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 const char* const kFileQuestion = "What File do you want to list?";

@@ -9,6 +9,8 @@
 #include "lister/setup/key_words.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 std::string ReadSource(const std::string& path) {
@@ -182,10 +184,10 @@ class ApplyOptions : public SetUpTest, public ::testing::WithParamInterface<Appl
 TEST_P(ApplyOptions, TakesTheCodesTheOptionsCallFor) {
     const ApplyCase& c = GetParam();
     Run([&](Lister& l) {
-        PrinterSettings& s = l.printer.settings;
+        common::PrinterSettings& s = l.printer.settings;
         s.pageControl = c.pageControl;
-        s.underlineStart = PrinterCode{2, {27, 45, 0, 0, 0, 0, 0}};
-        s.underlineStop = PrinterCode{3, {27, 45, 1, 0, 0, 0, 0}};
+        s.underlineStart = common::PrinterCode{2, {27, 45, 0, 0, 0, 0, 0}};
+        s.underlineStop = common::PrinterCode{3, {27, 45, 1, 0, 0, 0, 0}};
         l.options.markKeyWords = c.markKeyWords;
         l.options.feedBlankPage = c.feedBlankPage;
         ApplyListOptions(l.options, l.markStart, l.markStop, l.printer.settings);
@@ -217,7 +219,7 @@ TEST_P(KeyWordLookup, AsTheChainWalkAnswers) {
     table.longestKeyWord = 14;
     const LookupCase& c = GetParam();
     const std::string word = c.word;
-    EXPECT_EQ(IsKeyWord(table, ShortString(word)), c.found) << word;
+    EXPECT_EQ(IsKeyWord(table, base::ShortString(word)), c.found) << word;
     EXPECT_EQ(IsKeyWord(table, word.data(), static_cast<int>(word.size())), c.found) << word;
     bool walked = false;
     if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z')
@@ -264,18 +266,18 @@ TEST(KeyWordKinds, ManyWordsAllFound) {
     KeyWordTable table;
     std::vector<std::string> words;
     for (int i = 0; i < 300; ++i) words.push_back(std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i));
-    for (const std::string& word : words) AddKeyWord(table, ShortString(word));
+    for (const std::string& word : words) AddKeyWord(table, base::ShortString(word));
     table.longestKeyWord = 20;
     EXPECT_FALSE(table.indexComplete);
-    for (const std::string& word : words) EXPECT_TRUE(IsKeyWord(table, ShortString(word))) << word;
-    EXPECT_FALSE(IsKeyWord(table, ShortString("A300")));
-    EXPECT_FALSE(IsKeyWord(table, ShortString("B0")));
+    for (const std::string& word : words) EXPECT_TRUE(IsKeyWord(table, base::ShortString(word))) << word;
+    EXPECT_FALSE(IsKeyWord(table, base::ShortString("A300")));
+    EXPECT_FALSE(IsKeyWord(table, base::ShortString("B0")));
     ClearKeyWords(table);
-    EXPECT_FALSE(IsKeyWord(table, ShortString("A0")));
+    EXPECT_FALSE(IsKeyWord(table, base::ShortString("A0")));
     AddKeyWord(table, "A0");
     EXPECT_TRUE(table.indexComplete);
     table.longestKeyWord = 2;
-    EXPECT_TRUE(IsKeyWord(table, ShortString("A0")));
+    EXPECT_TRUE(IsKeyWord(table, base::ShortString("A0")));
 }
 
 } // namespace

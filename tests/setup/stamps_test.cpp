@@ -4,6 +4,8 @@
 #include "lister/setup/stamps.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 struct TimeCase {

@@ -24,6 +24,8 @@
 #include "platform/machine.h"
 #include "platform/test_machine.h"
 
+using namespace lister;
+
 namespace test_support {
 
 // TAV.PRN of the current layout: six code fields of a length byte and seven slots (underline
@@ -58,15 +60,15 @@ namespace engine_test {
 
 using platform::testing::TestMachine;
 
-inline void SetCode(PrinterCode& code, const char* text) {
+inline void SetCode(common::PrinterCode& code, const char* text) {
     code.length = static_cast<uint8_t>(std::strlen(text));
     for (int i = 0; i < code.length; ++i) code.codes[i] = static_cast<uint8_t>(text[i]);
 }
 
 // The values the lister runs with when no TAV.PRN is found.
 inline void PlainPrinter(Lister& l) {
-    LoadedSettings& p = l.printer;
-    p.settings = PrinterSettings{};
+    common::LoadedSettings& p = l.printer;
+    p.settings = common::PrinterSettings{};
     p.settings.pageControl = 66;
     p.settings.picaColumns = 79;
     p.settings.eliteColumns = 79;
@@ -78,8 +80,8 @@ inline void PlainPrinter(Lister& l) {
 // A loaded TAV.PRN whose codes print as tags, so a listing shows where they went. Page length
 // pageControl (12: form feed and 66 lines), pica and elite columns as given.
 inline void TaggedPrinter(Lister& l, uint8_t pageControl, uint8_t pica, uint8_t elite, bool underline = true) {
-    LoadedSettings& p = l.printer;
-    p.settings = PrinterSettings{};
+    common::LoadedSettings& p = l.printer;
+    p.settings = common::PrinterSettings{};
     if (underline) {
         SetCode(p.settings.underlineStart, "<U>");
         SetCode(p.settings.underlineStop, "</U>");
@@ -93,7 +95,7 @@ inline void TaggedPrinter(Lister& l, uint8_t pageControl, uint8_t pica, uint8_t 
     p.settings.eliteColumns = elite;
     p.settingsLoaded = true;
     p.noUnderline = !underline;
-    p.bodyLines = static_cast<uint8_t>(PageLength(pageControl) - 4);
+    p.bodyLines = static_cast<uint8_t>(common::PageLength(pageControl) - 4);
 }
 
 // The texts the set-up leaves for a source named name in the current directory.
@@ -152,8 +154,8 @@ protected:
 // A line of identifiers and blanks handed over as the scanner leaves it: padded with a blank
 // at each end, the word line its upper-case copy.
 inline void Line(Lister& lister, const std::string& text, int32_t lineNumber) {
-    ShortString source(" " + text + " ");
-    ShortString words(source);
+    base::ShortString source(" " + text + " ");
+    base::ShortString words(source);
     for (int i = 1; i <= words.Length(); ++i)
         if (words[i] >= 'a' && words[i] <= 'z') words.Set(i, static_cast<uint8_t>(words[i] - 32));
     CrossReferenceLine(lister.listing.xref, words, source, lineNumber);

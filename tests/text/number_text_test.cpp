@@ -10,7 +10,7 @@ namespace {
 
 std::string Put(int32_t value, int width) {
     char out[32];
-    return std::string(out, static_cast<size_t>(PutNumber(out, value, width)));
+    return std::string(out, static_cast<size_t>(base::PutNumber(out, value, width)));
 }
 
 TEST(PutNumberTest, DigitsSignsAndPadding) {

@@ -9,36 +9,36 @@
 namespace {
 
 TEST(ShortStringTest, ConstructionAndAssignmentCutAtTheMaximum) {
-    ShortString small("abcdefgh", 5);
+    base::ShortString small("abcdefgh", 5);
     EXPECT_EQ(small, "abcde");
     EXPECT_EQ(small.Maximum(), 5);
 
-    ShortString full(std::string(300, 'x'));
+    base::ShortString full(std::string(300, 'x'));
     EXPECT_EQ(full.Length(), 255);
 
     // Assignment keeps the target's maximum and cuts; a copy takes the source's maximum.
-    ShortString target(3);
-    target = ShortString("wxyz");
+    base::ShortString target(3);
+    target = base::ShortString("wxyz");
     EXPECT_EQ(target, "wxy");
     EXPECT_EQ(target.Maximum(), 3);
     target = "pq";
     EXPECT_EQ(target, "pq");
 
-    ShortString copy(small);
+    base::ShortString copy(small);
     EXPECT_EQ(copy.Maximum(), 5);
     copy += "more";
     EXPECT_EQ(copy, "abcde");
 }
 
 TEST(ShortStringTest, AppendStopsAtTheMaximum) {
-    ShortString s("ab", 4);
+    base::ShortString s("ab", 4);
     s += 'c';
     s += "def";
     EXPECT_EQ(s, "abcd");
     s += 'x';
     EXPECT_EQ(s, "abcd");
 
-    ShortString wide(std::string(250, 'a'));
+    base::ShortString wide(std::string(250, 'a'));
     wide += std::string(10, 'b');
     EXPECT_EQ(wide.Length(), 255);
     EXPECT_EQ(wide.Last(), 'b');
@@ -47,15 +47,15 @@ TEST(ShortStringTest, AppendStopsAtTheMaximum) {
 }
 
 TEST(ShortStringTest, ConcatenationHoldsAtMost255) {
-    ShortString a("abc", 3);
+    base::ShortString a("abc", 3);
     // The result is a new string of its own, not bound by the operand's maximum.
     EXPECT_EQ(a + "def", "abcdef");
     EXPECT_EQ("x" + a, "xabc");
     EXPECT_EQ(a + 'z', "abcz");
-    EXPECT_EQ(a + ShortString("12"), "abc12");
+    EXPECT_EQ(a + base::ShortString("12"), "abc12");
 
-    ShortString big(std::string(200, 'a'));
-    ShortString joined = big + big;
+    base::ShortString big(std::string(200, 'a'));
+    base::ShortString joined = big + big;
     EXPECT_EQ(joined.Length(), 255);
 }
 
@@ -70,9 +70,9 @@ TEST(ShortStringTest, Pos) {
         {"", "abc", 0},      {"abcd", "abc", 0},  {"c", "abc", 3},      {"a", "", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Pos(c.needle, ShortString(c.text)), c.expected) << c.needle << " in " << c.text;
+        EXPECT_EQ(Pos(c.needle, base::ShortString(c.text)), c.expected) << c.needle << " in " << c.text;
         if (std::string(c.needle).size() == 1) {
-            EXPECT_EQ(Pos(c.needle[0], ShortString(c.text)), c.expected) << c.needle[0] << " in " << c.text;
+            EXPECT_EQ(Pos(c.needle[0], base::ShortString(c.text)), c.expected) << c.needle[0] << " in " << c.text;
         }
     }
 }
@@ -82,7 +82,7 @@ TEST(ShortStringTest, Copy) {
         int index, count;
         const char* expected;
     };
-    const ShortString text("abcdef");
+    const base::ShortString text("abcdef");
     const Case cases[] = {
         {1, 3, "abc"}, {4, 3, "def"}, {4, 100, "def"}, {6, 1, "f"},   {7, 1, ""},
         {0, 2, "ab"},  {2, 0, ""},    {2, -1, ""},     {1, 6, "abcdef"},
@@ -101,7 +101,7 @@ TEST(ShortStringTest, Delete) {
         {7, 1, "abcdef"}, {0, 2, "abcdef"}, {2, 0, "abcdef"}, {1, 6, ""},
     };
     for (const Case& c : cases) {
-        ShortString text("abcdef");
+        base::ShortString text("abcdef");
         Delete(text, c.index, c.count);
         EXPECT_EQ(text, c.expected) << c.index << "," << c.count;
     }
@@ -129,7 +129,7 @@ TEST(ShortStringTest, Insert) {
         {"XY", "abcd", 4, 1, "XYab"},
     };
     for (const Case& c : cases) {
-        ShortString text(c.text, c.maximum);
+        base::ShortString text(c.text, c.maximum);
         Insert(c.source, text, c.index);
         EXPECT_EQ(text, c.expected) << c.source << " into " << c.text << " at " << c.index;
         EXPECT_EQ(text.Maximum(), c.maximum);
@@ -137,8 +137,8 @@ TEST(ShortStringTest, Insert) {
 }
 
 TEST(ShortStringTest, InsertOfAFullLengthTextIntoAFullText) {
-    ShortString text(std::string(255, 'a'));
-    Insert(ShortString(std::string(255, 'b')), text, 2);
+    base::ShortString text(std::string(255, 'a'));
+    Insert(base::ShortString(std::string(255, 'b')), text, 2);
     EXPECT_EQ(text.Length(), 255);
     EXPECT_EQ(text[1], 'a');
     EXPECT_EQ(text[2], 'b');
@@ -148,7 +148,7 @@ TEST(ShortStringTest, InsertOfAFullLengthTextIntoAFullText) {
 TEST(ShortStringTest, InsertOfAnOverlongViewIsCut) {
     // A view may be longer than any ShortString; only what fits may be taken.
     std::string source(600, 'b');
-    ShortString text(std::string(200, 'a'));
+    base::ShortString text(std::string(200, 'a'));
     Insert(source, text, 100);
     EXPECT_EQ(text.Length(), 255);
     EXPECT_EQ(text[99], 'a');
@@ -157,15 +157,15 @@ TEST(ShortStringTest, InsertOfAnOverlongViewIsCut) {
 }
 
 TEST(ShortStringTest, SetLengthAndEnds) {
-    ShortString s("abc", 10);
+    base::ShortString s("abc", 10);
     s.SetLength(20);
     EXPECT_EQ(s.Length(), 10);
     s.SetLength(-1);
     EXPECT_TRUE(s.Empty());
     EXPECT_EQ(s.First(), 0);
     EXPECT_EQ(s.Last(), 0);
-    EXPECT_EQ(Repeated('-', 300).Length(), 255);
-    EXPECT_EQ(Repeated('-', 3), "---");
+    EXPECT_EQ(base::Repeated('-', 300).Length(), 255);
+    EXPECT_EQ(base::Repeated('-', 3), "---");
 }
 
 } // namespace

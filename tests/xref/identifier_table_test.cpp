@@ -10,6 +10,8 @@
 #include "lister/xref/identifier_table.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 using xref_test::Line;
@@ -47,8 +49,8 @@ TEST_P(ProbeTest, StartAndStepFromLengthFirstAndLastCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, ProbeTest,
                          ::testing::Values(ProbeCase{"COUNT", 2031, 84}, ProbeCase{"I", 1042, 73},
-                                           ProbeCase{"AB", (2 + 256 * 65) % 2521, 66},
-                                           ProbeCase{"ZZZZZZZZZZZZZZZZZZZZ", (20 + 256 * 90) % 2521, 90}));
+                                           ProbeCase{"AB", 1516, 66},
+                                           ProbeCase{"ZZZZZZZZZZZZZZZZZZZZ", 371, 90}));
 
 TEST_F(XrefTest, KeysShareAStartSlotAndStepOn) {
     Run([](Lister& l) {
@@ -56,7 +58,7 @@ TEST_F(XrefTest, KeysShareAStartSlotAndStepOn) {
         const CrossReferenceStore& x = l.listing.xref;
         ASSERT_NE(x.slots[2031], nullptr);
         EXPECT_EQ(x.slots[2031]->key.View(), "COUNT");
-        const int start = StartSlot("AB");
+        const int start = 1516; // the slot "AB" starts at
         ASSERT_NE(x.slots[start], nullptr);
         EXPECT_EQ(x.slots[start]->name.View(), "ab");
         ASSERT_NE(x.slots[start + 'C'], nullptr) << "AC steps on by the code of C";
@@ -127,7 +129,9 @@ TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
 TEST_F(XrefTest, TableGrowsPastTheSlots) {
     const int total = 20000;
     Run([&](Lister& l) {
-        for (int i = 0; i < total; ++i) AddOccurrence(l.listing.xref, ShortString(NthIdentifier(i)), ShortString(NthIdentifier(i)), i + 1);
+        for (int i = 0; i < total; ++i)
+            AddOccurrence(l.listing.xref, base::ShortString(NthIdentifier(i)), base::ShortString(NthIdentifier(i)),
+                          i + 1);
         const CrossReferenceStore& x = l.listing.xref;
         EXPECT_EQ(x.identifierCount, total);
         int inSlots = 0;
@@ -135,7 +139,7 @@ TEST_F(XrefTest, TableGrowsPastTheSlots) {
         EXPECT_EQ(inSlots, IdentifierSlots);
         EXPECT_EQ(x.slots.size(), static_cast<size_t>(total));
         for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1})
-            AddOccurrence(l.listing.xref, ShortString(NthIdentifier(i)), "again", total + 1);
+            AddOccurrence(l.listing.xref, base::ShortString(NthIdentifier(i)), "again", total + 1);
         EXPECT_EQ(x.identifierCount, total) << "known identifiers are not added again";
         for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1}) {
             const IdentifierEntry* e = Find(l, NthIdentifier(i));
@@ -152,8 +156,8 @@ TEST_F(XrefTest, NextKeyWordStopsAtKeyWords) {
     Run([](Lister& l) {
         for (const char* w : {"BEGIN", "END", "PROCEDURE"}) AddKeyWord(l.keyWords, w);
         l.keyWords.longestKeyWord = 9;
-        const ShortString source(" xyz Beginning bEgin q END ");
-        ShortString words(source);
+        const base::ShortString source(" xyz Beginning bEgin q END ");
+        base::ShortString words(source);
         for (int i = 1; i <= words.Length(); ++i)
             if (words[i] >= 'a' && words[i] <= 'z') words.Set(i, static_cast<uint8_t>(words[i] - 32));
 

@@ -12,6 +12,8 @@
 #include "platform/test_machine.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 using platform::testing::TestMachine;

@@ -12,6 +12,8 @@
 #include "lister/xref/report.h"
 #include "support/test_support.h"
 
+using namespace lister;
+
 namespace {
 
 using xref_test::Line;

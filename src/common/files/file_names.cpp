@@ -8,6 +8,8 @@
 #include "platform/dos.h"
 #include "platform/dos_files.h"
 
+namespace common {
+
 namespace {
 
 bool IsSeparator(char c) { return c == ':' || c == '\\'; }
@@ -24,7 +26,7 @@ int LastSeparator(std::string_view text) {
 // before the "=") gives the value, without the blanks and "=" signs in front of it.
 bool FindEnvironmentValue(std::string_view variable, size_t limit, std::string& value) {
     std::string name;
-    for (char c : variable) name += AsciiUpper(c);
+    for (char c : variable) name += base::AsciiUpper(c);
 
     const std::string& block = platform::EnvironmentBlock();
     size_t at = 0;
@@ -32,7 +34,7 @@ bool FindEnvironmentValue(std::string_view variable, size_t limit, std::string& 
         size_t end = block.find('\0', at);
         if (end == std::string::npos) end = block.size();
         std::string entry;
-        for (size_t i = at; i < end && entry.size() < limit; ++i) entry += AsciiUpper(block[i]);
+        for (size_t i = at; i < end && entry.size() < limit; ++i) entry += base::AsciiUpper(block[i]);
         at = end + 1;
 
         if (entry.compare(0, name.size(), name) != 0) continue;
@@ -49,37 +51,37 @@ bool FindEnvironmentValue(std::string_view variable, size_t limit, std::string& 
 
 // Takes one directory off the front of the list, skips the ";" after it (and any empty
 // entries) and ends the directory with "\". An exhausted list gives "\", the root.
-ShortString TakePathDirectory(std::string_view& list) {
+base::ShortString TakePathDirectory(std::string_view& list) {
     size_t end = list.find(';');
     if (end == std::string_view::npos) end = list.size();
-    ShortString directory(list.substr(0, end));
+    base::ShortString directory(list.substr(0, end));
     list.remove_prefix(end);
     while (!list.empty() && list.front() == ';') list.remove_prefix(1);
     if (directory.Last() != '\\') {
         // An entry too long for a name keeps its "\" all the same, so it never passes for
         // the end of the list; no file name fits after it.
-        if (directory.Length() == ShortString::kLimit) directory.SetLength(ShortString::kLimit - 1);
+        if (directory.Length() == base::ShortString::kLimit) directory.SetLength(base::ShortString::kLimit - 1);
         directory.Append('\\');
     }
     return directory;
 }
 
 // Removes the drive and the directories from the front of the name.
-void StripDirectories(ShortString& name) {
+void StripDirectories(base::ShortString& name) {
     int last = LastSeparator(name.View());
     if (last > 0) Delete(name, 1, last);
 }
 
 } // namespace
 
-bool CanOpen(const ShortString& name) { return platform::ProbeRead(name.View(), false) == 0; }
+bool CanOpen(const base::ShortString& name) { return platform::ProbeRead(name.View(), false) == 0; }
 
 namespace {
 
-bool CanOpenDataFile(const ShortString& name) { return platform::ProbeRead(name.View(), true) == 0; }
+bool CanOpenDataFile(const base::ShortString& name) { return platform::ProbeRead(name.View(), true) == 0; }
 
 // The search of FindOnPath with the test of each place given.
-bool SearchPath(ShortString& name, bool (*opens)(const ShortString&)) {
+bool SearchPath(base::ShortString& name, bool (*opens)(const base::ShortString&)) {
     if (opens(name)) return true;
     StripDirectories(name);
 
@@ -89,12 +91,12 @@ bool SearchPath(ShortString& name, bool (*opens)(const ShortString&)) {
     if (!FindEnvironmentValue("PATH", std::string::npos, path)) return opens(name);
 
     std::string_view list = path;
-    ShortString directory;
+    base::ShortString directory;
     do {
         directory = TakePathDirectory(list);
         // A place whose full name would not fit the caller's variable cannot be handed back.
         if (directory.Length() + name.Length() > name.Maximum()) continue;
-        ShortString candidate = directory + name;
+        base::ShortString candidate = directory + name;
         if (opens(candidate)) {
             name = candidate;
             return true;
@@ -105,26 +107,26 @@ bool SearchPath(ShortString& name, bool (*opens)(const ShortString&)) {
 
 } // namespace
 
-ShortString EnvironmentValue(const ShortString& variable) {
+base::ShortString EnvironmentValue(const base::ShortString& variable) {
     std::string value;
-    if (!FindEnvironmentValue(variable.View(), ShortString::kLimit, value)) return ShortString("NONE");
-    return ShortString(value);
+    if (!FindEnvironmentValue(variable.View(), base::ShortString::kLimit, value)) return base::ShortString("NONE");
+    return base::ShortString(value);
 }
 
-ShortString NextPathDirectory(ShortString& pathList) {
+base::ShortString NextPathDirectory(base::ShortString& pathList) {
     std::string_view list = pathList.View();
-    ShortString directory = TakePathDirectory(list);
+    base::ShortString directory = TakePathDirectory(list);
     pathList.Assign(list); // the rest lies inside pathList itself; Assign moves it safely
     return directory;
 }
 
-bool FindOnPath(ShortString& name) { return SearchPath(name, CanOpen); }
+bool FindOnPath(base::ShortString& name) { return SearchPath(name, CanOpen); }
 
-bool FindDataFileOnPath(ShortString& name) { return SearchPath(name, CanOpenDataFile); }
+bool FindDataFileOnPath(base::ShortString& name) { return SearchPath(name, CanOpenDataFile); }
 
 char CurrentDrive() { return static_cast<char>('A' + platform::CurrentDriveNumber()); }
 
-bool NormaliseFileName(ShortString& name) {
+bool NormaliseFileName(base::ShortString& name) {
     name = TrimChars(name, " ");
     name = UpperCased(name);
     int prefixLength = LastSeparator(name.View()); // drive and directories
@@ -143,27 +145,27 @@ bool NormaliseFileName(ShortString& name) {
         return true;
     }
     // A run-together name of 11 or more characters becomes an 8.3 name.
-    ShortString extension = Copy(name, prefixLength + 9, 3);
+    base::ShortString extension = Copy(name, prefixLength + 9, 3);
     name.SetLength(prefixLength + 8);
     name += '.';
     name += extension;
     return false;
 }
 
-ShortString WithExtension(const ShortString& name, std::string_view extension) {
-    ShortString result = name;
+base::ShortString WithExtension(const base::ShortString& name, std::string_view extension) {
+    base::ShortString result = name;
     result.SetLength(name.Length() >= 4 ? name.Length() - 4 : 0);
-    result += ShortString(extension);
+    result += base::ShortString(extension);
     return result;
 }
 
-ShortString BareFileName(const ShortString& name) {
-    ShortString bare = Copy(name, LastSeparator(name.View()) + 1, 255);
+base::ShortString BareFileName(const base::ShortString& name) {
+    base::ShortString bare = Copy(name, LastSeparator(name.View()) + 1, 255);
     bare.SetLength(std::min<int>(bare.Length(), 20));
     return bare;
 }
 
-ShortString FittedName(const ShortString& name, int width) {
+base::ShortString FittedName(const base::ShortString& name, int width) {
     std::string_view text = name.View();
     if (width < 0) width = 0;
     const size_t room = static_cast<size_t>(width);
@@ -187,13 +189,13 @@ ShortString FittedName(const ShortString& name, int width) {
     } else {
         size_t drive = std::min(head, room > dots.size() ? room - dots.size() : 0);
         size_t tail = room > drive + dots.size() ? room - drive - dots.size() : 0;
-        if (room <= dots.size()) return ShortString(text.substr(text.size() - room), name.Maximum());
+        if (room <= dots.size()) return base::ShortString(text.substr(text.size() - room), name.Maximum());
         fitted = std::string(text.substr(0, drive)) + std::string(dots) + std::string(text.substr(text.size() - tail));
     }
-    return ShortString(fitted, name.Maximum());
+    return base::ShortString(fitted, name.Maximum());
 }
 
-void ReplaceMacro(const ShortString& macro, const ShortString& replacement, ShortString& text) {
+void ReplaceMacro(const base::ShortString& macro, const base::ShortString& replacement, base::ShortString& text) {
     if (macro.Empty()) return;
     size_t from = 0;
     while (from < text.Length()) {
@@ -208,23 +210,25 @@ void ReplaceMacro(const ShortString& macro, const ShortString& replacement, Shor
     }
 }
 
-ShortString NumberToText(int32_t value, int width) {
+base::ShortString NumberToText(int32_t value, int width) {
     // Padding stops at 9 columns; the digits themselves are never cut.
-    char buffer[NumberTextRoom];
-    return ShortString(NumberText(value, std::clamp(width, 0, 9), buffer));
+    char buffer[base::NumberTextRoom];
+    return base::ShortString(base::NumberText(value, std::clamp(width, 0, 9), buffer));
 }
 
-ShortString TrimChars(const ShortString& text, std::string_view set) {
+base::ShortString TrimChars(const base::ShortString& text, std::string_view set) {
     std::string_view rest = text.View();
     while (!rest.empty() && set.find(rest.front()) != std::string_view::npos) rest.remove_prefix(1);
     while (!rest.empty() && set.find(rest.back()) != std::string_view::npos) rest.remove_suffix(1);
-    ShortString result(text.Maximum());
+    base::ShortString result(text.Maximum());
     result.Assign(rest);
     return result;
 }
 
-ShortString UpperCased(const ShortString& text) {
-    ShortString result(text);
-    for (int i = 1; i <= result.Length(); ++i) result.At(i) = AsciiUpper(result.At(i));
+base::ShortString UpperCased(const base::ShortString& text) {
+    base::ShortString result(text);
+    for (int i = 1; i <= result.Length(); ++i) result.At(i) = base::AsciiUpper(result.At(i));
     return result;
 }
+
+} // namespace common

@@ -10,6 +10,8 @@
 #include "platform/dos_files.h"
 #include "platform/pc.h"
 
+namespace common {
+
 namespace {
 
 constexpr uint8_t kMaxCodes = 7;
@@ -47,9 +49,9 @@ const PrinterCode& PrinterSettings::Code(int index) const {
     return const_cast<PrinterSettings&>(*this).Code(index);
 }
 
-ShortString CodeText(const PrinterCode& code) {
+base::ShortString CodeText(const PrinterCode& code) {
     uint8_t length = std::min(code.length, kMaxCodes);
-    return ShortString(std::string_view(reinterpret_cast<const char*>(code.codes), length));
+    return base::ShortString(std::string_view(reinterpret_cast<const char*>(code.codes), length));
 }
 
 uint8_t PageLength(uint8_t pageControl) {
@@ -58,7 +60,7 @@ uint8_t PageLength(uint8_t pageControl) {
     return std::max(pageControl, kMinPageLength);
 }
 
-SettingsFormat ClassifySettingsFile(const ShortString& name) {
+SettingsFormat ClassifySettingsFile(const base::ShortString& name) {
     platform::RecordFile file;
     file.Open(name.View(), 1);
     int32_t size = file.Size();
@@ -75,7 +77,7 @@ SettingsFormat FormatOfSize(int32_t size) {
     }
 }
 
-void ReadCurrentSettings(const ShortString& name, PrinterSettings& settings) {
+void ReadCurrentSettings(const base::ShortString& name, PrinterSettings& settings) {
     uint8_t record[sizeof(PrinterSettings)];
     platform::RecordFile file;
     file.Open(name.View(), sizeof(PrinterSettings));
@@ -119,7 +121,7 @@ void DeriveLoaded(LoadedSettings& loaded, uint8_t reservedLines);
 
 } // namespace
 
-void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
+void ConvertOldSettings(const base::ShortString& name, SettingsFormat format, PageControlPair pair,
                         PrinterSettings& settings) {
     if (format != SettingsFormat::FormatBefore200 && format != SettingsFormat::Format200To210) return;
     // The bytes the conversion uses, read one at a time as the old layouts are laid out.
@@ -223,7 +225,7 @@ void SettingsFromFileBytes(std::string_view bytes, LoadedSettings& loaded, uint8
 }
 
 void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines) {
-    ShortString name("TAV.PRN");
+    base::ShortString name("TAV.PRN");
     loaded.settingsLoaded = false;
     if (!FindDataFileOnPath(name)) {
         loaded.format = SettingsFormat::FormatNone;
@@ -253,3 +255,5 @@ void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines) {
 
     DeriveLoaded(loaded, reservedLines);
 }
+
+} // namespace common

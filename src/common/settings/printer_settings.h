@@ -7,6 +7,8 @@
 
 #include "base/short_string.h"
 
+namespace common {
+
 // The form-feed character. As the page control it means that every page ends with one; any
 // other value is the page's length in lines.
 constexpr uint8_t FormFeed = 12;
@@ -48,25 +50,25 @@ enum class SettingsFormat : uint8_t {
 enum class PageControlPair : uint8_t { A, B };
 
 // The codes of a PrinterCode as text (only as many as the field holds).
-ShortString CodeText(const PrinterCode& code);
+base::ShortString CodeText(const PrinterCode& code);
 
 // The readers use the plain file operations: a file that cannot be opened or read ends the
 // program with the standard input/output error report.
-SettingsFormat ClassifySettingsFile(const ShortString& name);
+SettingsFormat ClassifySettingsFile(const base::ShortString& name);
 // The layout a file of that many bytes has.
 SettingsFormat FormatOfSize(int32_t size);
 // The largest layout (2.00 to 2.10), in bytes.
 constexpr int kOldLayoutMaxSize = 72;
 // Reads the 51-byte record; a length byte above 7 is taken as 7, so every code in memory is
 // one that its field can hold.
-void ReadCurrentSettings(const ShortString& name, PrinterSettings& settings);
+void ReadCurrentSettings(const base::ShortString& name, PrinterSettings& settings);
 // The record the installer starts from and old files are converted onto: empty codes (slots
 // filled with 255), page control 12, columns 79 and 95.
 PrinterSettings ConversionBase();
 // Reads an old file (FormatBefore200 or Format200To210; other formats change nothing) onto
 // settings, which the caller has set to ConversionBase(). A length byte above what the old
 // field holds (3 or 7) gives only the codes the field holds.
-void ConvertOldSettings(const ShortString& name, SettingsFormat format, PageControlPair pair,
+void ConvertOldSettings(const base::ShortString& name, SettingsFormat format, PageControlPair pair,
                         PrinterSettings& settings);
 // The same three steps on bytes already read: the 51-byte record, and an old file's first
 // OldSettingsBytesUsed bytes.
@@ -91,3 +93,5 @@ void LoadPrinterSettings(LoadedSettings& loaded, uint8_t reservedLines);
 void SettingsFromFileBytes(std::string_view bytes, LoadedSettings& loaded, uint8_t reservedLines);
 // The page length a pageControl gives: 66 for a form feed (12), else the value (at least 5).
 uint8_t PageLength(uint8_t pageControl);
+
+} // namespace common

@@ -2,6 +2,8 @@
 
 #include "platform/pc.h"
 
+namespace common {
+
 void ErrorBeep() {
     platform::Sound(1760);
     platform::Delay(10);
@@ -11,3 +13,5 @@ void ErrorBeep() {
     platform::Delay(15);
     platform::NoSound();
 }
+
+} // namespace common

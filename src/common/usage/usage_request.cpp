@@ -5,6 +5,8 @@
 
 #include "platform/dos.h"
 
+namespace common {
+
 namespace {
 
 // The version both programs carry, as the lister's banner shows it.
@@ -29,3 +31,5 @@ int AnswerUsageRequest(int argc, char** argv, const ProgramUsage& usage) {
     bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace common {
+
 struct ProgramUsage {
     const char* name;    // the program's command name
     std::string text;    // the usage, "%DATA%" standing for the shipped data directory
@@ -12,3 +14,5 @@ struct ProgramUsage {
 // When the only argument asks for the usage or the version, prints it and returns exit
 // code 0 (1 when standard output cannot be written); otherwise returns -1.
 int AnswerUsageRequest(int argc, char** argv, const ProgramUsage& usage);
+
+} // namespace common

@@ -8,20 +8,23 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 
-ShortString EndOfRunCodes(OutputStage stage, const ListOptions& options, const PrinterSettings& settings) {
-    ShortString codes(255);
+namespace lister {
+
+base::ShortString EndOfRunCodes(OutputStage stage, const ListOptions& options,
+                                const common::PrinterSettings& settings) {
+    base::ShortString codes(255);
     if (stage == OutputStage::Listing) {
         // A run ends with the page font switched back, then the printer's own reset.
-        codes = CodeText(settings.picaStart);
-        codes += CodeText(settings.afterPrinting);
+        codes = common::CodeText(settings.picaStart);
+        codes += common::CodeText(settings.afterPrinting);
     } else if (options.numberLines || options.markKeyWords || options.crossReference) {
-        codes = CodeText(settings.afterPrinting);
+        codes = common::CodeText(settings.afterPrinting);
     }
     return codes;
 }
 
-ShortString ListedName(const SetupTexts& texts, OutputStage stage) {
-    return stage >= OutputStage::SourceOpened ? BareFileName(texts.fileToList) : texts.fileToList;
+base::ShortString ListedName(const SetupTexts& texts, OutputStage stage) {
+    return stage >= OutputStage::SourceOpened ? common::BareFileName(texts.fileToList) : texts.fileToList;
 }
 
 void FinishRun(const RunEnd& end) {
@@ -40,7 +43,7 @@ void FinishRun(const RunEnd& end) {
     // output whose directory vanished during the run, is reported rather than "Done.".
     if (output.IsOpen()) output.Close();
 
-    const ShortString listed = ListedName(end.texts, progress.stage);
+    const base::ShortString listed = ListedName(end.texts, progress.stage);
     ClearRows(end.screen, 8, 9);
     ClearRows(end.screen, 18, 19);
     if (progress.aborted) {
@@ -64,7 +67,7 @@ void AbortRun(const RunEnd& end) {
     FinishRun(end);
 }
 
-void FatalError(const RunEnd& end, const ShortString& file, const ShortString& message) {
+void FatalError(const RunEnd& end, const base::ShortString& file, const base::ShortString& message) {
     const uint8_t messageAttr = end.screen.messageAttr;
     platform::TextFile& output = end.listingOutput;
     AlarmTone();
@@ -100,3 +103,5 @@ void EndWithCode(const ScreenState& screen, uint8_t code) {
     if (platform::GetDosVersion().major == 0) platform::EndProgram(0);
     platform::EndProgram(code);
 }
+
+} // namespace lister

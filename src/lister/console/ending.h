@@ -9,6 +9,8 @@
 #include "lister/run/list_options.h"
 #include "platform/dos_files.h"
 
+namespace lister {
+
 // How far the run got with its listing output. The closing codes and the name the last
 // messages show follow from it; only opening the listing moves it on.
 enum class OutputStage : uint8_t {
@@ -34,7 +36,7 @@ struct RunEnd {
     const ScreenState& screen;
     const ListOptions& options;
     const SetupTexts& texts;
-    const PrinterSettings& settings;
+    const common::PrinterSettings& settings;
     platform::TextFile& listingOutput;
     RunProgress& progress;
 };
@@ -42,18 +44,20 @@ struct RunEnd {
 // Until the listing is set up, only the printer's reset that the list options (L, M or X)
 // call for; from then on the page font switched back, then the reset.
 /// The codes that close the printer's part of a run that got as far as stage; pure.
-ShortString EndOfRunCodes(OutputStage stage, const ListOptions& options, const PrinterSettings& settings);
+base::ShortString EndOfRunCodes(OutputStage stage, const ListOptions& options, const common::PrinterSettings& settings);
 // As it was found until the source is open, its bare name from then on.
 /// The name of the file to list as the messages show it at this stage; pure.
-ShortString ListedName(const SetupTexts& texts, OutputStage stage);
+base::ShortString ListedName(const SetupTexts& texts, OutputStage stage);
 
 /// Sends the closing codes, closes the output, shows the last message and ends the run.
 [[noreturn]] void FinishRun(const RunEnd& end);
 /// Marks the run stopped and ends it through FinishRun.
 [[noreturn]] void AbortRun(const RunEnd& end);
 /// Sounds the alarm, finishes what output there is, shows the message (and the file) and ends the run.
-[[noreturn]] void FatalError(const RunEnd& end, const ShortString& file, const ShortString& message);
+[[noreturn]] void FatalError(const RunEnd& end, const base::ShortString& file, const base::ShortString& message);
 /// Closes the output without a check; never ends the run.
 void CloseOutput(platform::TextFile& file);
 /// Hands the screen back and ends the run with the code.
 [[noreturn]] void EndWithCode(const ScreenState& screen, uint8_t code);
+
+} // namespace lister

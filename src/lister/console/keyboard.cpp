@@ -7,6 +7,8 @@
 #include "lister/console/screen.h"
 #include "platform/pc.h"
 
+namespace lister {
+
 namespace {
 
 constexpr uint8_t CtrlC = 3;
@@ -18,9 +20,9 @@ constexpr uint8_t LeftArrow = 75;
 bool IsStopKey(uint8_t code) { return code == CtrlC || code == EscKey; }
 
 // Takes the last character off the text and off the screen.
-void RubOut(ShortString& text) {
+void RubOut(base::ShortString& text) {
     if (text.Empty()) {
-        ErrorBeep();
+        common::ErrorBeep();
         return;
     }
     text.SetLength(text.Length() - 1);
@@ -40,7 +42,7 @@ uint8_t ReadKeyCode(uint8_t& extended) {
     return platform::ReadKey();
 }
 
-void EditLine(const ScreenState& screen, ShortString& text, uint8_t maximum) {
+void EditLine(const ScreenState& screen, base::ShortString& text, uint8_t maximum) {
     // A text that cannot hold maximum characters ends where it is full, so what is on
     // screen is always what was kept.
     uint8_t limit = std::min(maximum, text.Maximum());
@@ -57,7 +59,7 @@ void EditLine(const ScreenState& screen, ShortString& text, uint8_t maximum) {
             if (code == LeftArrow)
                 RubOut(text);
             else
-                ErrorBeep();
+                common::ErrorBeep();
         } else if (code == BackspaceKey) {
             RubOut(text);
         } else if (IsStopKey(code)) {
@@ -93,3 +95,5 @@ void FatalTones() {
     platform::Delay(400);
     platform::NoSound();
 }
+
+} // namespace lister

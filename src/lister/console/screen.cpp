@@ -9,6 +9,8 @@
 #include "common/files/file_names.h"
 #include "platform/pc.h"
 
+namespace lister {
+
 namespace {
 
 constexpr uint16_t MonoSegment = 0xB000;
@@ -52,12 +54,14 @@ uint8_t Attribute(uint8_t foreground, uint8_t background) {
     return static_cast<uint8_t>((background % 8) * 16 + (foreground % 16));
 }
 
-ShortString MessageNaming(const ShortString& before, const ShortString& name, const ShortString& after, int width) {
-    return before + FittedName(name, width - before.Length() - after.Length()) + after;
+base::ShortString MessageNaming(const base::ShortString& before, const base::ShortString& name,
+                                const base::ShortString& after, int width) {
+    return before + common::FittedName(name, width - before.Length() - after.Length()) + after;
 }
 
-ShortString MessageNaming(const ShortString& before, const ShortString& first, const ShortString& between,
-                          const ShortString& second, const ShortString& after, int width) {
+base::ShortString MessageNaming(const base::ShortString& before, const base::ShortString& first,
+                                const base::ShortString& between, const base::ShortString& second,
+                                const base::ShortString& after, int width) {
     int room = width - before.Length() - between.Length() - after.Length();
     int firstWidth = first.Length();
     int secondWidth = second.Length();
@@ -72,7 +76,7 @@ ShortString MessageNaming(const ShortString& before, const ShortString& first, c
             firstWidth = room - secondWidth;
         }
     }
-    return before + FittedName(first, firstWidth) + between + FittedName(second, secondWidth) + after;
+    return before + common::FittedName(first, firstWidth) + between + common::FittedName(second, secondWidth) + after;
 }
 
 void ConsoleStart(ScreenState& screen) {
@@ -124,7 +128,7 @@ void ShowBanner(const ScreenState& screen) {
     ShowImage(screen, image);
 }
 
-void ShowAt(const ShortString& text, int row, int column, uint8_t attribute) {
+void ShowAt(const base::ShortString& text, int row, int column, uint8_t attribute) {
     // The mode byte is read on every call, as the mode is what decides where the screen is.
     uint16_t segment = platform::BiosVideoMode() == MonoMode ? MonoSegment : ColourSegment;
     if (text.Empty()) return;
@@ -133,9 +137,9 @@ void ShowAt(const ShortString& text, int row, int column, uint8_t attribute) {
     platform::VideoWritten();
 }
 
-void ShowCentred(const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth) {
+void ShowCentred(const base::ShortString& text, int row, uint8_t attribute, uint8_t blankWidth) {
     if (blankWidth > 0) {
-        ShortString blankText = Repeated(' ', std::min(blankWidth, BlankTextLength));
+        base::ShortString blankText = base::Repeated(' ', std::min(blankWidth, BlankTextLength));
         ShowAt(blankText, row, 41 - blankText.Length() / 2, attribute);
     }
     ShowAt(text, row, CentredColumn(text.Length()), attribute);
@@ -171,8 +175,8 @@ void RestoreScreen(const ScreenState& screen) {
 
 void ShowNumberAt(int column, int row, int32_t value) {
     // Built in place: the listing shows its line counter after every line.
-    char buffer[NumberTextRoom];
-    const std::string_view text = NumberText(value, 5, buffer);
+    char buffer[base::NumberTextRoom];
+    const std::string_view text = base::NumberText(value, 5, buffer);
     platform::GotoXY(column, row);
     platform::ConsoleWrite(text);
 }
@@ -212,13 +216,13 @@ void DrawFrame(ScreenImage& image, int top, int left, int bottom, int right, uin
     PutCells(image.cells, cornerText + 3, 1, bottom, right, attribute);
 }
 
-void PutText(ScreenImage& image, const ShortString& text, int row, int column, uint8_t attribute) {
+void PutText(ScreenImage& image, const base::ShortString& text, int row, int column, uint8_t attribute) {
     PutCells(image.cells, text.Data(), text.Length(), row, column, attribute);
 }
 
-void PutCentred(ScreenImage& image, const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth) {
+void PutCentred(ScreenImage& image, const base::ShortString& text, int row, uint8_t attribute, uint8_t blankWidth) {
     if (blankWidth > 0) {
-        ShortString blankText = Repeated(' ', blankWidth);
+        base::ShortString blankText = base::Repeated(' ', blankWidth);
         PutText(image, blankText, row, 41 - blankWidth / 2, attribute);
     }
     PutText(image, text, row, CentredColumn(text.Length()), attribute);
@@ -233,3 +237,5 @@ void ShowImage(const ScreenState& screen, const ScreenImage& image) {
     if (cga) platform::PortOut(CgaModePort, 0x2D);
     platform::VideoWritten();
 }
+
+} // namespace lister

@@ -6,6 +6,8 @@
 
 #include "base/short_string.h"
 
+namespace lister {
+
 enum class AdapterKind : uint8_t { Mono = 0, Cga = 1, EgaOrBetter = 2 };
 
 // An off-screen image laid out exactly like video memory.
@@ -32,11 +34,12 @@ uint8_t Attribute(uint8_t foreground, uint8_t background);
 // A message naming files, built to fit width columns (the frame's message width): the names
 // are shortened in the middle as far as needed, the longer one first; the rest stays whole.
 /// The message with one name fitted to width; pure.
-ShortString MessageNaming(const ShortString& before, const ShortString& name, const ShortString& after,
-                          int width = MessageWidth);
+base::ShortString MessageNaming(const base::ShortString& before, const base::ShortString& name,
+                                const base::ShortString& after, int width = MessageWidth);
 /// The message with two names fitted to width; pure.
-ShortString MessageNaming(const ShortString& before, const ShortString& first, const ShortString& between,
-                          const ShortString& second, const ShortString& after, int width = MessageWidth);
+base::ShortString MessageNaming(const base::ShortString& before, const base::ShortString& first,
+                                const base::ShortString& between, const base::ShortString& second,
+                                const base::ShortString& after, int width = MessageWidth);
 
 /// Detects the adapter and the colour DOS left into screen; never ends the run.
 void ConsoleStart(ScreenState& screen);
@@ -45,9 +48,9 @@ void SetUpScreen(ScreenState& screen);
 /// Draws the frame and the title; changes only the screen.
 void ShowBanner(const ScreenState& screen);
 /// Writes text on the screen; changes only the screen.
-void ShowAt(const ShortString& text, int row, int column, uint8_t attribute);
+void ShowAt(const base::ShortString& text, int row, int column, uint8_t attribute);
 /// Writes text centred in its row over a blanked width; changes only the screen.
-void ShowCentred(const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
+void ShowCentred(const base::ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
 /// Blanks the rows inside the frame; changes only the screen.
 void ClearRows(const ScreenState& screen, int firstRow, int lastRow);
 /// Hides the cursor; changes only the screen.
@@ -69,8 +72,10 @@ enum class FrameStyle : uint8_t { Single = 1, Double = 2 };
 void DrawFrame(ScreenImage& image, int top, int left, int bottom, int right, uint8_t attribute,
                FrameStyle sideStyle, FrameStyle lineStyle);
 /// Writes text into the image; changes only the image.
-void PutText(ScreenImage& image, const ShortString& text, int row, int column, uint8_t attribute);
+void PutText(ScreenImage& image, const base::ShortString& text, int row, int column, uint8_t attribute);
 /// Writes text centred into the image over a blanked width; changes only the image.
-void PutCentred(ScreenImage& image, const ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
+void PutCentred(ScreenImage& image, const base::ShortString& text, int row, uint8_t attribute, uint8_t blankWidth);
 /// Copies the image to video memory; changes only the screen.
 void ShowImage(const ScreenState& screen, const ScreenImage& image);
+
+} // namespace lister

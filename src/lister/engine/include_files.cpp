@@ -10,20 +10,22 @@
 #include "lister/engine/overwrite_guard.h"
 #include "platform/dos.h"
 
+namespace lister {
+
 namespace {
 
 // Drops the drive and directories of a name.
-void DropDirectories(ShortString& name) {
+void DropDirectories(base::ShortString& name) {
     while (Contains(name, ':') || Contains(name, '\\')) Delete(name, 1, 1);
 }
 
-void ShowIncludeMessage(const ScreenState& screen, const ShortString& text) {
+void ShowIncludeMessage(const ScreenState& screen, const base::ShortString& text) {
     ShowCentred(text, 12, screen.messageAttr, MessageWidth);
 }
 
 // Opens an include file. One that is a named pipe waits for its writer; Esc or Ctrl-C
 // typed meanwhile stops the run, as between two lines.
-int OpenInclude(const RunEnd& end, platform::TextFile& file, const ShortString& name) {
+int OpenInclude(const RunEnd& end, platform::TextFile& file, const base::ShortString& name) {
     const int error = file.TryOpenRead(name.View());
     if (error == platform::kStoppedByKey) AbortRun(end);
     return error;
@@ -32,45 +34,46 @@ int OpenInclude(const RunEnd& end, platform::TextFile& file, const ShortString& 
 // Opens the include file: the name as it stands, then the bare name in the source's
 // directory, then along the PATH. The name becomes the one that opened (on failure the bare
 // name, as the PATH search leaves it).
-bool OpenIncludeFile(const RunEnd& end, const ShortString& sourceDirectory, platform::TextFile& file,
-                     ShortString& name) {
+bool OpenIncludeFile(const RunEnd& end, const base::ShortString& sourceDirectory, platform::TextFile& file,
+                     base::ShortString& name) {
     if (OpenInclude(end, file, name) == 0) return true;
     DropDirectories(name);
     name = sourceDirectory + name;
     if (OpenInclude(end, file, name) == 0) return true;
-    if (!FindOnPath(name)) return false;
+    if (!common::FindOnPath(name)) return false;
     if (int error = OpenInclude(end, file, name)) platform::IoErrorStop(error);
     return true;
 }
 
 // Where the name of the file starts in a directive line: after "{$INCLUDE" when the long
 // form stands there (followed by a blank), else after "{$I".
-int IncludeNameStart(const ShortString& line) {
+int IncludeNameStart(const base::ShortString& line) {
     static constexpr char LongForm[] = "{$INCLUDE ";
     constexpr int LongLength = sizeof LongForm - 1;
     if (line.Length() < LongLength) return 4;
     for (int i = 1; i <= LongLength; ++i) {
-        if (AsciiUpper(static_cast<char>(line[i])) != LongForm[i - 1]) return 4;
+        if (base::AsciiUpper(static_cast<char>(line[i])) != LongForm[i - 1]) return 4;
     }
     return LongLength; // the blank stays in front of the name
 }
 
 } // namespace
 
-bool IsIncludeDirective(const ShortString& line) {
+bool IsIncludeDirective(const base::ShortString& line) {
     return line.Length() >= 3 && line[1] == '{' && line[2] == '$' && (line[3] == 'I' || line[3] == 'i');
 }
 
-void IncludeDirective(ListingState& state, const ShortString& sourceDirectory, bool olderDialect, const RunEnd& end) {
-    const ShortString& line = state.currentLine;
+void IncludeDirective(ListingState& state, const base::ShortString& sourceDirectory, bool olderDialect,
+                      const RunEnd& end) {
+    const base::ShortString& line = state.currentLine;
     const int s = IncludeNameStart(line);
     const int e = Pos('}', line);
     if (e <= s) return;
-    const ShortString text = Copy(line, s, e - s < 128 ? e - s : 128);
+    const base::ShortString text = Copy(line, s, e - s < 128 ? e - s : 128);
     if (text[1] == '+' || text[1] == '-') return;
     if (text[1] != ' ' && !olderDialect) return;
 
-    ShortString name = UpperCased(TrimChars(text, " "));
+    base::ShortString name = common::UpperCased(common::TrimChars(text, " "));
     ++state.includeLevel;
     state.includeNames[state.includeLevel] = name;
 
@@ -83,13 +86,13 @@ void IncludeDirective(ListingState& state, const ShortString& sourceDirectory, b
     }
 
     platform::TextFile& file = state.sourceFiles[state.includeLevel];
-    const bool extensionAdded = NormaliseFileName(name);
-    const ShortString named = name;
+    const bool extensionAdded = common::NormaliseFileName(name);
+    const base::ShortString named = name;
     bool opened = OpenIncludeFile(end, sourceDirectory, file, name);
     // Include files of today's sources are mostly .INC, and Free Pascal's units .PP.
     for (const char* extension : {".INC", ".PP"}) {
         if (opened || !extensionAdded) break;
-        ShortString other = WithExtension(named, extension);
+        base::ShortString other = common::WithExtension(named, extension);
         if (OpenIncludeFile(end, sourceDirectory, file, other)) {
             opened = true;
             name = other;
@@ -100,7 +103,7 @@ void IncludeDirective(ListingState& state, const ShortString& sourceDirectory, b
         RefuseOverwrite(end);
         ShowIncludeMessage(end.screen, MessageNaming("Including ", name, ""));
     } else {
-        NormaliseFileName(name);
+        common::NormaliseFileName(name);
         ShowIncludeMessage(end.screen, MessageNaming("Can't find ", name, ""));
         --state.includeLevel;
     }
@@ -128,3 +131,5 @@ void IncludeNote(ListingState& state) {
         break;
     }
 }
+
+} // namespace lister

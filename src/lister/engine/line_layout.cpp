@@ -14,23 +14,25 @@
 #include "lister/console/screen.h"
 #include "lister/engine/source_scanner.h"
 
+namespace lister {
+
 namespace {
 
 constexpr char Fill = 0; // a column filled by tab expansion
 constexpr char Tab = 9;
 
 // The widest text a line may have before ListNextLine pads it with one blank on each side.
-constexpr int WidestText = ShortString::kLimit - 2;
+constexpr int WidestText = base::ShortString::kLimit - 2;
 
 // The most a printed line takes: the number columns, the text with its notes, and the
 // overstrike line after a carriage return, and the line end.
-constexpr size_t PrintedLineRoom = 32 + ShortString::kLimit + 1 + 32 + ShortString::kLimit + 2;
+constexpr size_t PrintedLineRoom = 32 + base::ShortString::kLimit + 1 + 32 + base::ShortString::kLimit + 2;
 
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
 // dropped first (they only stand for blank columns), so no character of the source is lost.
-void PrependHeld(ShortString& held, const char* text, int count) {
-    char buffer[2 * ShortString::kLimit];
-    int room = ShortString::kLimit - held.Length();
+void PrependHeld(base::ShortString& held, const char* text, int count) {
+    char buffer[2 * base::ShortString::kLimit];
+    int room = base::ShortString::kLimit - held.Length();
     int n = 0;
     int excess = count - room;
     if (excess <= 0) {
@@ -51,7 +53,7 @@ void PrependHeld(ShortString& held, const char* text, int count) {
 
 } // namespace
 
-void SetLineWidth(ListingState& state, const LoadedSettings& printer, const ListOptions& options) {
+void SetLineWidth(ListingState& state, const common::LoadedSettings& printer, const ListOptions& options) {
     int width;
     if (!printer.settingsLoaded) {
         width = options.numberLines ? 68 : 79;
@@ -68,7 +70,7 @@ void SetLineWidth(ListingState& state, const LoadedSettings& printer, const List
 }
 
 void SplitLine(ListingState& state, int width) {
-    ShortString& line = state.currentLine;
+    base::ShortString& line = state.currentLine;
     // Below two columns the cut still keeps the first character, so every piece makes progress.
     if (width < 2) width = 2;
     if (line.Length() < width) return;
@@ -83,7 +85,7 @@ void SplitLine(ListingState& state, int width) {
 }
 
 void ExpandTabs(ListingState& state, uint8_t tabSize) {
-    ShortString& line = state.currentLine;
+    base::ShortString& line = state.currentLine;
     const int lineWidth = state.lineWidth;
     // A tab size of 0 works as 1. A tab wider than the whole line would be carried over
     // whole and folded back into a tab at the start of the remainder, for ever: a tab never
@@ -110,7 +112,7 @@ void ExpandTabs(ListingState& state, uint8_t tabSize) {
             // Delete the tab and open n columns of fill in its place. The line never grows
             // past 255: the fill that would not fit is dropped (the line is carried over anyway).
             int inserted = n;
-            if (length - 1 + inserted > ShortString::kLimit) inserted = ShortString::kLimit - length + 1;
+            if (length - 1 + inserted > base::ShortString::kLimit) inserted = base::ShortString::kLimit - length + 1;
             std::memmove(text + i - 1 + inserted, text + i, static_cast<size_t>(length - i));
             std::memset(text + i - 1, Fill, static_cast<size_t>(inserted));
             length += inserted - 1;
@@ -137,8 +139,8 @@ void ExpandTabs(ListingState& state, uint8_t tabSize) {
 }
 
 void IndentRemainder(ListingState& state) {
-    ShortString& held = state.heldText;
-    const ShortString& line = state.currentLine;
+    base::ShortString& held = state.heldText;
+    const base::ShortString& line = state.currentLine;
 
     int lead = 0;
     while (lead < held.Length() && held[lead + 1] == ' ') ++lead;
@@ -152,25 +154,25 @@ void IndentRemainder(ListingState& state) {
     int indent = 0;
     while (indent + 1 < line.Length() && line[indent + 1] == ' ') ++indent;
     // Indentation never pushes source characters off the end of the remainder.
-    int room = ShortString::kLimit - held.Length();
+    int room = base::ShortString::kLimit - held.Length();
     if (indent > room) indent = room;
-    char spaces[ShortString::kLimit];
+    char spaces[base::ShortString::kLimit];
     std::memset(spaces, ' ', static_cast<size_t>(indent));
     Insert(std::string_view(spaces, static_cast<size_t>(indent)), held, 1);
 }
 
-void NulsToBlanks(ShortString& line) {
+void NulsToBlanks(base::ShortString& line) {
     char* text = line.MutableData();
     for (int i = 0; i < line.Length(); ++i)
         if (text[i] == Fill) text[i] = ' ';
 }
 
 void PrintLine(ListingState& state, const ListOptions& options, const ScanRules& rules, platform::TextFile& out) {
-    ShortString& line = state.currentLine;
+    base::ShortString& line = state.currentLine;
 
     const int visible = line.Length();
     // ListNextLine keeps every line within 253 characters: the two blanks below must fit.
-    assert(visible <= ShortString::kLimit - 2);
+    assert(visible <= base::ShortString::kLimit - 2);
     // The word scanner wants one blank on each side of the line; they are left out again
     // when the line is written. A plain listing does not scan, so it skips both.
     const bool scanning = options.markKeyWords || options.crossReference;
@@ -204,10 +206,10 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
                 prefixLength = options.markKeyWords ? 12 : 7;
                 std::memset(at, ' ', static_cast<size_t>(prefixLength));
             } else {
-                prefixLength = PutNumber(at, state.lineNumber, 5);
+                prefixLength = base::PutNumber(at, state.lineNumber, 5);
                 if (options.markKeyWords) {
                     at[prefixLength++] = ' ';
-                    prefixLength += PutNumber(at + prefixLength, state.scanner.beCount, 2);
+                    prefixLength += base::PutNumber(at + prefixLength, state.scanner.beCount, 2);
                     std::memcpy(at + prefixLength, "    ", 4);
                     prefixLength += 4;
                 } else {
@@ -223,25 +225,25 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
             // Blanks up to the available width, the include note, the depth marks: the text
             // holds at most 255 characters.
             auto put = [&](const char* bytes, int count) {
-                const int n = std::min(count, ShortString::kLimit - written);
+                const int n = std::min(count, base::ShortString::kLimit - written);
                 if (n <= 0) return;
                 std::memcpy(at + written, bytes, static_cast<size_t>(n));
                 written += n;
             };
-            for (int pad = state.availableWidth - visible; pad > 0 && written < ShortString::kLimit; --pad)
+            for (int pad = state.availableWidth - visible; pad > 0 && written < base::ShortString::kLimit; --pad)
                 at[written++] = ' ';
             put(state.includeNote.Data(), state.includeNote.Length());
             put(state.depthMarks.Data(), state.depthMarks.Length());
         }
         at += written;
 
-        ShortString& overstrike = state.scanner.overstrikeLine;
+        base::ShortString& overstrike = state.scanner.overstrikeLine;
         if (rules.noUnderline && !overstrike.Empty()) {
             // The underscores go over the line on a second pass after a carriage return; the
             // number columns are passed with blanks.
             Delete(overstrike, 1, 1);
             if (overstrike.Length() < textLength) {
-                char spaces[ShortString::kLimit];
+                char spaces[base::ShortString::kLimit];
                 size_t pad = static_cast<size_t>(textLength - overstrike.Length());
                 std::memset(spaces, ' ', pad);
                 Insert(std::string_view(spaces, pad), overstrike, 1);
@@ -270,3 +272,5 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
         ++state.lineNumber;
     }
 }
+
+} // namespace lister

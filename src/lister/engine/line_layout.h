@@ -10,8 +10,10 @@
 #include "lister/run/list_options.h"
 #include "platform/dos_files.h"
 
+namespace lister {
+
 /// Sets state.lineWidth from the options and settings; never ends the run.
-void SetLineWidth(ListingState& state, const LoadedSettings& printer, const ListOptions& options);
+void SetLineWidth(ListingState& state, const common::LoadedSettings& printer, const ListOptions& options);
 /// Cuts the current line at width, the rest held for the next line; never ends the run.
 void SplitLine(ListingState& state, int width);
 /// Expands the tabs of the current line, what passes the width held; never ends the run.
@@ -19,7 +21,9 @@ void ExpandTabs(ListingState& state, uint8_t tabSize);
 /// Indents the held text under the line it came from; never ends the run.
 void IndentRemainder(ListingState& state);
 /// Turns characters 0 of the line into blanks; never ends the run.
-void NulsToBlanks(ShortString& line);
+void NulsToBlanks(base::ShortString& line);
 /// Scans, cross-references and writes the current line to out and moves the line count on;
 /// a failed write ends the run.
 void PrintLine(ListingState& state, const ListOptions& options, const ScanRules& rules, platform::TextFile& out);
+
+} // namespace lister

@@ -9,6 +9,8 @@
 #include "lister/xref/identifier_table.h"
 #include "platform/dos_files.h"
 
+namespace lister {
+
 constexpr int MaxIncludeLevel = 8;
 
 // What the last include directive came to; the note at the right of its line says so.
@@ -17,10 +19,10 @@ enum class IncludeState : uint8_t { NotFound, TooMany, Opened, Finished, Nothing
 struct ListingState {
     // Include files (level 1 is the main source).
     platform::TextFile sourceFiles[MaxIncludeLevel + 1]; // index 1..8
-    ShortString includeNames[MaxIncludeLevel + 1];       // index 1..8
+    base::ShortString includeNames[MaxIncludeLevel + 1]; // index 1..8
     uint8_t includeLevel = 1;
 
-    ShortString currentLine;
+    base::ShortString currentLine;
     int32_t lineNumber = 1;
     PageState page; // the page counters and the header slots
 
@@ -31,9 +33,9 @@ struct ListingState {
     // the file at sourceLineLevel, read on when the carried-over text is listed.
     bool sourceLineGoesOn = false;
     uint8_t sourceLineLevel = 1;
-    ShortString depthMarks{8};
-    ShortString heldText;
-    ShortString includeNote;
+    base::ShortString depthMarks{8};
+    base::ShortString heldText;
+    base::ShortString includeNote;
     uint8_t markStopLength = 0;
     uint8_t markStartLength = 0;
     ScannerState scanner;
@@ -42,3 +44,5 @@ struct ListingState {
 
     CrossReferenceStore xref;
 };
+
+} // namespace lister

@@ -7,11 +7,15 @@
 
 #include "common/files/file_names.h"
 
+namespace lister {
+
 void RefuseOverwrite(const RunEnd& end) {
     const std::string input = end.listingOutput.OverwrittenInput();
     if (input.empty()) return;
     // Nothing is replaced: the file being read stays as it is.
     end.listingOutput.Discard();
     end.progress.setupSent = false;
-    FatalError(end, "", "Output would overwrite " + BareFileName(ShortString(input)));
+    FatalError(end, "", "Output would overwrite " + common::BareFileName(base::ShortString(input)));
 }
+
+} // namespace lister

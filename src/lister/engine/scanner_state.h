@@ -6,6 +6,8 @@
 
 #include "base/short_string.h"
 
+namespace lister {
+
 // RECORDs whose END restores the B/E count; one more raises the count but is not stacked.
 constexpr int RecordStackSize = 20;
 
@@ -15,7 +17,7 @@ constexpr int RecordStackSize = 20;
 struct WordLine {
     static constexpr int Padding = 32;
     int length = 0;
-    char text[ShortString::kLimit + Padding] = {};
+    char text[base::ShortString::kLimit + Padding] = {};
 
     std::string_view View() const { return {text, static_cast<size_t>(length)}; }
 };
@@ -24,8 +26,8 @@ struct ScannerState {
     // A comment or string left open at the end of the last line: its opening and closing
     // texts (the opening empty when none is open). A "//" comment has no closing text: it
     // ends with its source line, as a string does.
-    ShortString openCommentOpen{2};
-    ShortString openCommentClose{2};
+    base::ShortString openCommentOpen{2};
+    base::ShortString openCommentClose{2};
     // PROCEDURE and its kin were met: the next word is the name to collect.
     bool procedureNameNext = false;
     // Set when PROCEDURE and its kin end a line: the next line tells a heading from a type.
@@ -39,6 +41,8 @@ struct ScannerState {
     int32_t recordStack[RecordStackSize] = {};
     int32_t recordDepth = 0;
     // Underscores under the key words, for a printer without underline codes.
-    ShortString overstrikeLine;
+    base::ShortString overstrikeLine;
     WordLine wordLine;
 };
+
+} // namespace lister

@@ -15,6 +15,8 @@
 
 #include "base/ascii.h"
 
+namespace lister {
+
 namespace {
 
 // Which characters the word line keeps, as a state machine. Between words (Start), a letter
@@ -40,7 +42,7 @@ constexpr std::array<uint8_t, 256> MakeKeepClasses() {
 constexpr std::array<uint8_t, 256> KeepClasses = MakeKeepClasses();
 constexpr std::array<char, 256> MakeUpperCase() {
     std::array<char, 256> upper{};
-    for (int c = 0; c < 256; ++c) upper[c] = AsciiUpper(static_cast<char>(c));
+    for (int c = 0; c < 256; ++c) upper[c] = base::AsciiUpper(static_cast<char>(c));
     return upper;
 }
 constexpr std::array<char, 256> UpperCase = MakeUpperCase();
@@ -170,22 +172,23 @@ constexpr CommentKind CommentKinds[4] = {{"(*", "*)"}, {"{", "}"}, {"'", "'"}, {
 // Opens room of width characters at position at (1-based) of the word line, moving the rest
 // right; what passes 255 is cut. The room is filled with blanks, as far as it fits.
 void OpenRoom(WordLine& line, int at, int width) {
-    const int newLength = std::min(line.length + width, static_cast<int>(ShortString::kLimit));
+    const int newLength = std::min(line.length + width, static_cast<int>(base::ShortString::kLimit));
     char* text = line.text;
     const int moved = newLength - (at - 1) - width; // characters from at on that survive
     if (moved > 0) std::memmove(text + at - 1 + width, text + at - 1, static_cast<size_t>(moved));
     line.length = newLength;
-    std::memset(text + at - 1, ' ', static_cast<size_t>(std::min(width, ShortString::kLimit - (at - 1))));
+    std::memset(text + at - 1, ' ', static_cast<size_t>(std::min(width, base::ShortString::kLimit - (at - 1))));
 }
 
 // Puts bytes at position at of line, as far as the line reaches.
-void PutAt(ShortString& line, int at, const ShortString& bytes) {
+void PutAt(base::ShortString& line, int at, const base::ShortString& bytes) {
     const int room = line.Length() - (at - 1);
     if (room > 0) std::memcpy(line.MutableData() + at - 1, bytes.Data(), static_cast<size_t>(std::min<int>(room, bytes.Length())));
 }
 
 // The codes around the key word of n characters at mark: markStart before it, markStop after.
-void InsertCodes(ShortString& line, int mark, int n, const ShortString& start, const ShortString& stop) {
+void InsertCodes(base::ShortString& line, int mark, int n, const base::ShortString& start,
+                 const base::ShortString& stop) {
     const int codes = start.Length() + stop.Length();
     if (codes == 0 || mark > line.Length() + 1) return;
     // The word moves right by the start codes, the rest by both.
@@ -207,7 +210,7 @@ bool IsBlankColumn(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 // What stands last before position to of the printed line, looking back no further than
 // position from.
 enum class Before { Equals, Other, Nothing };
-Before WhatStandsBefore(const ShortString& line, int from, int to) {
+Before WhatStandsBefore(const base::ShortString& line, int from, int to) {
     for (int i = to - 1; i >= from; --i) {
         const char c = static_cast<char>(line[i]);
         if (IsBlankColumn(c)) continue;
@@ -222,7 +225,7 @@ bool IsWordCharacter(char c) {
 }
 
 // Whether the word (upper case) stands at position i of the line, as a whole word.
-bool WordAt(const ShortString& line, int i, std::string_view word) {
+bool WordAt(const base::ShortString& line, int i, std::string_view word) {
     const int n = static_cast<int>(word.size());
     if (i + n - 1 > line.Length()) return false;
     for (int k = 0; k < n; ++k)
@@ -235,7 +238,7 @@ bool WordAt(const ShortString& line, int i, std::string_view word) {
 // external class ("class external 'package' name 'X'") is judged by what follows its name. A printed
 // line with carried-over text after it does not end the source line: the look goes on there.
 bool BodyFollows(const LineToScan& scanned, int after) {
-    ShortString line = Copy(scanned.text, after, ShortString::kLimit);
+    base::ShortString line = Copy(scanned.text, after, base::ShortString::kLimit);
     if (scanned.goesOn) line += scanned.carriedOver;
     const int length = line.Length();
     auto skipBlanks = [&](int i) {
@@ -311,7 +314,7 @@ void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& c
             --state.recordDepth;
             state.beCount = state.recordStack[state.recordDepth];
         } else {
-            const ShortString& line = scanned.text;
+            const base::ShortString& line = scanned.text;
             if (after > line.Length() || line[after] != '.') --state.beCount;
         }
         break;
@@ -337,7 +340,7 @@ void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& c
 }
 
 // After the last key word of the line: whether a type body may start the next one.
-void EndBlockContext(ScannerState& state, const ShortString& line, const BlockContext& context) {
+void EndBlockContext(ScannerState& state, const base::ShortString& line, const BlockContext& context) {
     switch (WhatStandsBefore(line, context.lastEnd, line.Length() + 1)) {
     case Before::Equals:
         state.typeBodyMayFollow = true;
@@ -351,20 +354,19 @@ void EndBlockContext(ScannerState& state, const ShortString& line, const BlockCo
     }
 }
 
-
 bool IsIdentifierCharacter(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // The first character of line from position from on that is not a blank (0 when none).
-uint8_t FirstNonBlankOf(const ShortString& line, int from, int to) {
+uint8_t FirstNonBlankOf(const base::ShortString& line, int from, int to) {
     for (int i = from; i <= to && i <= line.Length(); ++i)
         if (line[i] != ' ' && line[i] != '\t') return line[i];
     return 0;
 }
 
 // Whether line holds the word OF at position at (any case), not as the start of a longer word.
-bool OfAt(const ShortString& line, int at) {
+bool OfAt(const base::ShortString& line, int at) {
     if (at + 1 > line.Length()) return false;
     if ((line[at] | 0x20) != 'o' || (line[at + 1] | 0x20) != 'f') return false;
     return at + 2 > line.Length() || !IsIdentifierCharacter(line[at + 2]);
@@ -374,7 +376,7 @@ bool OfAt(const ShortString& line, int at) {
 // the position in the line just past the word. A heading is counted and its name awaited; a
 // procedural type (the word followed by "(", ";", ":" or OF) is neither; at the end of the
 // line the next line decides.
-void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const ShortString& line, int after) {
+void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const base::ShortString& line, int after) {
     int i = after;
     while (i <= line.Length() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i > line.Length()) {
@@ -392,7 +394,7 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const ShortSt
 // line decides. When what stands before it (from position from on) starts with "(", ";" or
 // ":", or the word is OF, the PROCEDURE was a procedural type: nothing is collected and the
 // word is taken as any other. Otherwise the heading is counted now.
-[[gnu::noinline]] bool ProcedureTypeAhead(ScannerState& state, CrossReferenceStore& xref, const ShortString& line,
+[[gnu::noinline]] bool ProcedureTypeAhead(ScannerState& state, CrossReferenceStore& xref, const base::ShortString& line,
                                           int from, int p) {
     if (!state.headingUndecided) return false;
     state.headingUndecided = false;
@@ -407,10 +409,10 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const ShortSt
 
 // The name that starts at position p of the word line, spelled as in the printed line, the
 // parts of a qualified name (TList.Add) joined by their dots; p is left just after it.
-[[gnu::noinline]] ShortString ProcedureNameAt(const WordLine& words, const ShortString& line, int& p) {
+[[gnu::noinline]] base::ShortString ProcedureNameAt(const WordLine& words, const base::ShortString& line, int& p) {
     const int length = words.length;
     const char* w = words.text; // w[p - 1] is position p
-    ShortString name;
+    base::ShortString name;
     for (;;) {
         while (p <= length && w[p - 1] != ' ') {
             name.Append(p <= line.Length() ? static_cast<char>(line[p]) : w[p - 1]);
@@ -425,7 +427,7 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const ShortSt
 
 // One identifier of n characters at position p of the word line, with its name as written
 // at the same place of the printed line. The word line's padding makes its head readable.
-inline void RecordWord(CrossReferenceStore& xref, const WordLine& words, const ShortString& line, int p, int n,
+inline void RecordWord(CrossReferenceStore& xref, const WordLine& words, const base::ShortString& line, int p, int n,
                        int32_t lineNumber) {
     const int taken = n < NameLength ? n : NameLength;
     const char* key = words.text + p - 1;
@@ -434,7 +436,7 @@ inline void RecordWord(CrossReferenceStore& xref, const WordLine& words, const S
 }
 
 // Every word of the word line from position from to before position to.
-void RecordWords(CrossReferenceStore& xref, const WordLine& words, const ShortString& line, int from, int to,
+void RecordWords(CrossReferenceStore& xref, const WordLine& words, const base::ShortString& line, int from, int to,
                  int32_t lineNumber) {
     int p = from;
     while (p < to) {
@@ -450,7 +452,7 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const ShortSt
 
 // The word line of the printed line: comments and strings blanked (the one left open carried
 // to the next line), the rest kept as identifiers, upper case.
-void MakeWordLine(ScannerState& state, const ShortString& line, bool goesOn) {
+void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn) {
     const char* s = line.Data();
     const int length = line.Length();
     WordLine& words = state.wordLine;
@@ -460,7 +462,7 @@ void MakeWordLine(ScannerState& state, const ShortString& line, bool goesOn) {
     bool finished = false;
 
     if (!state.openCommentOpen.Empty()) {
-        const ShortString& close = state.openCommentClose;
+        const base::ShortString& close = state.openCommentClose;
         const int k = close.Empty() ? 0 // a "//" comment: the whole piece
                                     : FindClose(s, length, 1, static_cast<char>(close[1]),
                                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
@@ -524,7 +526,7 @@ void MakeWordLine(ScannerState& state, const ShortString& line, bool goesOn) {
 } // namespace
 
 void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, CrossReferenceStore* xref) {
-    ShortString& line = scanned.text;
+    base::ShortString& line = scanned.text;
     state.overstrikeLine.Clear();
     MakeWordLine(state, line, scanned.goesOn);
 
@@ -547,7 +549,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         // taken as any other word.
         if (state.procedureNameNext && xref != nullptr && !ProcedureTypeAhead(state, *xref, line, p + 1, start)) {
             int end = start;
-            const ShortString name = ProcedureNameAt(words, line, end);
+            const base::ShortString name = ProcedureNameAt(words, line, end);
             state.procedureNameNext = false;
             AddProcedure(*xref, name, lineNumber);
             RecordWords(*xref, words, line, start, end, lineNumber);
@@ -577,7 +579,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         if (!rules.noUnderline) {
             InsertCodes(line, mark, n, rules.markStart, rules.markStop);
         } else if (rules.markKeyWords) {
-            ShortString& overstrike = state.overstrikeLine;
+            base::ShortString& overstrike = state.overstrikeLine;
             while (overstrike.Length() < std::min(mark - 1, 255)) overstrike.Append(' ');
             for (int i = 0; i < n; ++i) overstrike.Append('_');
         }
@@ -603,8 +605,10 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
     if (rules.numberLines) EndBlockContext(state, line, blocks);
     if (xref != nullptr && xref->occurrenceCount != occurrencesBefore) xref->largestLineNumber = lineNumber;
 
-    ShortString& overstrike = state.overstrikeLine;
+    base::ShortString& overstrike = state.overstrikeLine;
     if (rules.noUnderline && !overstrike.Empty())
         while (overstrike.Length() < line.Length() - 1 && overstrike.Length() < overstrike.Maximum())
             overstrike.Append(' ');
 }
+
+} // namespace lister

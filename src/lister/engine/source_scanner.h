@@ -10,12 +10,14 @@
 #include "lister/setup/key_word_table.h"
 #include "lister/xref/identifier_table.h"
 
+namespace lister {
+
 // What the scanner reads besides its own state: the key words, the codes that mark them,
 // and what the options ask of it.
 struct ScanRules {
     const KeyWordTable& keyWords;
-    const ShortString& markStart;
-    const ShortString& markStop;
+    const base::ShortString& markStart;
+    const base::ShortString& markStop;
     bool markKeyWords = false; // the overstrike line, for a printer without underline codes
     bool noUnderline = true;   // no underline codes: key words are underscored on a second pass
     bool numberLines = false;  // the B/E count
@@ -23,9 +25,9 @@ struct ScanRules {
 
 // One printed line as the scanner gets it.
 struct LineToScan {
-    ShortString& text;               // a blank on each side; the marking codes are put in
-    const ShortString& carriedOver;  // the rest of its source line, when goesOn
-    bool goesOn = false;             // the source line goes on in the next printed line
+    base::ShortString& text;              // a blank on each side; the marking codes are put in
+    const base::ShortString& carriedOver; // the rest of its source line, when goesOn
+    bool goesOn = false;                  // the source line goes on in the next printed line
     int32_t lineNumber = 0;
 };
 
@@ -33,3 +35,5 @@ struct LineToScan {
 /// counts blocks, and with a store collects procedures and records every identifier; the
 /// heap running out ends the run.
 void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan line, CrossReferenceStore* xref);
+
+} // namespace lister

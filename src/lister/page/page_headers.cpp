@@ -6,39 +6,41 @@
 #include "common/files/file_names.h"
 #include "lister/page/paging.h"
 
+namespace lister {
+
 namespace {
 
 constexpr int FirstPage = static_cast<int>(HeaderVariant::FirstPage);
 constexpr int LaterPages = static_cast<int>(HeaderVariant::LaterPages);
 
-bool IsUsed(const ShortString& part) { return !part.Empty() && !(part.Length() == 1 && part[1] == 255); }
+bool IsUsed(const base::ShortString& part) { return !part.Empty() && !(part.Length() == 1 && part[1] == 255); }
 
 bool LineUsed(const PageState& page, int variant, int line) {
-    const ShortString* parts = page.headerSlots[variant][line - 1];
+    const base::ShortString* parts = page.headerSlots[variant][line - 1];
     return IsUsed(parts[0]) || IsUsed(parts[1]) || IsUsed(parts[2]);
 }
 
 void MarkAllUnused(PageState& page) {
     for (auto& variant : page.headerSlots)
         for (auto& line : variant)
-            for (auto& part : line) part = ShortString(std::string_view(&UnusedMark, 1));
+            for (auto& part : line) part = base::ShortString(std::string_view(&UnusedMark, 1));
 }
 
-void PageLengthCommand(uint8_t& bodyLines, const ShortString& command) {
+void PageLengthCommand(uint8_t& bodyLines, const base::ShortString& command) {
     if (command.Length() < 1 || command[1] != 'L') return;
     const int32_t n = DigitsValue(command, 2, 20);
     if (n > 0) bodyLines = static_cast<uint8_t>(n & 0xFF);
 }
 
-void TabSizeCommand(uint8_t& tabSize, const ShortString& command) {
+void TabSizeCommand(uint8_t& tabSize, const base::ShortString& command) {
     const int32_t n = DigitsValue(command, 1, 255);
     if (n >= 0) tabSize = static_cast<uint8_t>(n & 0xFF);
 }
 
 void DefaultHeader(const PageHeaders& headers, bool crossReferenceOnly) {
     const SetupTexts& texts = headers.texts;
-    ShortString left(crossReferenceOnly ? "Cross-Reference of: " : "File: ");
-    left += BareFileName(texts.fileToList);
+    base::ShortString left(crossReferenceOnly ? "Cross-Reference of: " : "File: ");
+    left += common::BareFileName(texts.fileToList);
     if (!texts.identification.Empty()) {
         left += "  [";
         left += texts.identification;
@@ -52,14 +54,14 @@ void DefaultHeader(const PageHeaders& headers, bool crossReferenceOnly) {
 }
 
 void ReadHeaderFile(const PageHeaders& headers, bool crossReferenceOnly) {
-    ShortString name("TAV.HDR");
-    if (!FindDataFileOnPath(name)) {
+    base::ShortString name("TAV.HDR");
+    if (!common::FindDataFileOnPath(name)) {
         DefaultHeader(headers, crossReferenceOnly);
         return;
     }
     platform::TextFile file;
     file.OpenDataFile(name.View());
-    ShortString line;
+    base::ShortString line;
     while (!file.AtEnd()) {
         file.ReadLine(line);
         if (Contains(line, HeaderKey)) HeaderCommands(headers, line);
@@ -78,7 +80,7 @@ void SetUpHeaders(const PageHeaders& headers, bool plainText, bool crossReferenc
     // Header commands at the head of the source count before the first page; with plain text
     // no command in the source is obeyed.
     if (!plainText) {
-        ShortString line;
+        base::ShortString line;
         while (!source.AtEnd()) {
             source.ReadLine(line);
             if (!Contains(line, HeaderKey)) break;
@@ -88,23 +90,23 @@ void SetUpHeaders(const PageHeaders& headers, bool plainText, bool crossReferenc
     source.Rewind();
 }
 
-void HeaderCommands(const PageHeaders& headers, const ShortString& line) {
+void HeaderCommands(const PageHeaders& headers, const base::ShortString& line) {
     std::string_view rest = line.View();
     for (;;) {
         size_t at = rest.find(HeaderKey);
         if (at == std::string_view::npos) return;
         rest.remove_prefix(at + HeaderKey.size());
         size_t close = rest.find('}');
-        ShortString command(rest.substr(0, close));
+        base::ShortString command(rest.substr(0, close));
         rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
         HeaderCommand(headers, command);
     }
 }
 
-void HeaderCommand(const PageHeaders& headers, const ShortString& command) {
+void HeaderCommand(const PageHeaders& headers, const base::ShortString& command) {
     if (command.Empty()) return;
     const uint8_t k = command[1];
-    ShortString c = Copy(command, 2, 255);
+    base::ShortString c = Copy(command, 2, 255);
     PageState& page = headers.page;
     if (k == 'N') {
         MarkAllUnused(page);
@@ -121,7 +123,8 @@ void HeaderCommand(const PageHeaders& headers, const ShortString& command) {
         Delete(c, 1, 2);
         if (m == 'N') {
             int variant = (page.pageNumber < 2 && !LineUsed(page, LaterPages, line)) ? FirstPage : LaterPages;
-            for (auto& part : page.headerSlots[variant][line - 1]) part = ShortString(std::string_view(&UnusedMark, 1));
+            for (auto& part : page.headerSlots[variant][line - 1])
+                part = base::ShortString(std::string_view(&UnusedMark, 1));
             return;
         }
         int part;
@@ -130,14 +133,14 @@ void HeaderCommand(const PageHeaders& headers, const ShortString& command) {
         else if (m == 'R') part = 2;
         else return;
         const SetupTexts& texts = headers.texts;
-        ReplaceMacro(".Fn", BareFileName(texts.fileToList), c);
-        ReplaceMacro(".Fd", texts.fileDate, c);
-        ReplaceMacro(".Pd", texts.printDate, c);
-        ReplaceMacro(".Ft", texts.fileTime, c);
-        ReplaceMacro(".Pt", texts.printTime, c);
-        ReplaceMacro(".Id", texts.identification, c);
-        if (c.Empty()) c = ShortString(std::string_view(&UnusedMark, 1));
-        ShortString& first = page.headerSlots[FirstPage][line - 1][part];
+        common::ReplaceMacro(".Fn", common::BareFileName(texts.fileToList), c);
+        common::ReplaceMacro(".Fd", texts.fileDate, c);
+        common::ReplaceMacro(".Pd", texts.printDate, c);
+        common::ReplaceMacro(".Ft", texts.fileTime, c);
+        common::ReplaceMacro(".Pt", texts.printTime, c);
+        common::ReplaceMacro(".Id", texts.identification, c);
+        if (c.Empty()) c = base::ShortString(std::string_view(&UnusedMark, 1));
+        base::ShortString& first = page.headerSlots[FirstPage][line - 1][part];
         if (page.pageNumber > 1 || !first.Empty()) {
             page.headerSlots[LaterPages][line - 1][part] = c;
         } else {
@@ -147,17 +150,17 @@ void HeaderCommand(const PageHeaders& headers, const ShortString& command) {
     }
 }
 
-ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, HeaderVariant variant, int line) {
+base::ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, HeaderVariant variant, int line) {
     const int width = static_cast<uint8_t>(picaColumns - 1);
-    const ShortString* parts = page.headerSlots[static_cast<int>(variant)][line - 1];
-    ShortString left = parts[0];
-    ShortString centre = parts[1];
-    ShortString right = parts[2];
+    const base::ShortString* parts = page.headerSlots[static_cast<int>(variant)][line - 1];
+    base::ShortString left = parts[0];
+    base::ShortString centre = parts[1];
+    base::ShortString right = parts[2];
     if (page.alternateSides && page.pageNumber % 2 == 0) std::swap(left, right);
 
-    const ShortString pageText = NumberToText(page.pageNumber, 1);
-    for (ShortString* text : {&left, &centre, &right}) {
-        ReplaceMacro("#", pageText, *text);
+    const base::ShortString pageText = common::NumberToText(page.pageNumber, 1);
+    for (base::ShortString* text : {&left, &centre, &right}) {
+        common::ReplaceMacro("#", pageText, *text);
         if (text->Length() == 1 && (*text)[1] == 255) text->Clear();
     }
     while (left.Length() + right.Length() > width) {
@@ -166,7 +169,7 @@ ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, Header
         else
             left.SetLength(left.Length() - 1);
     }
-    ShortString result = left;
+    base::ShortString result = left;
     for (int i = left.Length() + right.Length(); i < width; ++i) result += ' ';
     result += right;
     if (!centre.Empty()) {
@@ -184,3 +187,5 @@ int LastUsedHeaderLine(const PageState& page, HeaderVariant variant) {
         if (LineUsed(page, static_cast<int>(variant), line)) return line;
     return 0;
 }
+
+} // namespace lister

@@ -9,6 +9,8 @@
 #include "lister/run/list_options.h"
 #include "platform/dos_files.h"
 
+namespace lister {
+
 // What starts a header command in a line.
 constexpr std::string_view HeaderKey = "{.H";
 
@@ -27,10 +29,12 @@ struct PageHeaders {
 /// Fills the header slots from TAV.HDR (or the default) and the source's head; a read error ends the run.
 void SetUpHeaders(const PageHeaders& headers, bool plainText, bool crossReferenceOnly, platform::TextFile& source);
 /// Obeys every header command in the line; never ends the run.
-void HeaderCommands(const PageHeaders& headers, const ShortString& line);
+void HeaderCommands(const PageHeaders& headers, const base::ShortString& line);
 /// Obeys one header command: header slots, page length, tab size or alternate sides; never ends the run.
-void HeaderCommand(const PageHeaders& headers, const ShortString& command);
+void HeaderCommand(const PageHeaders& headers, const base::ShortString& command);
 /// The printed header line of the current page, picaColumns - 1 wide; changes nothing.
-ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, HeaderVariant variant, int line);
+base::ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, HeaderVariant variant, int line);
 /// The last header line with a part set (0 when none); changes nothing.
 int LastUsedHeaderLine(const PageState& page, HeaderVariant variant);
+
+} // namespace lister

@@ -6,6 +6,8 @@
 
 #include "base/short_string.h"
 
+namespace lister {
+
 // The two sets of header lines: the first page's and the later pages'.
 enum class HeaderVariant : uint8_t { FirstPage = 0, LaterPages = 1 };
 
@@ -17,5 +19,7 @@ struct PageState {
     int32_t pageNumber = 1;
     bool alternateSides = false; // the left and right parts change sides on even pages
     // Header slots: [HeaderVariant][line 0..4][part 0 left, 1 centre, 2 right].
-    ShortString headerSlots[2][5][3];
+    base::ShortString headerSlots[2][5][3];
 };
+
+} // namespace lister

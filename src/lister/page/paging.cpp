@@ -5,7 +5,9 @@
 #include "common/files/file_names.h"
 #include "lister/page/page_headers.h"
 
-int32_t DigitsValue(const ShortString& line, int from, int maxDigits) {
+namespace lister {
+
+int32_t DigitsValue(const base::ShortString& line, int from, int maxDigits) {
     int32_t value = 0;
     int count = 0;
     bool tooBig = false;
@@ -25,11 +27,11 @@ int32_t DigitsValue(const ShortString& line, int from, int maxDigits) {
 void StartPage(const PageFrame& frame) {
     PageState& page = frame.page;
     platform::TextFile& out = frame.end.listingOutput;
-    const LoadedSettings& printer = frame.printer;
+    const common::LoadedSettings& printer = frame.printer;
 
     out.WriteLineEnd();
     if (out.TryCheck() != 0) FatalError(frame.end, "", "Printer's out");
-    if (printer.settingsLoaded) out.Write(CodeText(printer.settings.picaStart));
+    if (printer.settingsLoaded) out.Write(common::CodeText(printer.settings.picaStart));
 
     const HeaderVariant variant = page.pageNumber < 2 ? HeaderVariant::FirstPage : HeaderVariant::LaterPages;
     const int n = LastUsedHeaderLine(page, variant);
@@ -37,7 +39,8 @@ void StartPage(const PageFrame& frame) {
         out.Write(ComposeHeaderLine(page, printer.settings.picaColumns, variant, i));
         out.WriteLineEnd();
     }
-    if (printer.settingsLoaded && frame.end.options.numberLines) out.Write(CodeText(printer.settings.eliteStart));
+    if (printer.settingsLoaded && frame.end.options.numberLines)
+        out.Write(common::CodeText(printer.settings.eliteStart));
     out.WriteLineEnd();
     // Header lines and codes are not allowed to fail unseen.
     out.Check();
@@ -51,7 +54,7 @@ void EndPage(const PageFrame& frame, int32_t linesWritten) {
     const uint8_t pageControl = frame.printer.settings.pageControl;
     // A page never started (-1) is ended as an empty one.
     if (linesWritten < 0) linesWritten = 0;
-    if (pageControl == FormFeed) {
+    if (pageControl == common::FormFeed) {
         out.Write(std::string_view("\f"));
         if (out.TryCheck() != 0) FatalError(frame.end, "", "Printer's out.");
         return;
@@ -59,11 +62,11 @@ void EndPage(const PageFrame& frame, int32_t linesWritten) {
     out.WriteLineEnd();
     if (out.TryCheck() != 0) FatalError(frame.end, "", "Printer's out.");
     // The page ends after exactly L lines; a page already past L gets the one line end.
-    const int32_t pageLength = PageLength(pageControl);
+    const int32_t pageLength = common::PageLength(pageControl);
     for (int32_t written = 1; written < pageLength - linesWritten; ++written) out.WriteLineEnd();
 }
 
-bool PagingCommands(const PageState& page, uint8_t bodyLines, const ShortString& line) {
+bool PagingCommands(const PageState& page, uint8_t bodyLines, const base::ShortString& line) {
     if (Contains(line, "{.PA}")) return true;
     const int at = Pos("{.CP", line);
     if (at == 0) return false;
@@ -71,3 +74,5 @@ bool PagingCommands(const PageState& page, uint8_t bodyLines, const ShortString&
     if (n < 0) n = 0;
     return page.linesOnPage + n > bodyLines;
 }
+
+} // namespace lister

@@ -6,6 +6,8 @@
 
 #include "base/short_string.h"
 
+namespace lister {
+
 struct ListOptions {
     bool numberLines = false;        // L
     bool markKeyWords = false;       // M
@@ -18,13 +20,15 @@ struct ListOptions {
 };
 
 struct SetupTexts {
-    ShortString fileToList{255};
-    ShortString outputName{"PRN", 40};
-    ShortString optionText{128};
-    ShortString sourceDirectory{255};
-    ShortString fileDate{20};
-    ShortString fileTime{10};
-    ShortString printDate{20};
-    ShortString printTime{10};
-    ShortString identification{25};
+    base::ShortString fileToList{255};
+    base::ShortString outputName{"PRN", 40};
+    base::ShortString optionText{128};
+    base::ShortString sourceDirectory{255};
+    base::ShortString fileDate{20};
+    base::ShortString fileTime{10};
+    base::ShortString printDate{20};
+    base::ShortString printTime{10};
+    base::ShortString identification{25};
 };
+
+} // namespace lister

@@ -5,6 +5,8 @@
 #include "lister/console/keyboard.h"
 #include "platform/dos.h"
 
+namespace lister {
+
 namespace {
 
 constexpr uint8_t kOptionTextMax = 128;
@@ -12,18 +14,19 @@ constexpr int kOutputNameMax = 40;
 
 void RefuseLongOutputName(const SetupFlags& flags, const RunEnd& end) {
     if (flags.outputNameTooLong)
-        FatalError(end, "", "Output name too long (over " + NumberToText(kOutputNameMax, 0) + " characters)");
+        FatalError(end, "", "Output name too long (over " + common::NumberToText(kOutputNameMax, 0) + " characters)");
 }
 
 } // namespace
 
-ShortString TakeQuotedName(const ShortString& text, ShortString& outputName, bool& outputNameTooLong) {
-    ShortString rest(kOptionTextMax);
+base::ShortString TakeQuotedName(const base::ShortString& text, base::ShortString& outputName,
+                                 bool& outputNameTooLong) {
+    base::ShortString rest(kOptionTextMax);
     rest = text;
     int at = Pos('"', rest);
     if (at == 0) return rest;
     Delete(rest, at, 1);
-    ShortString name;
+    base::ShortString name;
     while (at <= rest.Length() && rest[at] != '"') {
         name += static_cast<char>(rest[at]);
         Delete(rest, at, 1);
@@ -38,12 +41,12 @@ ShortString TakeQuotedName(const ShortString& text, ShortString& outputName, boo
     return rest;
 }
 
-void ParseOptionLetters(ListOptions& options, bool& settled, uint8_t pageControl, const ShortString& text) {
-    ShortString letters(kOptionTextMax);
-    letters = UpperCased(text);
+void ParseOptionLetters(ListOptions& options, bool& settled, uint8_t pageControl, const base::ShortString& text) {
+    base::ShortString letters(kOptionTextMax);
+    letters = common::UpperCased(text);
     settled = false;
 
-    options.feedBlankPage = Contains(letters, 'F') && pageControl == FormFeed;
+    options.feedBlankPage = Contains(letters, 'F') && pageControl == common::FormFeed;
     if (Contains(letters, 'V')) {
         // Vanilla: plain text, whatever else was asked for, but F.
         options.plainText = true;
@@ -85,16 +88,16 @@ void ReadCommandLine(ListOptions& options, SetupTexts& texts, SetupFlags& flags,
         texts.fileToList.Clear();
         return;
     }
-    texts.fileToList = UpperCased(platform::ParamStr(1));
+    texts.fileToList = common::UpperCased(platform::ParamStr(1));
     if (Contains(texts.fileToList, '"'))
         texts.fileToList = TakeQuotedName(texts.fileToList, texts.outputName, flags.outputNameTooLong);
-    if (!texts.fileToList.Empty()) flags.extensionAdded = NormaliseFileName(texts.fileToList);
+    if (!texts.fileToList.Empty()) flags.extensionAdded = common::NormaliseFileName(texts.fileToList);
     if (count == 1) {
         RefuseLongOutputName(flags, end);
         return; // the options stay open for the menu
     }
 
-    for (int i = 2; i <= count; ++i) texts.optionText += UpperCased(platform::ParamStr(i));
+    for (int i = 2; i <= count; ++i) texts.optionText += common::UpperCased(platform::ParamStr(i));
     if (Contains(texts.optionText, '"'))
         texts.optionText = TakeQuotedName(texts.optionText, texts.outputName, flags.outputNameTooLong);
     if (Contains(texts.optionText, "BAT")) options.batchRun = true;
@@ -102,3 +105,5 @@ void ReadCommandLine(ListOptions& options, SetupTexts& texts, SetupFlags& flags,
     if (EscPressed()) AbortRun(end);
     ParseOptionLetters(options, flags.optionsSettled, pageControl, texts.optionText);
 }
+
+} // namespace lister

@@ -9,6 +9,8 @@
 #include "lister/setup/stamps.h"
 #include "platform/pc.h"
 
+namespace lister {
+
 namespace {
 
 constexpr uint8_t kEsc = 27;
@@ -18,10 +20,10 @@ constexpr uint8_t kEnter = 13;
 bool IsAbortKey(uint8_t key) { return key == kEsc || key == kCtrlC; }
 bool IsYesKey(uint8_t key) { return key == kEnter || key == 'Y' || key == 'y'; }
 
-void Show(const Dialogue& dialogue, const ShortString& text, int row, int column) {
+void Show(const Dialogue& dialogue, const base::ShortString& text, int row, int column) {
     ShowAt(text, row, column, dialogue.end.screen.messageAttr);
 }
-void Centre(const Dialogue& dialogue, const ShortString& text, int row, uint8_t blankWidth = 0) {
+void Centre(const Dialogue& dialogue, const base::ShortString& text, int row, uint8_t blankWidth = 0) {
     ShowCentred(text, row, dialogue.end.screen.messageAttr, blankWidth);
 }
 
@@ -43,14 +45,14 @@ void Echo(uint8_t key) {
 
 } // namespace
 
-void RunSetUp(LoadedSettings& printer, uint8_t reservedLines, ListOptions& options, SetupTexts& texts,
+void RunSetUp(common::LoadedSettings& printer, uint8_t reservedLines, ListOptions& options, SetupTexts& texts,
               SetupFlags& flags, const RunEnd& end) {
     options = ListOptions{};
     flags = SetupFlags{};
     printer.settingsLoaded = false;
     // The option letters read the settings' page control (F feeds only by form feed), so the
     // settings are loaded before the command line is read.
-    LoadPrinterSettings(printer, reservedLines);
+    common::LoadPrinterSettings(printer, reservedLines);
     ReadCommandLine(options, texts, flags, printer.settings.pageControl, end);
 
     Dialogue dialogue{options, texts, flags, printer.settings.pageControl, end};
@@ -104,24 +106,24 @@ void AskForFile(Dialogue& dialogue) {
 }
 
 void PromptForFile(Dialogue& dialogue) {
-    ShortString& file = dialogue.texts.fileToList;
+    base::ShortString& file = dialogue.texts.fileToList;
     ClearRows(dialogue.end.screen, 10, 17);
     Centre(dialogue, "What File do you want to list?", 10);
     platform::GotoXY(34, 12);
     EditLine(dialogue.end.screen, file, 40);
     if (IsAbortKey(file.First())) AbortRun(dialogue.end);
     // An empty answer becomes "C:.PAS", which is not found, so the question comes again.
-    dialogue.flags.extensionAdded = NormaliseFileName(file);
+    dialogue.flags.extensionAdded = common::NormaliseFileName(file);
 }
 
 void CheckFile(Dialogue& dialogue) {
     SetupTexts& texts = dialogue.texts;
-    const ShortString named = texts.fileToList;
-    dialogue.flags.fileToListFound = FindOnPath(texts.fileToList);
+    const base::ShortString named = texts.fileToList;
+    dialogue.flags.fileToListFound = common::FindOnPath(texts.fileToList);
     // Named without an extension and no .PAS there: a Free Pascal source ends in .PP.
     if (!dialogue.flags.fileToListFound && dialogue.flags.extensionAdded) {
-        ShortString other = WithExtension(named, ".PP");
-        if (FindOnPath(other)) {
+        base::ShortString other = common::WithExtension(named, ".PP");
+        if (common::FindOnPath(other)) {
             texts.fileToList = other;
             dialogue.flags.fileToListFound = true;
         }
@@ -168,11 +170,11 @@ void AskOptions(Dialogue& dialogue) {
     Show(dialogue, "   M for Mark KeyWords               ", 11, 29);
     Show(dialogue, "   X for X-Ref (Cross-reference)     ", 12, 29);
     int row = 13;
-    if (dialogue.pageControl == FormFeed) Show(dialogue, "   F for Feed out a blank page       ", row++, 29);
+    if (dialogue.pageControl == common::FormFeed) Show(dialogue, "   F for Feed out a blank page       ", row++, 29);
     Show(dialogue, "   V for Vanilla (plain text)        ", row, 29);
 
     platform::GotoXY(37, row + 2);
-    ShortString answer(5);
+    base::ShortString answer(5);
     EditLine(dialogue.end.screen, answer, 5);
     if (answer.Empty())
         answer = "P"; // the menu does not name P, but it is the answer to Enter alone
@@ -184,11 +186,11 @@ void AskOptions(Dialogue& dialogue) {
 
 int ShowSummary(const Dialogue& dialogue) {
     const ListOptions& options = dialogue.options;
-    ShortString name = BareFileName(dialogue.texts.fileToList);
+    base::ShortString name = common::BareFileName(dialogue.texts.fileToList);
     ClearRows(dialogue.end.screen, 9, 17);
     int row = 10;
     if (options.plainText) {
-        ShortString first = "You want to print " + name + " as plain text,";
+        base::ShortString first = "You want to print " + name + " as plain text,";
         int column = 40 - first.Length() / 2;
         Show(dialogue, first, 10, column);
         Show(dialogue, "with no inclusions or cross-ref, & nothing", 11, column);
@@ -224,3 +226,5 @@ bool ConfirmSummary(Dialogue& dialogue) {
     ClearRows(dialogue.end.screen, 16, question);
     return IsYesKey(key);
 }
+
+} // namespace lister

@@ -8,6 +8,8 @@
 #include "lister/run/list_options.h"
 #include "lister/setup/setup_flags.h"
 
+namespace lister {
+
 // What the questions work on: the options, texts and flags they settle, the printer's page
 // control they read (F is offered only where pages end with a form feed), and the ending, as
 // Esc or Ctrl-C stops the run wherever a question waits. The screen is the ending's.
@@ -21,7 +23,7 @@ struct Dialogue {
 
 // The settings are loaded first: the command line and the questions read their page control.
 /// Loads the printer settings, reads the command line, asks what it left open; Esc or a bad command line ends the run.
-void RunSetUp(LoadedSettings& printer, uint8_t reservedLines, ListOptions& options, SetupTexts& texts,
+void RunSetUp(common::LoadedSettings& printer, uint8_t reservedLines, ListOptions& options, SetupTexts& texts,
               SetupFlags& flags, const RunEnd& end);
 /// Asks for the file until one is found and confirmed; can end the run (Esc).
 void AskForFile(Dialogue& dialogue);
@@ -41,3 +43,5 @@ void AskOptions(Dialogue& dialogue);
 int ShowSummary(const Dialogue& dialogue);
 /// Whether the run is to go ahead; can end the run (Esc).
 bool ConfirmSummary(Dialogue& dialogue);
+
+} // namespace lister

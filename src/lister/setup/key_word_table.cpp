@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace lister {
+
 namespace {
 
 constexpr uint8_t kMaxWord = 20;
@@ -43,7 +45,7 @@ void ClearKeyWords(KeyWordTable& table) {
     table.longestKeyWord = 0;
 }
 
-bool IsKeyWord(const KeyWordTable& table, const ShortString& word) {
+bool IsKeyWord(const KeyWordTable& table, const base::ShortString& word) {
     return IsKeyWord(table, word.Data(), word.Length());
 }
 
@@ -72,7 +74,7 @@ const KeyWordNode* FindKeyWord(const KeyWordTable& table, const char* word, int 
     return nullptr;
 }
 
-int FindNextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart) {
+int FindNextKeyWord(const KeyWordTable& table, const base::ShortString& wordLine, int& scanPosition, int& wordStart) {
     const int length = wordLine.Length();
     const char* w = wordLine.Data() - 1; // 1-based below
     int p = scanPosition;
@@ -97,15 +99,16 @@ int FindNextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int&
     return found;
 }
 
-ShortString NextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart) {
-    ShortString word{kMaxWord};
+base::ShortString NextKeyWord(const KeyWordTable& table, const base::ShortString& wordLine, int& scanPosition,
+                              int& wordStart) {
+    base::ShortString word{kMaxWord};
     const int n = FindNextKeyWord(table, wordLine, scanPosition, wordStart);
     if (n > 0) word.Assign(std::string_view(wordLine.Data() + wordStart - 1, static_cast<size_t>(n)));
     return word;
 }
 
-void AddKeyWord(KeyWordTable& table, const ShortString& word) {
-    ShortString text(kMaxWord);
+void AddKeyWord(KeyWordTable& table, const base::ShortString& word) {
+    base::ShortString text(kMaxWord);
     text = word;
     int chain = KeyWordChain(text.First());
     if (chain < 0) return; // no chain could ever hold it
@@ -128,3 +131,4 @@ void AddKeyWord(KeyWordTable& table, const ShortString& word) {
     ++table.indexed;
 }
 
+} // namespace lister

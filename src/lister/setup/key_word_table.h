@@ -6,6 +6,8 @@
 
 #include "base/short_string.h"
 
+namespace lister {
+
 // The chain of a first character (A..Z), or -1: a word starting otherwise is never a key word.
 inline int KeyWordChain(uint8_t first) { return first >= 'A' && first <= 'Z' ? first - 'A' : -1; }
 
@@ -26,7 +28,7 @@ enum class KeyWordKind : uint8_t {
 };
 
 struct KeyWordNode {
-    ShortString text{20};
+    base::ShortString text{20};
     KeyWordNode* next = nullptr;
     KeyWordKind kind = KeyWordKind::Plain;
 };
@@ -52,17 +54,20 @@ void ClearKeyWords(KeyWordTable& table);
 const KeyWordNode* FindKeyWord(const KeyWordTable& table, const char* word, int length);
 
 /// Whether the word is in the table; changes nothing.
-bool IsKeyWord(const KeyWordTable& table, const ShortString& word);
+bool IsKeyWord(const KeyWordTable& table, const base::ShortString& word);
 // The same test on length characters in place (upper case, no blanks).
 /// Changes nothing.
 bool IsKeyWord(const KeyWordTable& table, const char* word, int length);
 /// Adds the word (cut at 20 characters) to its chain; never ends the run.
-void AddKeyWord(KeyWordTable& table, const ShortString& word);
+void AddKeyWord(KeyWordTable& table, const base::ShortString& word);
 // The next key word of wordLine (upper case, words apart by blanks) after scanPosition: its
 // length (0 when none); it stands in wordLine from wordStart on. scanPosition is left after
 // the words passed.
 /// Changes only its two positions.
-int FindNextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart);
+int FindNextKeyWord(const KeyWordTable& table, const base::ShortString& wordLine, int& scanPosition, int& wordStart);
 // FindNextKeyWord, the word made (empty when none).
 /// Changes only its two positions.
-ShortString NextKeyWord(const KeyWordTable& table, const ShortString& wordLine, int& scanPosition, int& wordStart);
+base::ShortString NextKeyWord(const KeyWordTable& table, const base::ShortString& wordLine, int& scanPosition,
+                              int& wordStart);
+
+} // namespace lister

@@ -4,6 +4,8 @@
 #include "common/files/file_names.h"
 #include "platform/dos_files.h"
 
+namespace lister {
+
 namespace {
 
 constexpr int kMaxEntries = 100;
@@ -13,16 +15,16 @@ constexpr int kNewerDialectLines = 45; // shorter lists are the older dialect's
 } // namespace
 
 void LoadKeyWordFile(KeyWordList& list, bool& olderDialect, const RunEnd& end) {
-    ShortString name("TAV.WDS");
-    if (!FindDataFileOnPath(name)) FatalError(end, "TAV.WDS", "Can't find it on path.");
+    base::ShortString name("TAV.WDS");
+    if (!common::FindDataFileOnPath(name)) FatalError(end, "TAV.WDS", "Can't find it on path.");
     platform::TextFile file;
     file.OpenDataFile(name.View());
     int count = 0;
     // The list has room for 100 entries; further lines are left unread.
     while (count < kMaxEntries && !file.AtEnd()) {
-        ShortString line(kMaxWord);
+        base::ShortString line(kMaxWord);
         file.ReadLine(line, kMaxWord);
-        list.entries[count] = UpperCased(line);
+        list.entries[count] = common::UpperCased(line);
         ++count;
     }
     list.keyWordCount = count;
@@ -35,21 +37,23 @@ void BuildKeyWordTable(KeyWordTable& table, bool& olderDialect, const RunEnd& en
     LoadKeyWordFile(list, olderDialect, end);
     ClearKeyWords(table);
     for (int j = 0; j < list.keyWordCount; ++j) {
-        const ShortString& entry = list.entries[j];
+        const base::ShortString& entry = list.entries[j];
         if (KeyWordChain(entry.First()) < 0) continue; // empty, blank, digit ...: never findable
         AddKeyWord(table, entry);
         if (entry.Length() > table.longestKeyWord) table.longestKeyWord = entry.Length();
     }
 }
 
-void ApplyListOptions(ListOptions& options, ShortString& markStart, ShortString& markStop,
-                      const PrinterSettings& settings) {
-    if (settings.pageControl != FormFeed) options.feedBlankPage = false;
+void ApplyListOptions(ListOptions& options, base::ShortString& markStart, base::ShortString& markStop,
+                      const common::PrinterSettings& settings) {
+    if (settings.pageControl != common::FormFeed) options.feedBlankPage = false;
     if (options.markKeyWords) {
-        markStart = CodeText(settings.underlineStart);
-        markStop = CodeText(settings.underlineStop);
+        markStart = common::CodeText(settings.underlineStart);
+        markStop = common::CodeText(settings.underlineStop);
     } else {
         markStart.Clear();
         markStop.Clear();
     }
 }
+
+} // namespace lister

@@ -9,8 +9,10 @@
 #include "lister/run/list_options.h"
 #include "lister/setup/key_word_table.h"
 
+namespace lister {
+
 struct KeyWordList {
-    ShortString entries[100];
+    base::ShortString entries[100];
     int keyWordCount = 0;
 };
 
@@ -19,5 +21,7 @@ void LoadKeyWordFile(KeyWordList& list, bool& olderDialect, const RunEnd& end);
 /// Builds the table from TAV.WDS and sets olderDialect; ends the run as LoadKeyWordFile does.
 void BuildKeyWordTable(KeyWordTable& table, bool& olderDialect, const RunEnd& end);
 /// Sets the marking codes (the underline codes with M, else none), drops F without a form feed; never ends the run.
-void ApplyListOptions(ListOptions& options, ShortString& markStart, ShortString& markStop,
-                      const PrinterSettings& settings);
+void ApplyListOptions(ListOptions& options, base::ShortString& markStart, base::ShortString& markStop,
+                      const common::PrinterSettings& settings);
+
+} // namespace lister

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 
+namespace lister {
 
 void OccurrencePool::NewBlock(HeapCharge charge) {
     // The last pool block the 32-bit index can name.
@@ -118,16 +119,16 @@ IdentifierEntry* NewEntry(CrossReferenceStore& store, const KeyWords& key, const
     return entry;
 }
 
-uint32_t KeyHash(const ShortString& key) {
+uint32_t KeyHash(const base::ShortString& key) {
     uint32_t h = 2166136261u;
     for (int i = 1; i <= key.Length(); ++i) h = (h ^ key[i]) * 16777619u;
     return h;
 }
 
-bool KeyLess(const ShortString& a, const ShortString& b) { return a.View() < b.View(); }
+bool KeyLess(const base::ShortString& a, const base::ShortString& b) { return a.View() < b.View(); }
 
 // The procedure with this key, or the free place for it, in the key hash.
-ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const ShortString& key) {
+ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const base::ShortString& key) {
     const size_t mask = keys.size() - 1;
     size_t i = KeyHash(key) & mask;
     while (keys[i] != nullptr && keys[i]->key.View() != key.View()) i = (i + 1) & mask;
@@ -167,8 +168,8 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
     block.count = ++entry->newestCount;
 }
 
-void CrossReferenceLine(CrossReferenceStore& store, const ShortString& wordLine, const ShortString& currentLine,
-                        int32_t lineNumber) {
+void CrossReferenceLine(CrossReferenceStore& store, const base::ShortString& wordLine,
+                        const base::ShortString& currentLine, int32_t lineNumber) {
     const int32_t before = store.occurrenceCount;
     const int length = wordLine.Length();
     const char* w = wordLine.Data();
@@ -195,7 +196,8 @@ void CrossReferenceLine(CrossReferenceStore& store, const ShortString& wordLine,
     if (store.occurrenceCount != before) store.largestLineNumber = lineNumber;
 }
 
-void AddOccurrence(CrossReferenceStore& store, const ShortString& key, const ShortString& name, int32_t lineNumber) {
+void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, const base::ShortString& name,
+                   int32_t lineNumber) {
     if (key.Empty()) return; // a word line never holds an empty word
     const int length = key.Length() < NameLength ? key.Length() : NameLength;
     char keyText[NameLength + HeadLength] = {};
@@ -208,10 +210,10 @@ void AddOccurrence(CrossReferenceStore& store, const ShortString& key, const Sho
     store.largestLineNumber = lineNumber;
 }
 
-void AddProcedure(CrossReferenceStore& store, const ShortString& name, int32_t lineNumber) {
+void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber) {
     if (name.Empty()) return;
-    ShortString key(name);
-    for (int i = 1; i <= key.Length(); ++i) key.At(i) = AsciiUpper(key.At(i));
+    base::ShortString key(name);
+    for (int i = 1; i <= key.Length(); ++i) key.At(i) = base::AsciiUpper(key.At(i));
 
     if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store.procedureKeys);
     ProcedureEntry*& place = KeyPlace(store.procedureKeys, key);
@@ -238,3 +240,5 @@ void OrderProcedureList(CrossReferenceStore& store) {
     }
     store.procedureList = head;
 }
+
+} // namespace lister

@@ -21,6 +21,8 @@
 #include "base/short_string.h"
 #include "platform/pc.h"
 
+namespace lister {
+
 constexpr int IdentifierSlots = 2521;
 constexpr int NameLength = 63; // the first 63 characters of a name count, as for the compiler
 constexpr int HeadLength = 20; // the characters compared a word at a time
@@ -73,8 +75,8 @@ struct IdentifierEntry {
 // A procedure, function, constructor or destructor: its name is the qualified name as
 // written (TList.Add), up to 255 characters.
 struct ProcedureEntry {
-    ShortString name; // as written at the declaration
-    ShortString key;  // the name with a-z made A-Z
+    base::ShortString name; // as written at the declaration
+    base::ShortString key;  // the name with a-z made A-Z
     int32_t lineNumber = 0;
     ProcedureEntry* next = nullptr;
 };
@@ -166,12 +168,13 @@ struct CrossReferenceStore {
 /// readable from key on) with its name as written; the heap running out ends the run.
 void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber);
 /// Records each word of the word line as an occurrence; the heap running out ends the run.
-void CrossReferenceLine(CrossReferenceStore& store, const ShortString& wordLine, const ShortString& currentLine,
-                        int32_t lineNumber);
+void CrossReferenceLine(CrossReferenceStore& store, const base::ShortString& wordLine,
+                        const base::ShortString& currentLine, int32_t lineNumber);
 /// Records one occurrence in the store; the heap running out ends the run.
-void AddOccurrence(CrossReferenceStore& store, const ShortString& key, const ShortString& name, int32_t lineNumber);
+void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, const base::ShortString& name,
+                   int32_t lineNumber);
 /// Adds the procedure declared at lineNumber unless its key is known; the heap running out ends the run.
-void AddProcedure(CrossReferenceStore& store, const ShortString& name, int32_t lineNumber);
+void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber);
 /// Links the collected procedures into procedureList, ascending by key; never ends the run.
 void OrderProcedureList(CrossReferenceStore& store);
 
@@ -180,3 +183,5 @@ inline int StartSlot(std::string_view key) {
     return (static_cast<int>(key.size()) + 256 * static_cast<uint8_t>(key[0])) % IdentifierSlots;
 }
 inline int ProbeStep(std::string_view key) { return static_cast<uint8_t>(key.back()); }
+
+} // namespace lister

@@ -13,6 +13,8 @@
 #include "lister/console/screen.h"
 #include "platform/pc.h"
 
+namespace lister {
+
 namespace {
 
 // One report row at a time, handed to the output whole by LineEnd; each row ends counted on
@@ -42,8 +44,8 @@ public:
         }
     }
     void Number(int32_t value, int width) {
-        char buffer[NumberTextRoom];
-        Put(NumberText(value, width, buffer));
+        char buffer[base::NumberTextRoom];
+        Put(base::NumberText(value, width, buffer));
     }
     void LineEnd() {
         Flush();
@@ -235,16 +237,16 @@ void CrossReferenceReport(CrossReferenceStore& store, const PageFrame& frame, in
 
     RowWriter row(frame);
     row.LineEnd();
-    char buffer[NumberTextRoom];
+    char buffer[base::NumberTextRoom];
     row.Put("Lines: ");
-    row.Put(NumberText(linesListed, 0, buffer));
+    row.Put(base::NumberText(linesListed, 0, buffer));
     row.Put("    Identifiers: ");
-    row.Put(NumberText(store.identifierCount, 0, buffer));
+    row.Put(base::NumberText(store.identifierCount, 0, buffer));
     row.Put("    Occurrences: ");
-    row.Put(NumberText(store.occurrenceCount, 0, buffer));
+    row.Put(base::NumberText(store.occurrenceCount, 0, buffer));
     if (store.procedureCount > 0) {
         row.Put("    Procedures: ");
-        row.Put(NumberText(store.procedureCount, 0, buffer));
+        row.Put(base::NumberText(store.procedureCount, 0, buffer));
     }
     row.LineEnd();
 }
@@ -256,9 +258,11 @@ void ShowReportTotals(const CrossReferenceStore& store) {
         {"Occurrences: ", store.occurrenceCount},
     };
     for (int i = 0; i < 3; ++i) {
-        char buffer[NumberTextRoom];
+        char buffer[base::NumberTextRoom];
         platform::GotoXY(49, 14 + i);
         platform::ConsoleWrite(std::string_view(totals[i].first));
-        platform::ConsoleWrite(NumberText(totals[i].second, 5, buffer));
+        platform::ConsoleWrite(base::NumberText(totals[i].second, 5, buffer));
     }
 }
+
+} // namespace lister

@@ -6,6 +6,8 @@
 #include "lister/page/paging.h"
 #include "lister/xref/identifier_table.h"
 
+namespace lister {
+
 // The report takes the store apart as it prints it; its rows are written on the pages of the
 // frame, and Esc polled between entries stops it (the frame's progress says so).
 // The totals count linesListed lines; the rows are rowWidth wide.
@@ -25,3 +27,5 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
 void PrintProcedureList(CrossReferenceStore& store, const PageFrame& frame);
 /// Ends the page and starts the next; ends the run when the printer is out.
 void NewReportPage(const PageFrame& frame);
+
+} // namespace lister
