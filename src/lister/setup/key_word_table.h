@@ -8,7 +8,7 @@
 
 namespace lister {
 
-// The chain of a first character (A..Z), or -1: a word starting otherwise is never a key word.
+/// The chain of a first character (A..Z), or -1: a word starting otherwise is never a key word; pure.
 inline int KeyWordChain(uint8_t first) { return first >= 'A' && first <= 'Z' ? first - 'A' : -1; }
 
 // What a key word does besides being marked: the words that open or close a block for the

@@ -178,10 +178,11 @@ void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int
 /// Links the collected procedures into procedureList, ascending by key; never ends the run.
 void OrderProcedureList(CrossReferenceStore& store);
 
-// The slot where the probe for a key starts, and the step it goes on by.
+/// The slot where the probe for a key starts; pure.
 inline int StartSlot(std::string_view key) {
     return (static_cast<int>(key.size()) + 256 * static_cast<uint8_t>(key[0])) % IdentifierSlots;
 }
+/// The step the probe for a key goes on by; pure.
 inline int ProbeStep(std::string_view key) { return static_cast<uint8_t>(key.back()); }
 
 } // namespace lister
