@@ -121,13 +121,12 @@ bool ReadListing(const std::string& directory, DirectoryListing& listing) {
     return true;
 }
 
-// The names of directory, read once and kept while the directory is unchanged. A directory
-// changed within the last seconds is read afresh every time: a change in the same tick of
-// the file system's clock would not show in its modification time.
-const DirectoryListing* ListingOf(Machine& m, const std::string& directory, DirectoryListing& scratch) {
+// The names of directory (whose status is info), read once and kept while the directory is
+// unchanged. A directory changed within the last seconds is read afresh every time: a change
+// in the same tick of the file system's clock would not show in its modification time.
+const DirectoryListing* ListingOf(Machine& m, const std::string& directory, const struct stat& info,
+                                  DirectoryListing& scratch) {
     constexpr int64_t kSettledNs = 2'000'000'000;
-    struct stat info;
-    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
     const int64_t modified = NanosecondsOf(info.st_mtim);
     const std::pair<uint64_t, uint64_t> key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     auto known = m.process.directoryListings.find(key);
@@ -147,13 +146,57 @@ const DirectoryListing* ListingOf(Machine& m, const std::string& directory, Dire
     return &listing;
 }
 
+bool IsAsciiLetter(char c) { return base::AsciiUpper(c) != base::AsciiLower(c); }
+
+// Whether a directory is better asked for the case variants of name one by one than read
+// whole: one with many entries (the size the file system gives a directory grows with its
+// names), not read already, and a name of few letters.
+bool BetterProbed(const Machine& m, const struct stat& info, std::string_view name) {
+    constexpr off_t kManyEntriesBytes = 16384; // some 500 names and more
+    constexpr int kMostProbedLetters = 6;      // 64 look-ups at the most
+    if (info.st_size < kManyEntriesBytes) return false;
+    const auto known = m.process.directoryListings.find(
+        {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
+    if (known != m.process.directoryListings.end() && known->second.modifiedNs == NanosecondsOf(info.st_mtim))
+        return false;
+    return std::count_if(name.begin(), name.end(), IsAsciiLetter) <= kMostProbedLetters;
+}
+
+// The entry of directory that differs from name only in the case of ASCII letters, found by
+// looking each spelling up: the spellings in byte order (upper case before lower case, the
+// first letter deciding first), so the first that exists is the one a reading of the whole
+// directory would choose. Empty when none.
+std::string ProbedEntry(const std::string& directory, std::string_view name, bool directoriesOnly) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (IsAsciiLetter(name[i])) letters.push_back(i);
+    std::string spelling(name);
+    for (uint32_t lower = 0; lower < (1u << letters.size()); ++lower) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const bool small = (lower >> (letters.size() - 1 - k) & 1u) != 0;
+            const char c = name[letters[k]];
+            spelling[letters[k]] = small ? base::AsciiLower(c) : base::AsciiUpper(c);
+        }
+        const std::string path = Join(directory, spelling);
+        struct stat entry;
+        if (::lstat(path.c_str(), &entry) != 0) continue;
+        if (directoriesOnly && !IsDirectory(path)) continue;
+        return spelling;
+    }
+    return std::string();
+}
+
 // The entry of directory that is name: the exact spelling when it exists, else the first
 // entry in byte order that differs only in the case of ASCII letters. Empty when none.
 std::string MatchEntry(const std::string& directory, std::string_view name, bool directoriesOnly) {
     std::string exact = Join(directory, name);
     if (directoriesOnly ? IsDirectory(exact) : Exists(exact)) return std::string(name);
+    Machine& m = CurrentMachine();
+    struct stat info;
+    if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
+    if (BetterProbed(m, info, name)) return ProbedEntry(directory, name, directoriesOnly);
     DirectoryListing scratch;
-    const DirectoryListing* listing = ListingOf(CurrentMachine(), directory, scratch);
+    const DirectoryListing* listing = ListingOf(m, directory, info, scratch);
     if (!listing) return std::string();
     const std::string* best = nullptr;
     for (const std::string& entry : listing->names) {

@@ -1,8 +1,13 @@
 // DOS names on the host: drive, case-insensitive matching, creation, devices, directories.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/dos_files.h"
@@ -64,6 +69,46 @@ TEST(DosNames, ComponentsMatchWithoutRegardToCaseExactSpellingFirst) {
         EXPECT_TRUE(m.mapped) << c.dos;
         EXPECT_EQ(m.path, c.host) << c.dos;
         EXPECT_TRUE(m.exists) << c.dos;
+    }
+}
+
+// A directory of many names is not read for a name of few letters: its spellings are looked
+// up one by one, and the one found is the one a reading of the directory gives.
+TEST(DosNames, ABigDirectoryIsAskedForTheSpellingsOfAShortName) {
+    TestMachine tm;
+    for (int i = 0; i < 1000; ++i) tm.WriteFile("Big/filler" + std::to_string(i), "");
+    tm.WriteFile("Big/bO.pas", "");
+    tm.WriteFile("Big/Bo.pas", "");
+    tm.WriteFile("Big/Sub", "");          // a file: not the directory SUB
+    tm.WriteFile("Big/sub/x.inc", "");
+    tm.WriteFile("Big/longname.pas", ""); // eleven letters: Big is read
+    ASSERT_EQ(::symlink("nowhere", (tm.Directory() + "/Big/Go.pas").c_str()), 0);
+    // Big changed an hour ago: a reading of it is kept for the run, and shows.
+    const std::string big = tm.Directory() + "/Big";
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, big.c_str(), hourAgo, 0), 0);
+    struct stat info;
+    ASSERT_EQ(::stat(big.c_str(), &info), 0);
+    const std::pair<uint64_t, uint64_t> bigKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    struct Case {
+        const char* dos;
+        const char* host;
+        bool bigRead;
+    };
+    const Case cases[] = {
+        {"BIG\\BO.PAS", "/Big/Bo.pas", false},       // the first in byte order
+        {"BIG\\SUB\\X.INC", "/Big/sub/x.inc", false}, // the directory sub, not the file Sub
+        {"BIG\\GO.PAS", "/Big/Go.pas", false},       // an entry, though it leads nowhere
+        {"BIG\\LONGNAME.PAS", "/Big/longname.pas", true},
+    };
+    for (const Case& c : cases) {
+        tm.Run([&] {
+            const std::optional<HostName> host = MapDosName(c.dos, false);
+            ASSERT_TRUE(host.has_value()) << c.dos;
+            EXPECT_EQ(host->path, tm.Directory() + c.host) << c.dos;
+            EXPECT_TRUE(host->exists) << c.dos;
+            EXPECT_EQ(CurrentMachine().process.directoryListings.count(bigKey), c.bigRead ? 1u : 0u) << c.dos;
+        });
     }
 }
 
