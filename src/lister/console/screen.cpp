@@ -169,44 +169,11 @@ void RestoreScreen(const ScreenState& screen) {
     platform::ScrollUp(1, 24, 1, 25, 80, screen.startAttr);
 }
 
-namespace {
-
-// The text of the number shown last. The listing shows its line counter after every line,
-// and the next number is nearly always one more: its text is then made by counting up the
-// last one's digits instead of converting the number again.
-struct ShownNumber {
-    int32_t value = -1;
-    int length = 0;
-    char text[NumberTextRoom] = {};
-};
-thread_local ShownNumber lastShown;
-
-// Adds one to the right-aligned decimal text of a number >= 0; false when the carry runs
-// past the first column (the text grows), leaving the text to be made again.
-bool CountUp(char* text, int length) {
-    for (int i = length - 1; i >= 0; --i) {
-        char& digit = text[i];
-        if (digit == ' ') {
-            digit = '1';
-            return true;
-        }
-        if (digit != '9') {
-            ++digit;
-            return true;
-        }
-        digit = '0';
-    }
-    return false;
-}
-
-} // namespace
-
 void ShowNumberAt(int column, int row, int32_t value) {
-    ShownNumber& shown = lastShown;
-    const bool next = value > 0 && static_cast<int64_t>(shown.value) + 1 == value;
-    if (!next || !CountUp(shown.text, shown.length)) shown.length = PutNumber(shown.text, value, 5);
-    shown.value = value;
-    platform::ConsoleWriteAt(column, row, std::string_view(shown.text, static_cast<size_t>(shown.length)));
+    // The listing shows its line counter after every line: the number is nearly always one
+    // more than the one shown before.
+    static thread_local CountingNumber shown;
+    platform::ConsoleWriteAt(column, row, shown.Text(value, 5));
 }
 
 void ClearImage(ScreenImage& image, uint8_t attribute) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/number_text.h"
 #include "base/short_string.h"
 #include "lister/engine/scanner_state.h"
 #include "lister/page/page_state.h"
@@ -22,6 +23,7 @@ struct ListingState {
 
     ShortString currentLine;
     int32_t lineNumber = 1;
+    CountingNumber lineNumberText; // the number column's text, counted up line by line
     PageState page; // the page counters and the header slots
 
     IncludeState includeState = IncludeState::Nothing;
