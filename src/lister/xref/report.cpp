@@ -41,9 +41,12 @@ public:
             count -= n;
         }
     }
+    // Written straight into the row: the report's rows are mostly line numbers.
     void Number(int32_t value, int width) {
-        char buffer[NumberTextRoom];
-        Put(NumberText(value, width, buffer));
+        width = std::min(width, static_cast<int>(NumberTextRoom) - 11);
+        const size_t room = static_cast<size_t>(width) + 11;
+        if (used_ + room > sizeof buffer_) Flush();
+        used_ += static_cast<size_t>(PutNumber(buffer_ + used_, value, width));
     }
     void LineEnd() {
         Flush();
