@@ -55,4 +55,43 @@ inline std::string_view NumberText(int32_t value, int width, char (&buffer)[Numb
     return {buffer, static_cast<size_t>(written)};
 }
 
+// The text of a number that mostly goes up by one from one call to the next (a line
+// counter): the next text is then made by counting up the last one's digits instead of
+// converting the number again. The text is always NumberText's.
+class CountingNumber {
+public:
+    std::string_view Text(int32_t value, int width) {
+        const bool next = value > 0 && width == width_ && static_cast<int64_t>(value_) + 1 == value;
+        if (!next || !CountUp())
+            length_ = PutNumber(text_, value, std::min(width, static_cast<int>(NumberTextRoom) - 11));
+        value_ = value;
+        width_ = width;
+        return {text_, static_cast<size_t>(length_)};
+    }
+
+private:
+    // Adds one to the text of a number >= 0; false when the carry runs past the first column
+    // (the text grows), leaving the text to be made again.
+    bool CountUp() {
+        for (int i = length_ - 1; i >= 0; --i) {
+            char& digit = text_[i];
+            if (digit == ' ') {
+                digit = '1';
+                return true;
+            }
+            if (digit != '9') {
+                ++digit;
+                return true;
+            }
+            digit = '0';
+        }
+        return false;
+    }
+
+    int32_t value_ = -1;
+    int width_ = -1;
+    int length_ = 0;
+    char text_[NumberTextRoom] = {};
+};
+
 } // namespace base

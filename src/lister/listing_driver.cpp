@@ -55,12 +55,10 @@ void FinishInclude(ListingState& state, bool directiveNote) {
     IncludeNote(state);
 }
 
-// Whether the line holds a tab or a character 0: one pass over it in place of two searches.
+// Whether the line holds a tab or a character 0 (two library searches, many bytes a step).
 bool HoldsTabOrFill(const base::ShortString& line) {
-    const char* text = line.Data();
-    unsigned seen = 0;
-    for (int i = 0; i < line.Length(); ++i) seen |= static_cast<unsigned>(text[i] == '\t') | (text[i] == '\0');
-    return seen != 0;
+    const size_t length = static_cast<size_t>(line.Length());
+    return std::memchr(line.Data(), '\t', length) != nullptr || std::memchr(line.Data(), '\0', length) != nullptr;
 }
 
 // Fills the carried-over text up with the next characters of a long source line. When the

@@ -3,6 +3,7 @@
 #include "platform/pc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -192,6 +193,31 @@ void ConsoleWrite(std::string_view text) {
     Machine& m = CurrentMachine();
     if (m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed)) internal::CheckBreak(m);
     internal::RawConsoleWrite(m, text);
+}
+
+void ConsoleWriteAt(int column, int row, std::string_view text) {
+    Machine& m = CurrentMachine();
+    if (column >= 1 && column <= 80 && row >= 1 && row <= 25) {
+        m.pc.cursorColumn = static_cast<uint8_t>(column);
+        m.pc.cursorRow = static_cast<uint8_t>(row);
+    }
+    if (m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed)) internal::CheckBreak(m);
+    // Characters only: where they end before column 80 they go straight into the cells.
+    assert(std::none_of(text.begin(), text.end(), [](char c) { return c == 7 || c == 8 || c == 10 || c == 13; }));
+    const size_t length = text.size();
+    if (m.pc.cursorColumn + length >= 80) {
+        internal::RawConsoleWrite(m, text);
+        return;
+    }
+    uint8_t* cell = Cell(m, m.pc.cursorRow, m.pc.cursorColumn);
+    const uint8_t attribute = m.pc.textAttr;
+    for (size_t i = 0; i < length; ++i) {
+        cell[2 * i] = static_cast<uint8_t>(text[i]);
+        cell[2 * i + 1] = attribute;
+    }
+    m.pc.cursorColumn = static_cast<uint8_t>(m.pc.cursorColumn + length);
+    if (TestHooks* hooks = internal::HooksOf(m); hooks != nullptr && hooks->options.recordConsole) hooks->consoleLog.append(text);
+    ++m.link.videoChanges;
 }
 
 void SetBreakCheck(bool on) { CurrentMachine().pc.breakCheck = on; }

@@ -43,6 +43,9 @@ uint8_t TextAttr();
 void ConsoleWrite(std::string_view text);
 inline void ConsoleWrite(const base::ShortString& text) { ConsoleWrite(text.View()); }
 inline void ConsoleWrite(const char* text) { ConsoleWrite(std::string_view(text)); }
+// GotoXY(column, row), then ConsoleWrite(text), in one call: the listing's counters. The
+// text holds characters only (no BEL, BS, LF or CR).
+void ConsoleWriteAt(int column, int row, std::string_view text);
 void SetBreakCheck(bool on);
 
 // --- Keyboard (BIOS services)

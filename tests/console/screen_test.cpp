@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "lister/console/screen.h"
 #include "lister/lister.h"
 #include "platform/machine.h"
@@ -320,6 +321,33 @@ TEST(ScreenTest, NumbersAreRightAlignedAtTheConsoleCursor) {
     EXPECT_EQ(tm.Row(14).substr(14, 5), "   42");
     EXPECT_EQ(tm.Row(14).substr(29, 7), "1234567");
     EXPECT_EQ(tm.Attr(14, 17), 0x17);
+}
+
+TEST(ScreenTest, CounterShowsEachNumberAsConvertedAfresh) {
+    // Runs of one more (counted up from the text shown last, through every carry), jumps,
+    // steps back, and numbers below one.
+    const int32_t values[] = {1,     2,     9,     10,   11,   99,         100,        101,       9999, 10000,
+                              99998, 99999, 100000, 100001, 7,    6,    -3,         -2,         -1,        0,
+                              1,     2,     2147483646, 2147483647, -2147483647 - 1, -2147483647, 5, 6};
+    TestMachine tm;
+    auto lister = std::make_unique<Lister>();
+    std::vector<std::string> shown;
+    tm.Run([&] {
+        StartScreen(*lister);
+        const uint8_t* video = platform::VideoMemory(0xB800);
+        for (int32_t value : values) {
+            ShowNumberAt(30, 14, value);
+            // The text from column 30 up to the cursor.
+            std::string text;
+            for (int column = 30; column < platform::WhereX(); ++column)
+                text += static_cast<char>(video[(13 * 80 + column - 1) * 2]);
+            shown.push_back(text);
+        }
+    });
+    for (size_t i = 0; i < shown.size(); ++i) {
+        char buffer[base::NumberTextRoom];
+        EXPECT_EQ(shown[i], base::NumberText(values[i], 5, buffer)) << values[i];
+    }
 }
 
 } // namespace

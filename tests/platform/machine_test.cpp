@@ -1,6 +1,7 @@
 // The emulated PC: console output, video services, ports, keyboard, Ctrl-Break, speaker.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/machine.h"
@@ -82,6 +83,41 @@ TEST(Machine, ConsoleWritesAtTheCursorInTheTextAttribute) {
     EXPECT_EQ(tm.Attr(5, 2), 0x07);
     EXPECT_EQ(tm.Row(6), " Z");
     EXPECT_EQ(tm.Recorded().consoleLog, "abc\bX\rY\nZ");
+}
+
+TEST(Machine, ConsoleWriteAtIsGotoXYThenConsoleWrite) {
+    struct Case {
+        int column, row;
+        const char* text;
+    };
+    const Case cases[] = {
+        {30, 14, "  123"}, {1, 1, "a"},   {76, 25, "wraps and scrolls"}, {80, 3, "xy"}, {75, 4, "12345"}, {74, 4, "12345"},
+        {0, 5, "refused"}, {81, 5, "no"}, {5, 26, "no"},                 {10, 10, ""},
+    };
+    for (const Case& c : cases) {
+        TestMachine separate;
+        TestMachine together;
+        auto run = [&](TestMachine& tm, bool oneCall) {
+            tm.Run([&] {
+                GotoXY(7, 9);
+                SetTextAttr(0x1E);
+                if (oneCall) {
+                    ConsoleWriteAt(c.column, c.row, c.text);
+                } else {
+                    GotoXY(c.column, c.row);
+                    ConsoleWrite(c.text);
+                }
+            });
+        };
+        run(separate, false);
+        run(together, true);
+        const platform::Machine& a = separate.Last();
+        const platform::Machine& b = together.Last();
+        EXPECT_EQ(std::memcmp(a.pc.video, b.pc.video, 4000), 0) << c.text;
+        EXPECT_EQ(a.pc.cursorColumn, b.pc.cursorColumn) << c.text;
+        EXPECT_EQ(a.pc.cursorRow, b.pc.cursorRow) << c.text;
+        EXPECT_EQ(separate.Recorded().consoleLog, together.Recorded().consoleLog) << c.text;
+    }
 }
 
 TEST(Machine, ConsoleWrapsAtColumn80AndScrollsAtRow25) {

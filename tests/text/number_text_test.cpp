@@ -28,4 +28,22 @@ TEST(PutNumberTest, DigitsSignsAndPadding) {
     for (int32_t v = 0; v < 100000; ++v) ASSERT_EQ(Put(v, 0), std::to_string(v));
 }
 
+TEST(CountingNumberTest, EveryTextIsTheConvertedOne) {
+    auto converted = [](int32_t value, int width) {
+        char buffer[base::NumberTextRoom];
+        return std::string(base::NumberText(value, width, buffer));
+    };
+    base::CountingNumber counter;
+    // A counter's run, through every carry and past the width.
+    for (int32_t v = -3; v <= 1000100; ++v) ASSERT_EQ(counter.Text(v, 5), converted(v, 5)) << v;
+    // Jumps, steps back, a change of width between two numbers in a row, the ends of the range.
+    struct Step {
+        int32_t value;
+        int width;
+    } steps[] = {{8, 2},  {9, 2},        {10, 2},       {11, 5},         {12, 1},     {5, 1},
+                 {6, 13}, {0, 3},        {1, 3},        {INT32_MAX - 1, 0}, {INT32_MAX, 0}, {INT32_MIN, 5},
+                 {INT32_MIN + 1, 5}, {-1, 2}, {0, 2}, {1, 2}};
+    for (const Step& step : steps) EXPECT_EQ(counter.Text(step.value, step.width), converted(step.value, step.width)) << step.value;
+}
+
 } // namespace

@@ -174,11 +174,10 @@ void RestoreScreen(const ScreenState& screen) {
 }
 
 void ShowNumberAt(int column, int row, int32_t value) {
-    // Built in place: the listing shows its line counter after every line.
-    char buffer[base::NumberTextRoom];
-    const std::string_view text = base::NumberText(value, 5, buffer);
-    platform::GotoXY(column, row);
-    platform::ConsoleWrite(text);
+    // The listing shows its line counter after every line: the number is nearly always one
+    // more than the one shown before.
+    static thread_local base::CountingNumber shown;
+    platform::ConsoleWriteAt(column, row, shown.Text(value, 5));
 }
 
 void ClearImage(ScreenImage& image, uint8_t attribute) {

@@ -206,10 +206,18 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
                 prefixLength = options.markKeyWords ? 12 : 7;
                 std::memset(at, ' ', static_cast<size_t>(prefixLength));
             } else {
-                prefixLength = base::PutNumber(at, state.lineNumber, 5);
+                const std::string_view number = state.lineNumberText.Text(state.lineNumber, 5);
+                std::memcpy(at, number.data(), number.size());
+                prefixLength = static_cast<int>(number.size());
                 if (options.markKeyWords) {
                     at[prefixLength++] = ' ';
-                    prefixLength += base::PutNumber(at + prefixLength, state.scanner.beCount, 2);
+                    const int32_t count = state.scanner.beCount;
+                    if (count >= 0 && count < 100) { // nearly always: two columns
+                        at[prefixLength++] = count < 10 ? ' ' : static_cast<char>('0' + count / 10);
+                        at[prefixLength++] = static_cast<char>('0' + count % 10);
+                    } else {
+                        prefixLength += base::PutNumber(at + prefixLength, count, 2);
+                    }
                     std::memcpy(at + prefixLength, "    ", 4);
                     prefixLength += 4;
                 } else {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/number_text.h"
 #include "base/short_string.h"
 #include "lister/engine/scanner_state.h"
 #include "lister/page/page_state.h"
@@ -24,6 +25,7 @@ struct ListingState {
 
     base::ShortString currentLine;
     int32_t lineNumber = 1;
+    base::CountingNumber lineNumberText; // the number column's text, counted up line by line
     PageState page; // the page counters and the header slots
 
     IncludeState includeState = IncludeState::Nothing;

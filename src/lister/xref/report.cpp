@@ -43,9 +43,12 @@ public:
             count -= n;
         }
     }
+    // Written straight into the row: the report's rows are mostly line numbers.
     void Number(int32_t value, int width) {
-        char buffer[base::NumberTextRoom];
-        Put(base::NumberText(value, width, buffer));
+        width = std::min(width, static_cast<int>(base::NumberTextRoom) - 11);
+        const size_t room = static_cast<size_t>(width) + 11;
+        if (used_ + room > sizeof buffer_) Flush();
+        used_ += static_cast<size_t>(base::PutNumber(buffer_ + used_, value, width));
     }
     void LineEnd() {
         Flush();
