@@ -69,15 +69,24 @@ TEST(OutputWait, ASlowReaderGetsEverythingWhileTheMachineIsServed) {
     EXPECT_EQ(machine.pc.keyboard.front(), 27);
 }
 
+// A machine whose user presses Ctrl-Break at the front end's fifth look, with the break
+// check on and the console recorded.
+struct BreakingMachine {
+    Machine machine;
+    CountingFrontEnd front;
+    BreakingMachine() {
+        front.breakAfterLooks = 5;
+        machine.link.frontEnd = &front;
+        machine.pc.breakCheck = true;
+        testing::Hooks(machine).options.recordConsole = true;
+    }
+};
+
 TEST(OutputWait, CtrlBreakEndsAWriteThatNeverFinishes) {
     Pipe pipe; // nobody reads: the write can never finish
     const std::string data(300 * 1024, 'x');
-    Machine machine;
-    CountingFrontEnd front;
-    front.breakAfterLooks = 5;
-    machine.link.frontEnd = &front;
-    machine.pc.breakCheck = true;
-    testing::Hooks(machine).options.recordConsole = true;
+    BreakingMachine breaking;
+    Machine& machine = breaking.machine;
     bool returned = false;
     EXPECT_EQ(RunProgram(machine,
                          [&] {
@@ -94,12 +103,8 @@ TEST(OutputWait, CtrlBreakEndsAWriteThatNeverFinishes) {
 TEST(OutputWait, CtrlBreakGivesUpTheLastWriteOfAnEndingProgram) {
     Pipe pipe;
     const std::string data(300 * 1024, 'x');
-    Machine machine;
-    CountingFrontEnd front;
-    front.breakAfterLooks = 5;
-    machine.link.frontEnd = &front;
-    machine.pc.breakCheck = true;
-    testing::Hooks(machine).options.recordConsole = true;
+    BreakingMachine breaking;
+    Machine& machine = breaking.machine;
     int result = 0;
     struct FlushOnTheWayOut {
         int fd;
