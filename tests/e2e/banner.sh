@@ -73,12 +73,12 @@ expect_text 5 10 "╔"
 expect_text 21 10 "╚"
 
 # The terminal modes are the normal ones again.
-press "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig|opost|icrnl)' | tr '\\n' ' '; echo MODES" Enter
-wait_for "MODES" || fail "stty did not answer"
+press "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig|opost|icrnl)' | tr '\\n' ' '; echo MODES=\$((6 * 7))" Enter
+wait_for "MODES=42" || fail "stty did not answer"
 sleep 0.2
-modes=$(screen | grep -E '(icanon|echo).*MODES$' | tail -n 1)
+modes=$(screen | grep -E '(icanon|echo).*MODES=42$' | tail -n 1)
 for mode in icanon echo isig opost icrnl; do
-    printf '%s\n' "$modes" | grep -Eq "(^| )$mode( |MODES)" || fail "mode $mode is not on: '$modes'"
+    printf '%s\n' "$modes" | grep -Eq "(^| )$mode( |MODES=42)" || fail "mode $mode is not on: '$modes'"
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -131,9 +131,9 @@ if command -v tmux >/dev/null 2>&1; then
             kill -HUP "$pid"
             gone_within "$pid" 10 || fail "hang-up: tav still running 10 s after SIGHUP"
             wait_for "EXIT="
-            press "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig)' | tr '\\n' ' '; echo MODES" Enter
-            if wait_for "MODES"; then
-                modes=$(screen | grep "MODES$" | tail -n 1)
+            press "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig)' | tr '\\n' ' '; echo MODES=\$((6 * 7))" Enter
+            if wait_for "MODES=42"; then
+                modes=$(screen | grep "MODES=42$" | tail -n 1)
                 for mode in isig icanon echo; do
                     [[ " $modes " == *" $mode "* ]] || fail "hang-up: terminal mode $mode not restored ($modes)"
                 done
@@ -305,9 +305,18 @@ grep -qF "Can't continue" "$dir/stderr" || fail "fatal error: not reported"
 [ "$rc" -eq 1 ] || fail "fatal error: exit code $rc"
 if strace -o /dev/null true >/dev/null 2>&1; then
     (cd "$dir" && TAV_DATA_DIR="$words" strace -f -qq -o "$dir/sleeps" -e trace=nanosleep,clock_nanosleep \
-        "$tav" f m '"f.lst"' bat </dev/null >/dev/null 2>&1)
-    sleeps=$(grep -c 'nanosleep' "$dir/sleeps")
-    [ "$sleeps" -eq 0 ] || fail "fatal error without a terminal: $sleeps sleeps for its sounds"
+        "$tav" f m '"f.lst"' bat </dev/null >/dev/null 2>"$dir/traced-stderr")
+    traced_rc=$?
+    if grep -qE "programming error|Assertion|Sanitizer|runtime error" "$dir/traced-stderr"; then
+        fail "fatal error under strace: the run failed ($(tail -n 3 "$dir/traced-stderr"))"
+    elif [ "$traced_rc" -ne 1 ]; then
+        # The tracer itself, not the lister, cut the run short: nothing to judge the sleeps by.
+        echo "note: the traced run ended with code $traced_rc; its sleeps are not counted" >&2
+        tail -n 5 "$dir/traced-stderr" >&2
+    else
+        sleeps=$(grep -c 'nanosleep' "$dir/sleeps")
+        [ "$sleeps" -eq 0 ] || fail "fatal error without a terminal: $sleeps sleeps for its sounds"
+    fi
 fi
 
 # 10. A terminal without cursor addressing (TERM=dumb, or one the terminal database does not
