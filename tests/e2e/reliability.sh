@@ -130,7 +130,7 @@ if command -v tmux >/dev/null 2>&1; then
         else
             kill -HUP "$pid"
             gone_within "$pid" 10 || fail "hang-up: tav still running 10 s after SIGHUP"
-            wait_for "EXIT="
+            wait_for "EXIT=129" # ended as SIGHUP ends a process
             press "stty -a | tr ' ' '\\n' | grep -Ex -- '-?(icanon|echo|isig)' | tr '\\n' ' '; echo MODES=\$((6 * 7))" Enter
             if wait_for "MODES=42"; then
                 modes=$(screen | grep "MODES=42$" | tail -n 1)
