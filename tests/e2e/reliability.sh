@@ -304,7 +304,8 @@ run_in "$dir" f m '"f.lst"' bat
 grep -qF "Can't continue" "$dir/stderr" || fail "fatal error: not reported"
 [ "$rc" -eq 1 ] || fail "fatal error: exit code $rc"
 if strace -o /dev/null true >/dev/null 2>&1; then
-    (cd "$dir" && TAV_DATA_DIR="$words" strace -f -qq -o "$dir/sleeps" -e trace=nanosleep,clock_nanosleep \
+    # The leak check cannot run under a tracer: it is switched off for this one run.
+    (cd "$dir" && TAV_DATA_DIR="$words" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -qq -o "$dir/sleeps" -e trace=nanosleep,clock_nanosleep \
         "$tav" f m '"f.lst"' bat </dev/null >/dev/null 2>"$dir/traced-stderr")
     traced_rc=$?
     if grep -qE "programming error|Assertion|Sanitizer|runtime error" "$dir/traced-stderr"; then
