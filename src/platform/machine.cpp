@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-thread_local Machine* currentMachine = nullptr;
-
 int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -53,8 +51,8 @@ std::string Machine::ScreenText() const {
 }
 
 int RunProgram(Machine& machine, const std::function<void()>& body) {
-    Machine* previous = currentMachine;
-    currentMachine = &machine;
+    Machine* previous = internal::currentMachine;
+    internal::currentMachine = &machine;
     int exitCode = 0;
     try {
         body();
@@ -72,18 +70,14 @@ int RunProgram(Machine& machine, const std::function<void()>& body) {
     }
     internal::StopTone(machine);
     if (machine.link.frontEnd) machine.link.frontEnd->Finish(machine);
-    currentMachine = previous;
+    internal::currentMachine = previous;
     return exitCode;
 }
 
-Machine& CurrentMachine() {
-    if (currentMachine == nullptr) [[unlikely]]
-        internal::ProgrammingError("a platform service was called outside RunProgram");
-    return *currentMachine;
-}
+void internal::NoCurrentMachine() { ProgrammingError("a platform service was called outside RunProgram"); }
 
 void EndProgram(int exitCode) {
-    if (!currentMachine) std::exit(exitCode);
+    if (!internal::currentMachine) std::exit(exitCode);
     throw internal::ProgramEnd{exitCode};
 }
 

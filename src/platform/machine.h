@@ -79,6 +79,16 @@ struct EmulatedPc {
     uint8_t cursorColumn = 1;   // 1-based
     uint8_t cursorStart = 6, cursorEnd = 7; // 0x20 in cursorStart hides it
     uint8_t textAttr = 0x07;    // console text attribute
+    // The number the console last wrote with ConsoleWriteNumberAt. While the video-change
+    // count is still the one that write left, its cells hold that number's text as written.
+    struct ShownNumber {
+        uint64_t videoChanges = ~uint64_t{0};
+        int64_t value = 0;
+        int column = 0, row = 0, width = 0; // as asked for
+        uint8_t attribute = 0;
+        uint8_t length = 0;     // of the text
+        uint16_t lastDigit = 0; // the offset in video memory of its last character
+    } shownNumber;
 
     bool retraceBit = false;    // port 0x3DA, toggled by every read
 
@@ -152,8 +162,20 @@ private:
 // dos_files.h while body runs.
 int RunProgram(Machine& machine, const std::function<void()>& body);
 
+namespace internal {
+// The machine RunProgram runs on this thread; none outside a run.
+inline thread_local Machine* currentMachine = nullptr;
+[[noreturn]] void NoCurrentMachine();
+} // namespace internal
+
 // The machine running now. Only inside RunProgram: a call outside one aborts the process.
-Machine& CurrentMachine();
+// Inline: every platform service starts here, some of them after every listed line.
+inline Machine& CurrentMachine() {
+    Machine* machine = internal::currentMachine;
+    if (machine == nullptr) [[unlikely]]
+        internal::NoCurrentMachine();
+    return *machine;
+}
 
 // Ends the program with the exit code; unwinds to RunProgram.
 [[noreturn]] void EndProgram(int exitCode);

@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 
+#include "base/number_text.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 
@@ -195,9 +196,13 @@ void ConsoleWrite(std::string_view text) {
     internal::RawConsoleWrite(m, text);
 }
 
-void ConsoleWriteAt(int column, int row, std::string_view text) {
-    Machine& m = CurrentMachine();
-    if (column >= 1 && column <= 80 && row >= 1 && row <= 25) {
+namespace {
+
+// ConsoleWriteAt on the machine; true when the text went straight into the cells of its row
+// at the place asked for (no refused move, no wrap).
+bool WriteAt(Machine& m, int column, int row, std::string_view text) {
+    const bool placed = column >= 1 && column <= 80 && row >= 1 && row <= 25;
+    if (placed) {
         m.pc.cursorColumn = static_cast<uint8_t>(column);
         m.pc.cursorRow = static_cast<uint8_t>(row);
     }
@@ -207,7 +212,7 @@ void ConsoleWriteAt(int column, int row, std::string_view text) {
     const size_t length = text.size();
     if (m.pc.cursorColumn + length >= 80) {
         internal::RawConsoleWrite(m, text);
-        return;
+        return false;
     }
     uint8_t* cell = Cell(m, m.pc.cursorRow, m.pc.cursorColumn);
     const uint8_t attribute = m.pc.textAttr;
@@ -218,18 +223,87 @@ void ConsoleWriteAt(int column, int row, std::string_view text) {
     m.pc.cursorColumn = static_cast<uint8_t>(m.pc.cursorColumn + length);
     if (TestHooks* hooks = internal::HooksOf(m); hooks != nullptr && hooks->options.recordConsole) hooks->consoleLog.append(text);
     ++m.link.videoChanges;
+    return placed;
+}
+
+} // namespace
+
+void ConsoleWriteAt(int column, int row, std::string_view text) { WriteAt(CurrentMachine(), column, row, text); }
+
+namespace {
+
+// ConsoleWriteNumberAt when the cells cannot simply count on: the whole text is written.
+[[gnu::noinline]] void WriteNumberAfresh(Machine& m, int column, int row, int32_t value, int width) {
+    EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
+    char buffer[base::NumberTextRoom];
+    const std::string_view text = base::NumberText(value, width, buffer);
+    const uint8_t attribute = m.pc.textAttr;
+    if (WriteAt(m, column, row, text) && value >= 0) {
+        shown.videoChanges = m.link.videoChanges;
+        shown.value = value;
+        shown.column = column;
+        shown.row = row;
+        shown.width = width;
+        shown.attribute = attribute;
+        shown.length = static_cast<uint8_t>(text.size());
+        shown.lastDigit = static_cast<uint16_t>(((row - 1) * 80 + column - 1 + static_cast<int>(text.size()) - 1) * 2);
+    } else {
+        shown.videoChanges = ~uint64_t{0};
+    }
+}
+
+// Counts the shown number's cells up past a 9 (value ends in 0): the trailing 9s turn into
+// 0s and the digit before them goes up; false when the carry would make the text longer.
+[[gnu::noinline]] bool CarryDigits(Machine& m, uint32_t value) {
+    const EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
+    int moved = 1;
+    for (uint32_t r = value; r % 10 == 0; r /= 10) ++moved;
+    if (moved > shown.length) return false;
+    uint8_t* cell = m.pc.video + shown.lastDigit;
+    for (int i = 0; i < moved; ++i, value /= 10, cell -= 2) *cell = static_cast<uint8_t>('0' + value % 10);
+    return true;
+}
+
+// The console log of a test gets the whole text, however few cells were written.
+[[gnu::noinline]] void LogNumber(TestHooks& hooks, int32_t value, int width) {
+    char buffer[base::NumberTextRoom];
+    hooks.consoleLog.append(base::NumberText(value, width, buffer));
+}
+
+} // namespace
+
+void ConsoleWriteNumberAt(int column, int row, int32_t value, int width) {
+    Machine& m = CurrentMachine();
+    EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
+    // The cells hold the text of value - 1 as this would write it now: when value counts on
+    // from it, only the digits that moved need writing (the text never holds a minus here,
+    // as only a number >= 0 is remembered).
+    if (shown.videoChanges == m.link.videoChanges && static_cast<int64_t>(value) - 1 == shown.value &&
+        shown.column == column && shown.row == row && shown.width == width && shown.attribute == m.pc.textAttr &&
+        !(m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed))) {
+        const uint32_t digit = static_cast<uint32_t>(value) % 10;
+        if (digit != 0 || CarryDigits(m, static_cast<uint32_t>(value))) {
+            if (digit != 0) m.pc.video[shown.lastDigit] = static_cast<uint8_t>('0' + digit);
+            m.pc.cursorColumn = static_cast<uint8_t>(column + shown.length);
+            m.pc.cursorRow = static_cast<uint8_t>(row);
+            if (TestHooks* hooks = internal::HooksOf(m); hooks != nullptr && hooks->options.recordConsole) [[unlikely]]
+                LogNumber(*hooks, value, width);
+            shown.value = value;
+            shown.videoChanges = ++m.link.videoChanges;
+            return;
+        }
+    }
+    WriteNumberAfresh(m, column, row, value, width);
 }
 
 void SetBreakCheck(bool on) { CurrentMachine().pc.breakCheck = on; }
 
 // --- Keyboard
 
-bool KeyPressed() {
-    Machine& m = CurrentMachine();
-    internal::CheckBreak(m);
-    if (!m.pc.keyboard.empty()) return true;
-    if (!m.link.frontEnd || m.link.inputEnded) return false;
-    if (++m.link.pollCalls < kPollCallsPerClockLook && m.link.lastPollNs != 0) return false;
+namespace {
+
+// KeyPressed when a key may have to be fetched from the front end.
+[[gnu::noinline]] bool PollFrontEnd(Machine& m) {
     m.link.pollCalls = 0;
     int64_t now = SteadyNs();
     if (m.link.lastPollNs != 0 && now - m.link.lastPollNs < kPollIntervalNs) return false;
@@ -238,6 +312,19 @@ bool KeyPressed() {
     if (!m.link.frontEnd->FetchKeys(m, false)) m.link.inputEnded = true;
     internal::CheckBreak(m);
     return !m.pc.keyboard.empty();
+}
+
+} // namespace
+
+bool KeyPressed() {
+    // The listing asks after every line: no key, no break and no poll due cost a few tests.
+    Machine& m = CurrentMachine();
+    if (m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed)) [[unlikely]]
+        internal::CheckBreak(m);
+    if (!m.pc.keyboard.empty()) return true;
+    if (!m.link.frontEnd || m.link.inputEnded) return false;
+    if (++m.link.pollCalls < kPollCallsPerClockLook && m.link.lastPollNs != 0) return false;
+    return PollFrontEnd(m);
 }
 
 uint8_t ReadKey() {

@@ -46,6 +46,12 @@ inline void ConsoleWrite(const char* text) { ConsoleWrite(std::string_view(text)
 // GotoXY(column, row), then ConsoleWrite(text), in one call: the listing's counters. The
 // text holds characters only (no BEL, BS, LF or CR).
 void ConsoleWriteAt(int column, int row, std::string_view text);
+// ConsoleWriteAt(column, row, the value right-aligned in width columns): a counter shown
+// after every listed line. When the value is one more than the last one this wrote, at the
+// same place and in the same attribute, and nothing else was written to the screen since
+// (direct writes to video memory count through VideoWritten), only the digits that moved
+// are written: the screen is the same either way.
+void ConsoleWriteNumberAt(int column, int row, int32_t value, int width);
 void SetBreakCheck(bool on);
 
 // --- Keyboard (BIOS services)

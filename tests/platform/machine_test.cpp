@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "base/number_text.h"
 
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -118,6 +121,135 @@ TEST(Machine, ConsoleWriteAtIsGotoXYThenConsoleWrite) {
         EXPECT_EQ(a.pc.cursorRow, b.pc.cursorRow) << c.text;
         EXPECT_EQ(separate.Recorded().consoleLog, together.Recorded().consoleLog) << c.text;
     }
+}
+
+// A counter written after every listed line writes only the digits that moved; what can be
+// seen after each write (cells, cursor, console log, video-change count) must be what writing
+// the whole text gives, whatever else went on in between.
+TEST(Machine, NumberWritesShowWhatTheWholeTextShows) {
+    enum class Kind { Number, Attribute, Cover, Write, Move, Break };
+    struct Step {
+        Kind kind;
+        int column = 0, row = 0;
+        int32_t value = 0;
+        int width = 5;
+    };
+    auto number = [](int column, int row, int32_t value, int width = 5) {
+        return Step{Kind::Number, column, row, value, width};
+    };
+    std::vector<Step> steps;
+    auto count = [&](int column, int row, int32_t from, int32_t to, int width = 5) {
+        for (int64_t v = from; v <= to; ++v) steps.push_back(number(column, row, static_cast<int32_t>(v), width));
+    };
+    // Carries through every position, and past the width (the text grows).
+    count(30, 14, 1, 12);
+    count(30, 14, 98, 101);
+    count(30, 14, 9998, 10001);
+    count(30, 14, 99998, 100001);
+    count(30, 14, 999998, 1000001, 7);
+    count(30, 14, 2147483645, 2147483647);
+    steps.push_back(number(30, 14, -2147483647 - 1));
+    count(30, 14, -3, 2); // below one: a minus before the digits
+    // Repeats, steps back and jumps.
+    for (int32_t v : {2, 2, 1, 5, 6, 60, 59, 60}) steps.push_back(number(30, 14, v));
+    // Between two counts: another place, another width, a change of colour, a direct write
+    // over the counter's cells, a write at the cursor, a move of the cursor.
+    steps.push_back(number(30, 14, 19));
+    steps.push_back(number(46, 16, 20));
+    steps.push_back(number(30, 14, 21));
+    steps.push_back(number(30, 14, 22, 7));
+    steps.push_back(number(30, 14, 23, 5));
+    steps.push_back({Kind::Attribute, 0, 0, 0x1E});
+    steps.push_back(number(30, 14, 24));
+    steps.push_back({Kind::Cover, 34, 14});
+    steps.push_back(number(30, 14, 25));
+    steps.push_back({Kind::Write});
+    steps.push_back(number(30, 14, 26));
+    steps.push_back({Kind::Move, 1, 1});
+    count(30, 14, 27, 30);
+    // Widths beyond the field's range, a place where the text wraps, refused places.
+    count(30, 14, 8, 10, 20);
+    count(30, 14, 8, 10, -3);
+    count(76, 25, 98, 101);
+    count(0, 5, 8, 10);
+    count(30, 26, 8, 10);
+    count(80, 1, 8, 10, 1);
+    // Generated: mostly counting on, now and then something else.
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    int32_t value = 0;
+    for (int i = 0; i < 3000; ++i) {
+        switch (next(40)) {
+        case 0: steps.push_back({Kind::Cover, 30 + static_cast<int>(next(6)), 14}); break;
+        case 1: steps.push_back({Kind::Attribute, 0, 0, static_cast<int32_t>(next(256))}); break;
+        case 2: value = static_cast<int32_t>(next(200000)) - 100; break;
+        case 3: steps.push_back({Kind::Write}); break;
+        default: break;
+        }
+        steps.push_back(number(30, 14, ++value));
+    }
+    steps.push_back({Kind::Break});
+    steps.push_back(number(30, 14, ++value)); // ends the run with ^C at the counter
+
+    struct Seen {
+        std::string cells;
+        int column, row;
+        uint64_t videoChanges;
+        size_t logLength;
+    };
+    auto run = [&](bool counting, std::vector<Seen>& seen, std::string& log) {
+        TestMachine tm;
+        tm.Run([&] {
+            Machine& m = CurrentMachine();
+            SetBreakCheck(true);
+            SetTextAttr(0x17);
+            for (const Step& step : steps) {
+                switch (step.kind) {
+                case Kind::Number:
+                    if (counting) {
+                        ConsoleWriteNumberAt(step.column, step.row, step.value, step.width);
+                    } else {
+                        char buffer[base::NumberTextRoom];
+                        ConsoleWriteAt(step.column, step.row, base::NumberText(step.value, step.width, buffer));
+                    }
+                    break;
+                case Kind::Attribute: SetTextAttr(static_cast<uint8_t>(step.value)); break;
+                case Kind::Cover:
+                    VideoMemory(0xB800)[((step.row - 1) * 80 + step.column - 1) * 2] = '#';
+                    VideoWritten();
+                    break;
+                case Kind::Write: ConsoleWrite("x"); break;
+                case Kind::Move: GotoXY(step.column, step.row); break;
+                case Kind::Break: m.pc.breakPending = true; break;
+                }
+                seen.push_back({std::string(reinterpret_cast<const char*>(m.pc.video), 4000), m.pc.cursorColumn,
+                                m.pc.cursorRow, m.link.videoChanges, testing::Hooks(m).consoleLog.size()});
+            }
+        });
+        seen.push_back({std::string(reinterpret_cast<const char*>(tm.Last().pc.video), 4000), tm.Last().pc.cursorColumn,
+                        tm.Last().pc.cursorRow, tm.Last().link.videoChanges, tm.Recorded().consoleLog.size()});
+        log = tm.Recorded().consoleLog;
+    };
+    std::vector<Seen> counted, whole;
+    std::string countedLog, wholeLog;
+    run(true, counted, countedLog);
+    run(false, whole, wholeLog);
+    ASSERT_EQ(counted.size(), whole.size());
+    ASSERT_EQ(counted.size(), steps.size()) << "every step ran, the last one ended the run";
+    for (size_t i = 0; i < counted.size(); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i) + ", value " + std::to_string(step.value));
+        ASSERT_EQ(counted[i].cells, whole[i].cells);
+        ASSERT_EQ(counted[i].column, whole[i].column);
+        ASSERT_EQ(counted[i].row, whole[i].row);
+        ASSERT_EQ(counted[i].videoChanges, whole[i].videoChanges);
+        ASSERT_EQ(counted[i].logLength, whole[i].logLength);
+    }
+    EXPECT_EQ(countedLog, wholeLog);
+    EXPECT_NE(countedLog.find("^C"), std::string::npos);
 }
 
 TEST(Machine, ConsoleWrapsAtColumn80AndScrollsAtRow25) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/number_text.h"
 #include "common/files/file_names.h"
 #include "platform/pc.h"
 
@@ -174,10 +173,9 @@ void RestoreScreen(const ScreenState& screen) {
 }
 
 void ShowNumberAt(int column, int row, int32_t value) {
-    // The listing shows its line counter after every line: the number is nearly always one
-    // more than the one shown before.
-    static thread_local base::CountingNumber shown;
-    platform::ConsoleWriteAt(column, row, shown.Text(value, 5));
+    // The listing shows its line counter after every line: the console writes only the
+    // digits that moved since the number shown before.
+    platform::ConsoleWriteNumberAt(column, row, value, 5);
 }
 
 void ClearImage(ScreenImage& image, uint8_t attribute) {
