@@ -11,12 +11,31 @@
 
 namespace base {
 
+// The two digits of 0..99, in order: the pair of n starts at 2 * n.
+inline constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of value so that they end just before end, two a step; returns
+// where they start.
+inline char* PutDigitsBefore(char* end, uint32_t value) {
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * value, 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
 // Writes value right-aligned in at least width columns (blanks before it) at out, which has
 // room for width + 11 characters; returns the characters written.
 inline int PutNumber(char* out, int32_t value, int width) {
-    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
     const bool negative = value < 0;
     uint32_t rest = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     int digits = 1;
@@ -30,18 +49,7 @@ inline int PutNumber(char* out, int32_t value, int width) {
     else
         std::memset(out, ' ', static_cast<size_t>(pad));
     if (negative) out[pad] = '-';
-    char* p = out + pad + count;
-    while (rest >= 100) {
-        p -= 2;
-        std::memcpy(p, Pairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    }
-    if (rest >= 10) {
-        p -= 2;
-        std::memcpy(p, Pairs + 2 * rest, 2);
-    } else {
-        *--p = static_cast<char>('0' + rest);
-    }
+    PutDigitsBefore(out + pad + count, rest);
     return pad + count;
 }
 

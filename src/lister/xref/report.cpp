@@ -17,53 +17,98 @@ namespace lister {
 
 namespace {
 
-// One report row at a time, handed to the output whole by LineEnd; each row ends counted on
-// the page. Nothing is written on destruction: a row left unfinished when the run is ended
-// (the writes can end it) is dropped, and a destructor never writes.
+constexpr char Blanks64[] = "                                                                ";
+static_assert(sizeof Blanks64 == 64 + 1);
+
+// One report row at a time, put straight into the output's buffer and written with its line
+// end by LineEnd; each row ends counted on the page. Nothing is written on destruction: a row
+// left unfinished when the run is ended (the writes can end it) is dropped, and a destructor
+// never writes. The room is taken when a row starts, so the pages' own lines can be written
+// between two rows.
 class RowWriter {
 public:
     explicit RowWriter(const PageFrame& frame) : output_(frame.end.listingOutput), page_(frame.page) {}
 
     void Put(std::string_view text) {
-        if (used_ + text.size() > sizeof buffer_) Flush();
-        if (text.size() > sizeof buffer_) {
+        if (text.size() > RowRoom) {
+            Commit();
             output_.Write(text);
             return;
         }
-        std::memcpy(buffer_ + used_, text.data(), text.size());
+        std::memcpy(Room(text.size()), text.data(), text.size());
         used_ += text.size();
     }
     void Blanks(int count) {
-        static constexpr char blanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
         while (count > 0) {
-            const int n = std::min(count, 32);
-            Put(std::string_view(blanks, static_cast<size_t>(n)));
+            const int n = std::min(count, 64);
+            std::memcpy(Room(64), Blanks64, 64);
+            used_ += static_cast<size_t>(n);
             count -= n;
         }
     }
-    // Written straight into the row: the report's rows are mostly line numbers.
+    // A blank, the name and the blanks that bring the first number under those of every
+    // entry (longest columns): the name's 63 characters and 64 blanks after its length are
+    // copied whole, the row then goes on where the numbers start.
+    void EntryName(const IdentifierName& name, int longest) {
+        if (longest > NameLength) {
+            Put(" ");
+            Put(name.View());
+            Blanks(longest - name.length);
+            return;
+        }
+        char* at = Room(1 + NameLength + 64);
+        at[0] = ' ';
+        std::memcpy(at + 1, name.text, NameLength);
+        std::memcpy(at + 1 + name.length, Blanks64, 64);
+        used_ += static_cast<size_t>(1 + std::max<int>(longest, name.length));
+    }
+    // A number right-aligned in width columns (a wider one takes more). The report's numbers
+    // fit their field: blanks, then the digits from the field's end, with no counting of them.
     void Number(int32_t value, int width) {
-        width = std::min(width, static_cast<int>(base::NumberTextRoom) - 11);
-        const size_t room = static_cast<size_t>(width) + 11;
-        if (used_ + room > sizeof buffer_) Flush();
-        used_ += static_cast<size_t>(base::PutNumber(buffer_ + used_, value, width));
+        static constexpr int64_t Fits[] = {0,            10,            100,            1000,          10000,
+                                           100000,       1000000,       10000000,       100000000,     1000000000,
+                                           10000000000,  100000000000,  1000000000000,  10000000000000};
+        // The widths NumberText takes; a negative one is as 0.
+        width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
+        char* at = Room(static_cast<size_t>(width) + 16);
+        if (value >= 0 && value < Fits[width]) {
+            std::memcpy(at, Blanks64, 16);
+            base::PutDigitsBefore(at + width, static_cast<uint32_t>(value));
+            used_ += static_cast<size_t>(width);
+        } else {
+            used_ += static_cast<size_t>(base::PutNumber(at, value, width));
+        }
     }
     void LineEnd() {
-        Flush();
-        output_.WriteLineEnd();
+        char* at = Room(2);
+        at[0] = '\r';
+        at[1] = '\n';
+        used_ += 2;
+        Commit();
         ++page_.linesOnPage;
-    }
-    void Flush() {
-        if (used_ > 0) output_.Write(std::string_view(buffer_, used_));
-        used_ = 0;
     }
 
 private:
+    // The room of a row: every row of the report fits; a longer one goes out in pieces.
+    static constexpr size_t RowRoom = 1024;
+
+    // Room for size more bytes (at most RowRoom) in the output's buffer.
+    char* Room(size_t size) {
+        if (row_ == nullptr || used_ + size > RowRoom) {
+            Commit();
+            row_ = output_.ReserveWrite(RowRoom);
+        }
+        return row_ + used_;
+    }
+    void Commit() {
+        if (row_ != nullptr) output_.CommitWrite(used_);
+        row_ = nullptr;
+        used_ = 0;
+    }
+
     platform::TextFile& output_;
     PageState& page_;
-    char buffer_[1024];
+    char* row_ = nullptr;
     size_t used_ = 0;
 };
 
@@ -157,23 +202,26 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
     entry.occurrences = reversed;
 
     RowWriter row(frame);
-    PutName(row, entry.name.View(), longest);
+    row.EntryName(entry.name, longest);
+    const int32_t perRow = store.perRow;
+    const int width = store.numberWidth;
     int32_t k = 0;
     for (uint32_t b = entry.occurrences; b != 0; b = pool[b].next) {
         const OccurrenceBlock& block = pool[b];
-        for (uint32_t i = 0; i < block.count; ++i) {
-            if (k == store.perRow) {
+        const uint32_t count = block.count;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (k == perRow) {
                 row.LineEnd();
                 k = 0;
                 if (page.linesOnPage > bodyLines) {
                     NewReportPage(frame);
-                    PutName(row, entry.name.View(), longest);
+                    row.EntryName(entry.name, longest);
                 } else {
                     row.Blanks(longest + 1);
                 }
             }
             ++k;
-            row.Number(block.lineNumbers[i], store.numberWidth);
+            row.Number(block.lineNumbers[i], width);
         }
     }
     row.LineEnd();
@@ -240,16 +288,15 @@ void CrossReferenceReport(CrossReferenceStore& store, const PageFrame& frame, in
 
     RowWriter row(frame);
     row.LineEnd();
-    char buffer[base::NumberTextRoom];
     row.Put("Lines: ");
-    row.Put(base::NumberText(linesListed, 0, buffer));
+    row.Number(linesListed, 0);
     row.Put("    Identifiers: ");
-    row.Put(base::NumberText(store.identifierCount, 0, buffer));
+    row.Number(store.identifierCount, 0);
     row.Put("    Occurrences: ");
-    row.Put(base::NumberText(store.occurrenceCount, 0, buffer));
+    row.Number(store.occurrenceCount, 0);
     if (store.procedureCount > 0) {
         row.Put("    Procedures: ");
-        row.Put(base::NumberText(store.procedureCount, 0, buffer));
+        row.Number(store.procedureCount, 0);
     }
     row.LineEnd();
 }
