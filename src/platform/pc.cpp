@@ -192,7 +192,7 @@ uint8_t TextAttr() { return CurrentMachine().pc.textAttr; }
 
 void ConsoleWrite(std::string_view text) {
     Machine& m = CurrentMachine();
-    if (m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed)) internal::CheckBreak(m);
+    if (m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck) internal::CheckBreak(m);
     internal::RawConsoleWrite(m, text);
 }
 
@@ -206,7 +206,7 @@ bool WriteAt(Machine& m, int column, int row, std::string_view text) {
         m.pc.cursorColumn = static_cast<uint8_t>(column);
         m.pc.cursorRow = static_cast<uint8_t>(row);
     }
-    if (m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed)) internal::CheckBreak(m);
+    if (m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck) internal::CheckBreak(m);
     // Characters only: where they end before column 80 they go straight into the cells.
     assert(std::none_of(text.begin(), text.end(), [](char c) { return c == 7 || c == 8 || c == 10 || c == 13; }));
     const size_t length = text.size();
@@ -280,7 +280,7 @@ void ConsoleWriteNumberAt(int column, int row, int32_t value, int width) {
     // as only a number >= 0 is remembered).
     if (shown.videoChanges == m.link.videoChanges && static_cast<int64_t>(value) - 1 == shown.value &&
         shown.column == column && shown.row == row && shown.width == width && shown.attribute == m.pc.textAttr &&
-        !(m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed))) {
+        !(m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck)) {
         const uint32_t digit = static_cast<uint32_t>(value) % 10;
         if (digit != 0 || CarryDigits(m, static_cast<uint32_t>(value))) {
             if (digit != 0) m.pc.video[shown.lastDigit] = static_cast<uint8_t>('0' + digit);
@@ -319,7 +319,7 @@ namespace {
 bool KeyPressed() {
     // The listing asks after every line: no key, no break and no poll due cost a few tests.
     Machine& m = CurrentMachine();
-    if (m.pc.breakCheck && m.pc.breakPending.load(std::memory_order_relaxed)) [[unlikely]]
+    if (m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck) [[unlikely]]
         internal::CheckBreak(m);
     if (!m.pc.keyboard.empty()) return true;
     if (!m.link.frontEnd || m.link.inputEnded) return false;

@@ -3,6 +3,7 @@
 #include "lister/xref/identifier_table.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -28,9 +29,17 @@ static_assert(std::endian::native == std::endian::little);
 struct KeyWords {
     uint64_t w[3];
 };
-inline uint64_t Lowest(uint64_t bytes, int keep) {
-    return keep >= 8 ? bytes : keep <= 0 ? 0 : bytes & ((uint64_t{1} << (8 * keep)) - 1);
-}
+// The masks that keep the first length characters of the three words, by length up to 20:
+// a table, so a key's words take no branches on its length.
+constexpr uint64_t LowestMask(int keep) { return keep >= 8 ? ~uint64_t{0} : keep <= 0 ? 0 : (uint64_t{1} << (8 * keep)) - 1; }
+struct HeadMasks {
+    uint64_t m[3];
+};
+constexpr std::array<HeadMasks, HeadLength + 1> HeadMaskTable = [] {
+    std::array<HeadMasks, HeadLength + 1> table{};
+    for (int n = 0; n <= HeadLength; ++n) table[n] = {{LowestMask(n), LowestMask(n - 8), LowestMask(n - 12)}};
+    return table;
+}();
 [[gnu::noinline]] uint64_t TailHash(const char* key, int length) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (int i = HeadLength; i < length; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 0x100000001B3ull;
@@ -41,17 +50,20 @@ inline uint64_t Lowest(uint64_t bytes, int keep) {
     std::memcpy(&c0, key, 8);
     std::memcpy(&c1, key + 8, 8);
     std::memcpy(&c2, key + 12, 8);
-    c0 = Lowest(c0, length);
-    c1 = Lowest(c1, length - 8);
-    c2 = Lowest(c2, length - 12);
+    const HeadMasks& keep = HeadMaskTable[static_cast<size_t>(length < HeadLength ? length : HeadLength)];
+    c0 &= keep.m[0];
+    c1 &= keep.m[1];
+    c2 &= keep.m[2];
     return {{static_cast<uint64_t>(length) | (c0 << 8), (c0 >> 56) | (c1 << 8), c2}};
+}
+[[gnu::noinline]] bool SameTail(const IdentifierName& name, const char* text, int length) {
+    return std::memcmp(name.text + HeadLength, text + HeadLength, static_cast<size_t>(length - HeadLength)) == 0;
 }
 bool SameKey(const IdentifierName& name, const KeyWords& key, const char* text, int length) {
     uint64_t w[3];
     name.Words(w);
     if (((w[0] ^ key.w[0]) | (w[1] ^ key.w[1]) | (w[2] ^ key.w[2])) != 0) return false;
-    return length <= HeadLength ||
-           std::memcmp(name.text + HeadLength, text + HeadLength, static_cast<size_t>(length - HeadLength)) == 0;
+    return length <= HeadLength || SameTail(name, text, length);
 }
 void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
     char* bytes = reinterpret_cast<char*>(&name);
@@ -92,7 +104,7 @@ void GrowKnownKeys(CrossReferenceStore& store) {
 
 // A new key: its slot by the start and step rules while a slot is free, after the slots once
 // they are all taken, and its place in the index.
-IdentifierEntry* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText, const char* name,
+[[gnu::noinline]] IdentifierEntry* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText, const char* name,
                           size_t known) {
     IdentifierEntry* entry = store.entryPool.Make(store.chargeHeap);
     StoreKey(entry->key, key, keyText);
@@ -143,6 +155,12 @@ void GrowKeys(std::vector<ProcedureEntry*>& keys) {
         if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
 }
 
+// A new newest block for the entry's occurrences (its first, or the last one is full).
+[[gnu::noinline]] void StartBlock(CrossReferenceStore& store, IdentifierEntry& entry) {
+    entry.occurrences = store.occurrencePool.Make(entry.occurrences, store.chargeHeap);
+    entry.newestCount = 0;
+}
+
 } // namespace
 
 void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber) {
@@ -158,12 +176,9 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
         known = (known + 1) & mask;
     if (entry == nullptr) entry = NewEntry(store, probe, key, name, known);
 
-    OccurrencePool& pool = store.occurrencePool;
-    if (entry->occurrences == 0 || entry->newestCount == LinesPerBlock) {
-        entry->occurrences = pool.Make(entry->occurrences, store.chargeHeap);
-        entry->newestCount = 0;
-    }
-    OccurrenceBlock& block = pool[entry->occurrences];
+    if (entry->occurrences == 0 || entry->newestCount == LinesPerBlock) [[unlikely]]
+        StartBlock(store, *entry);
+    OccurrenceBlock& block = store.occurrencePool[entry->occurrences];
     block.lineNumbers[entry->newestCount] = lineNumber;
     block.count = ++entry->newestCount;
 }
