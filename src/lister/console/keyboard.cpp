@@ -75,13 +75,12 @@ void EditLine(const ScreenState& screen, base::ShortString& text, uint8_t maximu
     HideCursor();
 }
 
-bool EscPressed() {
+bool DropKeysToStopKey() {
     // Every waiting byte before a stop key is dropped; what was typed after it stays.
-    bool found = false;
-    while (!found && platform::KeyPressed()) {
-        if (IsStopKey(platform::ReadKey())) found = true;
-    }
-    return found;
+    do {
+        if (IsStopKey(platform::ReadKey())) return true;
+    } while (platform::KeyPressed());
+    return false;
 }
 
 // Left sounding: the caller's messages go up while it plays, FatalTones ends it.

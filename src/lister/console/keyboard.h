@@ -6,6 +6,7 @@
 #include "base/short_string.h"
 #include "common/sound/tones.h"
 #include "lister/console/screen.h"
+#include "platform/pc.h"
 
 namespace lister {
 
@@ -15,8 +16,11 @@ uint8_t ReadKeyCode(uint8_t& extended);
 // text holding Esc (27).
 /// Edits text at the cursor (shown in the screen's cursor shape); changes only text and the screen, never ends the run.
 void EditLine(const ScreenState& screen, base::ShortString& text, uint8_t maximum);
+/// Drops the waiting keys (one at least) up to a stop key: whether Esc or Ctrl-C was among them; never ends the run.
+bool DropKeysToStopKey();
+// Asked after every listed line: inline, so that no key waiting costs a single look.
 /// Drops the waiting keys up to a stop key: whether Esc or Ctrl-C was among them; never ends the run.
-bool EscPressed();
+inline bool EscPressed() { return platform::KeyPressed() && DropKeysToStopKey(); }
 /// Sounds the alarm; changes nothing else.
 void AlarmTone();
 /// Sounds the tones of a failing run; changes nothing else.
