@@ -252,48 +252,54 @@ namespace {
     }
 }
 
-// Counts the shown number's cells up past a 9 (value ends in 0): the trailing 9s turn into
-// 0s and the digit before them goes up; false when the carry would make the text longer.
-[[gnu::noinline]] bool CarryDigits(Machine& m, uint32_t value) {
-    const EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
-    int moved = 1;
-    for (uint32_t r = value; r % 10 == 0; r /= 10) ++moved;
-    if (moved > shown.length) return false;
-    uint8_t* cell = m.pc.video + shown.lastDigit;
-    for (int i = 0; i < moved; ++i, value /= 10, cell -= 2) *cell = static_cast<uint8_t>('0' + value % 10);
-    return true;
-}
-
 // The console log of a test gets the whole text, however few cells were written.
 [[gnu::noinline]] void LogNumber(TestHooks& hooks, int32_t value, int width) {
     char buffer[base::NumberTextRoom];
     hooks.consoleLog.append(base::NumberText(value, width, buffer));
 }
 
+// What a number counted on in its cells leaves besides them: the cursor after it, one more
+// video change, and the test's log. Every call is in tail position, so the common case needs
+// no stack frame.
+inline void FinishCountedNumber(Machine& m, int column, int row, int32_t value, int width) {
+    EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
+    m.pc.cursorColumn = static_cast<uint8_t>(column + shown.length);
+    m.pc.cursorRow = static_cast<uint8_t>(row);
+    shown.value = value;
+    shown.videoChanges = ++m.link.videoChanges;
+    if (TestHooks* hooks = internal::HooksOf(m); hooks != nullptr && hooks->options.recordConsole) [[unlikely]]
+        LogNumber(*hooks, value, width);
+}
+
+// Counts the shown number's cells on past a 9 (value ends in 0): the trailing 9s turn into
+// 0s and the digit before them goes up, unless the carry makes the text longer.
+[[gnu::noinline]] void CountPastNine(Machine& m, int column, int row, int32_t value, int width) {
+    const EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
+    int moved = 1;
+    for (uint32_t r = static_cast<uint32_t>(value); r % 10 == 0; r /= 10) ++moved;
+    if (moved > shown.length) return WriteNumberAfresh(m, column, row, value, width);
+    uint8_t* cell = m.pc.video + shown.lastDigit;
+    uint32_t rest = static_cast<uint32_t>(value);
+    for (int i = 0; i < moved; ++i, rest /= 10, cell -= 2) *cell = static_cast<uint8_t>('0' + rest % 10);
+    FinishCountedNumber(m, column, row, value, width);
+}
+
 } // namespace
 
 void ConsoleWriteNumberAt(int column, int row, int32_t value, int width) {
     Machine& m = CurrentMachine();
-    EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
+    const EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
     // The cells hold the text of value - 1 as this would write it now: when value counts on
     // from it, only the digits that moved need writing (the text never holds a minus here,
     // as only a number >= 0 is remembered).
-    if (shown.videoChanges == m.link.videoChanges && static_cast<int64_t>(value) - 1 == shown.value &&
-        shown.column == column && shown.row == row && shown.width == width && shown.attribute == m.pc.textAttr &&
-        !(m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck)) {
-        const uint32_t digit = static_cast<uint32_t>(value) % 10;
-        if (digit != 0 || CarryDigits(m, static_cast<uint32_t>(value))) {
-            if (digit != 0) m.pc.video[shown.lastDigit] = static_cast<uint8_t>('0' + digit);
-            m.pc.cursorColumn = static_cast<uint8_t>(column + shown.length);
-            m.pc.cursorRow = static_cast<uint8_t>(row);
-            if (TestHooks* hooks = internal::HooksOf(m); hooks != nullptr && hooks->options.recordConsole) [[unlikely]]
-                LogNumber(*hooks, value, width);
-            shown.value = value;
-            shown.videoChanges = ++m.link.videoChanges;
-            return;
-        }
-    }
-    WriteNumberAfresh(m, column, row, value, width);
+    if (shown.videoChanges != m.link.videoChanges || static_cast<int64_t>(value) - 1 != shown.value ||
+        shown.column != column || shown.row != row || shown.width != width || shown.attribute != m.pc.textAttr ||
+        (m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck))
+        return WriteNumberAfresh(m, column, row, value, width);
+    const uint32_t digit = static_cast<uint32_t>(value) % 10;
+    if (digit == 0) return CountPastNine(m, column, row, value, width);
+    m.pc.video[shown.lastDigit] = static_cast<uint8_t>('0' + digit);
+    FinishCountedNumber(m, column, row, value, width);
 }
 
 void SetBreakCheck(bool on) { CurrentMachine().pc.breakCheck = on; }
