@@ -320,17 +320,28 @@ namespace {
     return !m.pc.keyboard.empty();
 }
 
-} // namespace
-
-bool KeyPressed() {
-    // The listing asks after every line: no key, no break and no poll due cost a few tests.
-    Machine& m = CurrentMachine();
-    if (m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck) [[unlikely]]
-        internal::CheckBreak(m);
+// KeyPressed past the Ctrl-Break check.
+inline bool KeyWaiting(Machine& m) {
     if (!m.pc.keyboard.empty()) return true;
     if (!m.link.frontEnd || m.link.inputEnded) return false;
     if (++m.link.pollCalls < kPollCallsPerClockLook && m.link.lastPollNs != 0) return false;
     return PollFrontEnd(m);
+}
+
+[[gnu::noinline]] bool KeyWaitingAfterBreak(Machine& m) {
+    internal::CheckBreak(m);
+    return KeyWaiting(m);
+}
+
+} // namespace
+
+bool KeyPressed() {
+    // The listing asks after every line: no key, no break and no poll due cost a few tests,
+    // and every call is in tail position, so that needs no stack frame.
+    Machine& m = CurrentMachine();
+    if (m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck) [[unlikely]]
+        return KeyWaitingAfterBreak(m);
+    return KeyWaiting(m);
 }
 
 uint8_t ReadKey() {
