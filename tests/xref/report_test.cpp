@@ -250,6 +250,51 @@ TEST_F(XrefTest, NumberColumnsFollowTheLargestLineNumber) {
     }
 }
 
+// An entry's numbers as they come: runs inside one hundred, carries into the next hundred
+// and thousand, a line twice, numbers below 100 after larger ones in the next entry, long
+// jumps. Each stands right-aligned in its field, whatever number came before it.
+TEST_F(XrefTest, EveryLineNumberStandsInItsField) {
+    const int32_t gaps[] = {0, 1, 1, 7, 13, 50, 98, 99, 100, 101, 250, 999, 1001, 12345, 3, 97, 1, 0, 2};
+    std::vector<int32_t> first, second;
+    int32_t line = 1;
+    for (int i = 0; i < 90; ++i) {
+        line += gaps[i % std::size(gaps)] * (i > 60 ? 7 : 1);
+        first.push_back(line);
+    }
+    for (int32_t n : {5, 99, 100, 101, 150, 199, 200, 1000, 1099, 1100, 99999, 100000, 100050, 1234567})
+        second.push_back(n);
+    Run([&](Lister& l) {
+        l.listing.lineWidth = 80;
+        for (int32_t n : first) Line(l, "A", n);
+        for (int32_t n : second) Line(l, "B", n);
+        Report(l);
+    });
+    // The largest number has 7 digits: fields of 8, (80 - 1) div 8 = 9 to a row.
+    auto rows = [](const std::string& name, const std::vector<int32_t>& numbers) {
+        std::string text;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (i % 9 == 0) text += i == 0 ? " " + name : "\r\n  ";
+            const std::string digits = std::to_string(numbers[i]);
+            text += std::string(8 - digits.size(), ' ') + digits;
+        }
+        return text + "\r\n";
+    };
+    EXPECT_NE(Output().find(kTitle + rows("A", first) + rows("B", second) + "\r\nLines: "), std::string::npos)
+        << Output();
+}
+
+// Should a number not fit the field (its width comes from the largest line number noted), it
+// takes the columns it needs, and the numbers after it keep their own fields.
+TEST_F(XrefTest, ANumberWiderThanItsFieldTakesMoreColumns) {
+    Run([](Lister& l) {
+        l.listing.lineWidth = 80;
+        for (int32_t n : {7, 1234, 12345, 123456, 123457, 8}) Line(l, "a", n);
+        l.listing.xref.largestLineNumber = 99; // fields of 5
+        Report(l);
+    });
+    EXPECT_NE(Output().find(kTitle + " a    7 123412345123456123457    8\r\n"), std::string::npos) << Output();
+}
+
 TEST_F(XrefTest, EscStopsTheEntriesButNotTheTotals) {
     tm.Type("\x1b");
     Run([](Lister& l) {

@@ -64,6 +64,8 @@ public:
     }
     // A number right-aligned in width columns (a wider one takes more). The report's numbers
     // fit their field: blanks, then the digits from the field's end, with no counting of them.
+    // An entry's numbers ascend, often within one hundred: such a number is the field of the
+    // one before with its last two digits changed.
     void Number(int32_t value, int width) {
         static constexpr int64_t Fits[] = {0,            10,            100,            1000,          10000,
                                            100000,       1000000,       10000000,       100000000,     1000000000,
@@ -72,8 +74,17 @@ public:
         width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
         char* at = Room(static_cast<size_t>(width) + 16);
         if (value >= 0 && value < Fits[width]) {
-            std::memcpy(at, Blanks64, 16);
-            base::PutDigitsBefore(at + width, static_cast<uint32_t>(value));
+            const uint32_t hundreds = static_cast<uint32_t>(value) / 100;
+            if (hundreds != 0 && hundreds == lastHundreds_ && width == lastWidth_) {
+                std::memcpy(at, lastField_, 16);
+                std::memcpy(at + width - 2, base::DigitPairs + 2 * (static_cast<uint32_t>(value) - hundreds * 100), 2);
+            } else {
+                std::memcpy(at, Blanks64, 16);
+                base::PutDigitsBefore(at + width, static_cast<uint32_t>(value));
+                std::memcpy(lastField_, at, 16);
+                lastHundreds_ = hundreds;
+                lastWidth_ = width;
+            }
             used_ += static_cast<size_t>(width);
         } else {
             used_ += static_cast<size_t>(base::PutNumber(at, value, width));
@@ -110,6 +121,10 @@ private:
     PageState& page_;
     char* row_ = nullptr;
     size_t used_ = 0;
+    // The field of the last number written afresh: its value div 100 (0: none to reuse) and width.
+    char lastField_[16] = {};
+    uint32_t lastHundreds_ = 0;
+    int lastWidth_ = -1;
 };
 
 bool KeyLess(const IdentifierName& a, const IdentifierName& b) { return a.View() < b.View(); }
