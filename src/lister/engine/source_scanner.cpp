@@ -616,6 +616,8 @@ void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesO
     else MakeWordLineBy<WordLineWalk::Table>(state, line, goesOn);
 }
 
+static_assert(WordLine::Padding >= KeyWordReadBytes, "a word's bytes are read in place");
+
 void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, CrossReferenceStore* xref) {
     base::ShortString& line = scanned.text;
     state.overstrikeLine.Clear();
@@ -655,7 +657,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         // A word in the last column, or longer than every key word (at most 20 characters), is none.
         const KeyWordNode* keyWord = start < length && n <= table.longestKeyWord && first >= 'A' && first <= 'Z' &&
                                              table.heads[first - 'A'] != nullptr
-                                         ? FindKeyWord(table, w + start - 1, n)
+                                         ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
                                          : nullptr;
         if (keyWord == nullptr) {
             if (xref != nullptr) RecordWord(*xref, words, line, start, n, lineNumber);
