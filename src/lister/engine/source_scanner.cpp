@@ -166,25 +166,37 @@ int KeepUntilOpeningWide(char* w, int count) {
     size_t state = KeepStart;
     for (int i = 0; i < count; i += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 1));
-        // Letters: (c | 0x20) - 'a' below 26, as a signed compare after moving 'a' to -128.
-        const __m128i letters = _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(c, caseBit), _mm_set1_epi8(0x80 - 'a')),
-                                               _mm_set1_epi8(-128 + 26));
-        const __m128i digits =
-            _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10)),
-                         _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
-        const __m128i opens = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('{')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\''))),
-            _mm_or_si128(
-                _mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('(')), _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))),
-                _mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('/')), _mm_cmpeq_epi8(next, _mm_set1_epi8('/')))));
         const unsigned inChunk = count - i >= 16 ? 0xFFFFu : (1u << (count - i)) - 1;
-        const unsigned open = static_cast<unsigned>(_mm_movemask_epi8(opens)) & inChunk;
-        const unsigned before = open != 0 ? (open & (0u - open)) - 1 : inChunk; // what this step writes
-        const unsigned dollars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('$'))));
-        if (state == KeepHex || (dollars & before) != 0) {
-            state = StepEach(w, i, i + std::popcount(before), state);
+        // Most chunks hold none of the signs that open something or start a hex number.
+        const __m128i brace = _mm_cmpeq_epi8(c, _mm_set1_epi8('{'));
+        const __m128i quote = _mm_cmpeq_epi8(c, _mm_set1_epi8('\''));
+        const __m128i paren = _mm_cmpeq_epi8(c, _mm_set1_epi8('('));
+        const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+        const __m128i dollar = _mm_cmpeq_epi8(c, _mm_set1_epi8('$'));
+        const __m128i signs =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(brace, quote), _mm_or_si128(paren, slash)), dollar);
+        unsigned open = 0;
+        unsigned before = inChunk; // what this step writes
+        bool hex = state == KeepHex;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(signs)) & inChunk) != 0) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 1));
+            const __m128i opens = _mm_or_si128(
+                _mm_or_si128(brace, quote),
+                _mm_or_si128(_mm_and_si128(paren, _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))),
+                             _mm_and_si128(slash, _mm_cmpeq_epi8(next, _mm_set1_epi8('/')))));
+            open = static_cast<unsigned>(_mm_movemask_epi8(opens)) & inChunk;
+            if (open != 0) before = (open & (0u - open)) - 1;
+            hex = hex || (static_cast<unsigned>(_mm_movemask_epi8(dollar)) & before) != 0;
+        }
+        if (hex) {
+            state = StepEach(w, i, i + std::countr_one(before), state);
         } else {
+            // Letters: (c | 0x20) - 'a' below 26, as a signed compare after moving 'a' to -128.
+            const __m128i letters = _mm_cmplt_epi8(
+                _mm_add_epi8(_mm_or_si128(c, caseBit), _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
+            const __m128i digits =
+                _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10)),
+                             _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
             const unsigned l = static_cast<unsigned>(_mm_movemask_epi8(letters));
             const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(digits));
             const unsigned firstDigits = d & (l << 1 | (state == KeepWord ? 1u : 0u));
@@ -193,7 +205,10 @@ int KeepUntilOpeningWide(char* w, int count) {
             const __m128i keep = BytesOfMask(kept);
             __m128i out = _mm_or_si128(_mm_and_si128(keep, upper), _mm_andnot_si128(keep, blanks));
             // The opening and what follows it stay as they are, to be looked at next.
-            if (open != 0) out = _mm_or_si128(_mm_and_si128(BytesOfMask(before), out), _mm_andnot_si128(BytesOfMask(before), c));
+            if (open != 0) {
+                const __m128i written = BytesOfMask(before);
+                out = _mm_or_si128(_mm_and_si128(written, out), _mm_andnot_si128(written, c));
+            }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), out);
             state = (kept & 0x8000u) != 0 ? KeepWord : KeepStart;
         }
