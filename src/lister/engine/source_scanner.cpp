@@ -547,6 +547,30 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const base::S
     }
 }
 
+// Copies size bytes at position at (0-based).
+template <size_t size>
+inline void CopyPiece(char* to, const char* from, int at) {
+    std::memcpy(to + at, from + at, size);
+}
+
+// Copies length bytes, reading none past them: in pieces of a fixed size, the last one ending
+// at the end and overlapping the one before; a printed line is too short for a library call
+// to pay.
+inline void CopyLine(char* to, const char* from, int length) {
+    if (length >= 16) {
+        for (int i = 0; i + 16 <= length; i += 16) CopyPiece<16>(to, from, i);
+        CopyPiece<16>(to, from, length - 16);
+    } else if (length >= 8) {
+        CopyPiece<8>(to, from, 0);
+        CopyPiece<8>(to, from, length - 8);
+    } else if (length >= 4) {
+        CopyPiece<4>(to, from, 0);
+        CopyPiece<4>(to, from, length - 4);
+    } else {
+        for (int i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
 // The word line of the printed line: comments and strings blanked (the one left open carried
 // to the next line), the rest kept as identifiers, upper case. The line is copied in first and
 // changed in place, so the wide walk reads only bytes of the word line.
@@ -557,7 +581,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
     WordLine& words = state.wordLine;
     words.length = length;
     char* w = words.text;
-    std::memcpy(w, s, static_cast<size_t>(length));
+    CopyLine(w, s, length);
     int from = 1;
     bool finished = false;
 
