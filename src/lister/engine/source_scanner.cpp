@@ -128,6 +128,7 @@ int KeepUntilOpening(char* w, int count) {
     return count;
 }
 
+#if defined(__SSE2__)
 // Single table steps over w[from, to) in place from state (0, 8 or 16); a '(' or '/' that
 // opens nothing is blanked as any other sign. Returns the state after.
 size_t StepEach(char* w, int from, int to, size_t state) {
@@ -140,7 +141,6 @@ size_t StepEach(char* w, int from, int to, size_t state) {
     return state;
 }
 
-#if defined(__SSE2__)
 // Bit n of the mask set gives byte n all ones.
 inline __m128i BytesOfMask(unsigned mask) {
     const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
