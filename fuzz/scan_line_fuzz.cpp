@@ -1,7 +1,9 @@
 // The source scanner and the line layout, fed one line at a time as the listing driver hands
 // lines over: long lines cut and carried over, tabs expanded, NULs blanked, the padding blanks
 // added, then PrintLine (which scans, counts blocks and records identifiers). The first bytes
-// choose the options, tab size, marking codes and printer columns.
+// choose the options, tab size, marking codes and printer columns. The word line of each
+// input line is also made both ways, sixteen characters a step and by the table walk, and
+// must come out the same.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "fuzz_support.h"
 #include "lister/console/screen.h"
 #include "lister/engine/line_layout.h"
+#include "lister/engine/source_scanner.h"
 #include "lister/lister.h"
 #include "lister/setup/key_words.h"
 
@@ -44,6 +47,20 @@ void LayOutAndPrint(Lister& lister) {
     PrintLine(state, lister.options, ScanRules{lister.keyWords, lister.markStart, lister.markStop, lister.options.markKeyWords, lister.printer.noUnderline, lister.options.numberLines}, lister.listingOutput);
 }
 
+// The input's lines as printed lines of their own, their word lines made both ways.
+void CompareWordLineWalks(std::string_view source, bool goesOn) {
+    ScannerState table;
+    ScannerState wide;
+    for (const std::string& text : fuzz::Lines(source)) {
+        const base::ShortString line(text);
+        MakeWordLine(table, line, goesOn, WordLineWalk::Table);
+        MakeWordLine(wide, line, goesOn, WordLineWalk::Wide);
+        if (wide.wordLine.View() != table.wordLine.View() || wide.openCommentOpen != table.openCommentOpen ||
+            wide.openCommentClose != table.openCommentClose)
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t columns = data[2];
     const uint8_t codes = data[3];
     std::string_view source(reinterpret_cast<const char*>(data) + 4, size - 4);
+    CompareWordLineWalks(source, (flags & 16) != 0);
 
     auto lister = std::make_unique<Lister>();
     Lister& l = *lister;

@@ -450,3 +450,86 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
 }
 
 } // namespace
+
+namespace {
+
+// The word line made sixteen characters a step and by the table walk: the same bytes and the
+// same comment left open, line after line. The hard lines put openings, '$' numbers and words
+// at the edges of the sixteen-character chunks; the generated ones mix every class of
+// character, at every length up to 255, with comments and strings carried across lines.
+TEST(ScannerWordLine, WideWalkEqualsTableWalk) {
+    ScannerState table;
+    ScannerState wide;
+    auto compare = [&](const std::string& text, bool goesOn) {
+        const base::ShortString line(text);
+        MakeWordLine(table, line, goesOn, WordLineWalk::Table);
+        // Bytes that would fool a walk reading past the line's end.
+        const std::string_view fool = "*{'(*//$a1";
+        for (size_t i = 0; i < sizeof wide.wordLine.text; ++i) wide.wordLine.text[i] = fool[i % fool.size()];
+        MakeWordLine(wide, line, goesOn, WordLineWalk::Wide);
+        ASSERT_EQ(wide.wordLine.View(), table.wordLine.View()) << "line \"" << text << "\"";
+        ASSERT_EQ(wide.openCommentOpen.Std(), table.openCommentOpen.Std()) << "line \"" << text << "\"";
+        ASSERT_EQ(wide.openCommentClose.Std(), table.openCommentClose.Std()) << "line \"" << text << "\"";
+    };
+
+    const std::string sixteen = "abcdefghijklmno ";
+    const std::vector<std::string> hard = {
+        "",
+        " ",
+        "a",
+        "(",
+        "/",
+        "{",
+        "'",
+        " (* x *) y ",
+        "abcdefghijklmno(*",
+        "abcdefghijklmnop(* c *) q",
+        "abcdefghijklmno/",
+        "abcdefghijklmno//",
+        "abcdefghijklmno(",
+        "x1234567890123456789 9a _b a_1 1_a",
+        "abcdefghijklmnop1234567890123456 x",
+        "              a123456789012345678901234567890 ",
+        "$FF $1fg $ab_c $$12 $g1 $FFFFFFFFFFFFFFFFFFFFFFG12 x$12y z",
+        "abcdefghijklmn $FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF a1",
+        "abcdefghijklmno$",
+        "abcdefghijklmno$1",
+        "a(b)c/d*e(*f*)g{h}i'j'k//l",
+        "((((((((((((((((((((((((((((((((( x",
+        "/ / / / / / / / / / / / / / / / / // y",
+        "x('''')y{''}z'{'w(*'*)v",
+        "\x80\xe1\xff\x01\t\x7f@[`{",
+        std::string(255, 'q'),
+        std::string(254, ' ') + "{",
+        std::string(254, ' ') + "(",
+        std::string(240, 'a') + "123456789012345",
+    };
+    for (const std::string& line : hard) compare(line, false);
+    // Every opening and '$' in every column of two chunks, after a word running up to it.
+    for (const char* piece : {"(*", "{", "'", "//", "(", "/", "$1", "$G", "_1"})
+        for (size_t column = 0; column < 34; ++column) {
+            std::string line = (sixteen + sixteen + sixteen).substr(0, column) + piece + "x1 } *) ' y2";
+            compare(line, false);
+            compare(std::string(column, '9') + piece + "_9z", false);
+        }
+
+    const std::string alphabet = "aAfFgGzZ09_ $(*){}'/\t\x01\xe9+;.:=";
+    const char* pieces[] = {"(*", "*)", "//", "{", "}", "'", "$", "ab", "x1", "12", "_", "$1f", "  "};
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int n = 0; n < 4000; ++n) {
+        std::string line;
+        const size_t length = n < 256 ? static_cast<size_t>(n) : next() % 256;
+        while (line.size() < length) {
+            if (next() % 4 == 0) line += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+            else line += alphabet[next() % alphabet.size()];
+        }
+        line.resize(length);
+        compare(line, next() % 3 == 0);
+    }
+}
+
+} // namespace

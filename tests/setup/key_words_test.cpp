@@ -221,6 +221,14 @@ TEST_P(KeyWordLookup, AsTheChainWalkAnswers) {
     const std::string word = c.word;
     EXPECT_EQ(IsKeyWord(table, base::ShortString(word)), c.found) << word;
     EXPECT_EQ(IsKeyWord(table, word.data(), static_cast<int>(word.size())), c.found) << word;
+    // In place, whatever follows the word: the rest of a longer key word, blanks, other bytes.
+    if (!word.empty())
+        for (const char* after : {"WNTO", "MPLEMENTATION", "          ", "\xff\x01\x80", "\0\0\0"}) {
+            std::string text = word + std::string(after, std::strlen(after) + 1);
+            text.resize(word.size() + KeyWordReadBytes, 'N');
+            EXPECT_EQ(FindKeyWordInPlace(table, text.data(), static_cast<int>(word.size())) != nullptr, c.found)
+                << word << " followed by " << after;
+        }
     bool walked = false;
     if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z')
         for (const KeyWordNode* node = table.heads[word[0] - 'A']; node != nullptr; node = node->next)

@@ -15,6 +15,10 @@
 
 #include "base/ascii.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lister {
 
 namespace {
@@ -92,18 +96,19 @@ inline uint64_t Bytes8(const char* at) {
     return x;
 }
 
-// The characters of the word line for source text outside comments and strings: upper case
-// where they stay, blank where they do not. The text starts between words; the walk stops at
-// the first character that may open a comment or string, before writing it. Returns how many
-// characters were written (count when none may open one).
-int KeepUntilOpening(const char* source, char* w, int count) {
+// The characters of the word line for source text outside comments and strings, made in
+// place: w holds the source text and gets upper case where a character stays, a blank where
+// it does not. The text starts between words; the walk stops at the first character that may
+// open a comment or string, before writing it. Returns how many characters were written
+// (count when none may open one).
+int KeepUntilOpening(char* w, int count) {
     // One table step for two characters, no branch to mispredict at every word's edge; an odd
-    // last character takes a single step.
+    // last character takes a single step. Both characters are read before either is written.
     size_t state = 0;
     int i = 0;
     for (; i + 2 <= count; i += 2) {
-        const uint8_t first = static_cast<uint8_t>(source[i]);
-        const uint8_t second = static_cast<uint8_t>(source[i + 1]);
+        const uint8_t first = static_cast<uint8_t>(w[i]);
+        const uint8_t second = static_cast<uint8_t>(w[i + 1]);
         const uint8_t step = PairSteps[state | static_cast<size_t>(KeepClasses[first]) << 3 | KeepClasses[second]];
         if ((step & (PairOpensFirst | PairOpensSecond)) != 0) {
             if ((step & PairOpensFirst) != 0) return i;
@@ -115,13 +120,105 @@ int KeepUntilOpening(const char* source, char* w, int count) {
         w[i + 1] = KeptOrBlank(UpperCase[second], (step & PairKeepSecond) >> 1);
     }
     if (i < count) {
-        const uint8_t c = static_cast<uint8_t>(source[i]);
+        const uint8_t c = static_cast<uint8_t>(w[i]);
         if (KeepClasses[c] == KOpening) return i;
         const uint8_t step = KeepSteps[state / 64 * 8 + KeepClasses[c]];
         w[i] = static_cast<char>((step & KeepChar) != 0 ? UpperCase[c] : ' ');
     }
     return count;
 }
+
+#if defined(__SSE2__)
+// Single table steps over w[from, to) in place from state (0, 8 or 16); a '(' or '/' that
+// opens nothing is blanked as any other sign. Returns the state after.
+size_t StepEach(char* w, int from, int to, size_t state) {
+    for (int i = from; i < to; ++i) {
+        const uint8_t c = static_cast<uint8_t>(w[i]);
+        const uint8_t step = KeepSteps[state + KeepClasses[c]];
+        w[i] = static_cast<char>((step & KeepChar) != 0 ? UpperCase[c] : ' ');
+        state = step & KeepStateMask;
+    }
+    return state;
+}
+
+// Bit n of the mask set gives byte n all ones.
+inline __m128i BytesOfMask(unsigned mask) {
+    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    __m128i m = _mm_cvtsi32_si128(static_cast<int>(mask));
+    m = _mm_unpacklo_epi8(m, m);  // low, low, high, high
+    m = _mm_unpacklo_epi16(m, m); // each four times
+    m = _mm_unpacklo_epi32(m, m); // the low byte eight times, then the high one
+    return _mm_cmpeq_epi8(_mm_and_si128(m, bits), bits);
+}
+
+// KeepUntilOpening sixteen characters a step, stopping only where a comment or string really
+// opens: "(" followed by "*", "{", "'" or "//"; any other "(" or "/" is a sign like the rest,
+// blanked. Within a chunk without '$', a letter always stays and opens a word, and a digit or
+// '_' stays when the run of them it stands in follows a letter (or the word the chunk starts
+// in): the carry of adding those first digits to the digit mask runs along each such run.
+// A chunk holding '$', or starting inside a hex number, takes the table steps. w[count] and
+// the 16 bytes after it must be readable and may be overwritten (the word line's padding); a
+// "(" or "/" in the last column may be taken for an opening with what follows it there, and
+// is judged again by the caller.
+int KeepUntilOpeningWide(char* w, int count) {
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i blanks = _mm_set1_epi8(' ');
+    size_t state = KeepStart;
+    for (int i = 0; i < count; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+        const unsigned inChunk = count - i >= 16 ? 0xFFFFu : (1u << (count - i)) - 1;
+        // Most chunks hold none of the signs that open something or start a hex number.
+        const __m128i brace = _mm_cmpeq_epi8(c, _mm_set1_epi8('{'));
+        const __m128i quote = _mm_cmpeq_epi8(c, _mm_set1_epi8('\''));
+        const __m128i paren = _mm_cmpeq_epi8(c, _mm_set1_epi8('('));
+        const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+        const __m128i dollar = _mm_cmpeq_epi8(c, _mm_set1_epi8('$'));
+        const __m128i signs =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(brace, quote), _mm_or_si128(paren, slash)), dollar);
+        unsigned open = 0;
+        unsigned before = inChunk; // what this step writes
+        bool hex = state == KeepHex;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(signs)) & inChunk) != 0) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 1));
+            const __m128i opens = _mm_or_si128(
+                _mm_or_si128(brace, quote),
+                _mm_or_si128(_mm_and_si128(paren, _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))),
+                             _mm_and_si128(slash, _mm_cmpeq_epi8(next, _mm_set1_epi8('/')))));
+            open = static_cast<unsigned>(_mm_movemask_epi8(opens)) & inChunk;
+            if (open != 0) before = (open & (0u - open)) - 1;
+            hex = hex || (static_cast<unsigned>(_mm_movemask_epi8(dollar)) & before) != 0;
+        }
+        if (hex) {
+            state = StepEach(w, i, i + std::countr_one(before), state);
+        } else {
+            // Letters: (c | 0x20) - 'a' below 26, as a signed compare after moving 'a' to -128.
+            const __m128i letters = _mm_cmplt_epi8(
+                _mm_add_epi8(_mm_or_si128(c, caseBit), _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
+            const __m128i digits =
+                _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10)),
+                             _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
+            const unsigned l = static_cast<unsigned>(_mm_movemask_epi8(letters));
+            const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(digits));
+            const unsigned firstDigits = d & (l << 1 | (state == KeepWord ? 1u : 0u));
+            const unsigned kept = l | (d & ~(d + firstDigits));
+            const __m128i upper = _mm_andnot_si128(_mm_and_si128(letters, caseBit), c);
+            const __m128i keep = BytesOfMask(kept);
+            __m128i out = _mm_or_si128(_mm_and_si128(keep, upper), _mm_andnot_si128(keep, blanks));
+            // The opening and what follows it stay as they are, to be looked at next.
+            if (open != 0) {
+                const __m128i written = BytesOfMask(before);
+                out = _mm_or_si128(_mm_and_si128(written, out), _mm_andnot_si128(written, c));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), out);
+            state = (kept & 0x8000u) != 0 ? KeepWord : KeepStart;
+        }
+        if (open != 0) return i + std::countr_zero(open);
+    }
+    return count;
+}
+#else
+int KeepUntilOpeningWide(char* w, int count) { return KeepUntilOpening(w, count); }
+#endif
 
 // Position (1-based) of the closing text at or after position from; 0 when absent.
 int FindClose(const char* text, int length, int from, char first, char second) {
@@ -450,14 +547,41 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const base::S
     }
 }
 
+// Copies size bytes at position at (0-based).
+template <size_t size>
+inline void CopyPiece(char* to, const char* from, int at) {
+    std::memcpy(to + at, from + at, size);
+}
+
+// Copies length bytes, reading none past them: in pieces of a fixed size, the last one ending
+// at the end and overlapping the one before; a printed line is too short for a library call
+// to pay.
+inline void CopyLine(char* to, const char* from, int length) {
+    if (length >= 16) {
+        for (int i = 0; i + 16 <= length; i += 16) CopyPiece<16>(to, from, i);
+        CopyPiece<16>(to, from, length - 16);
+    } else if (length >= 8) {
+        CopyPiece<8>(to, from, 0);
+        CopyPiece<8>(to, from, length - 8);
+    } else if (length >= 4) {
+        CopyPiece<4>(to, from, 0);
+        CopyPiece<4>(to, from, length - 4);
+    } else {
+        for (int i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
 // The word line of the printed line: comments and strings blanked (the one left open carried
-// to the next line), the rest kept as identifiers, upper case.
-void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn) {
+// to the next line), the rest kept as identifiers, upper case. The line is copied in first and
+// changed in place, so the wide walk reads only bytes of the word line.
+template <WordLineWalk walk>
+void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goesOn) {
     const char* s = line.Data();
     const int length = line.Length();
     WordLine& words = state.wordLine;
     words.length = length;
     char* w = words.text;
+    CopyLine(w, s, length);
     int from = 1;
     bool finished = false;
 
@@ -485,7 +609,8 @@ void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesO
         int start = 0;
         int entry = -1;
         for (int i = from; i <= length;) {
-            const int at = i + KeepUntilOpening(s + i - 1, w + i - 1, length - i + 1);
+            const int at = i + (walk == WordLineWalk::Wide ? KeepUntilOpeningWide(w + i - 1, length - i + 1)
+                                                           : KeepUntilOpening(w + i - 1, length - i + 1));
             if (at > length) break;
             const char c = s[at - 1];
             if (c == '(' && at < length && s[at] == '*') entry = 0;
@@ -525,10 +650,17 @@ void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesO
 
 } // namespace
 
+void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk) {
+    if (walk == WordLineWalk::Wide) MakeWordLineBy<WordLineWalk::Wide>(state, line, goesOn);
+    else MakeWordLineBy<WordLineWalk::Table>(state, line, goesOn);
+}
+
+static_assert(WordLine::Padding >= KeyWordReadBytes, "a word's bytes are read in place");
+
 void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, CrossReferenceStore* xref) {
     base::ShortString& line = scanned.text;
     state.overstrikeLine.Clear();
-    MakeWordLine(state, line, scanned.goesOn);
+    MakeWordLineBy<WordLineWalk::Wide>(state, line, scanned.goesOn);
 
     // The words from left to right. The word line and the printed line stay aligned: the
     // codes put in around a key word open room of blanks in the word line too.
@@ -564,7 +696,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         // A word in the last column, or longer than every key word (at most 20 characters), is none.
         const KeyWordNode* keyWord = start < length && n <= table.longestKeyWord && first >= 'A' && first <= 'Z' &&
                                              table.heads[first - 'A'] != nullptr
-                                         ? FindKeyWord(table, w + start - 1, n)
+                                         ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
                                          : nullptr;
         if (keyWord == nullptr) {
             if (xref != nullptr) RecordWord(*xref, words, line, start, n, lineNumber);

@@ -31,6 +31,14 @@ struct LineToScan {
     int32_t lineNumber = 0;
 };
 
+// How the word line is made: sixteen characters a step where the processor has the
+// instructions for it (SSE2), else a table step for every two; both give the same bytes.
+enum class WordLineWalk { Table, Wide };
+
+/// Makes only the word line of the printed line (state.wordLine) and carries the comment or
+/// string left open; ScanLine makes it the wide way.
+void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk);
+
 /// Makes the word line, marks the key words in line.text (codes or the overstrike line),
 /// counts blocks, and with a store collects procedures and records every identifier; the
 /// heap running out ends the run.

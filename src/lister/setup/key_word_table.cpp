@@ -1,6 +1,7 @@
 // The key-word table and its lookup.
 #include "lister/setup/key_word_table.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -8,15 +9,31 @@ namespace lister {
 
 namespace {
 
-constexpr uint8_t kMaxWord = 20;
+constexpr uint8_t kMaxWord = key_word_lookup::MaxWord;
 
-// The place in the index where the probe for a word starts.
-size_t IndexStart(const char* word, int length) {
-    const unsigned first = static_cast<uint8_t>(word[0]);
-    const unsigned second = static_cast<uint8_t>(word[length > 1 ? 1 : 0]);
-    const unsigned last = static_cast<uint8_t>(word[length - 1]);
-    return (static_cast<unsigned>(length) * 37u + first * 11u + second * 3u + last * 7u) % KeyWordTable::IndexSize;
+constexpr std::array<std::array<uint64_t, 3>, kMaxWord + 1> MakeProbeMasks() {
+    std::array<std::array<uint64_t, 3>, kMaxWord + 1> masks{};
+    for (int length = 0; length <= kMaxWord; ++length)
+        for (int i = 0; i < 3; ++i) {
+            const int kept = length - 8 * i; // bytes of this number that belong to the word
+            masks[length][i] = kept >= 8 ? ~uint64_t{0} : kept <= 0 ? 0 : (uint64_t{1} << (8 * kept)) - 1;
+        }
+    return masks;
 }
+
+} // namespace
+
+namespace key_word_lookup {
+
+const std::array<std::array<uint64_t, 3>, kMaxWord + 1> ProbeMasks = MakeProbeMasks();
+
+} // namespace key_word_lookup
+
+namespace {
+
+using key_word_lookup::IndexStart;
+using key_word_lookup::MakeProbe;
+using key_word_lookup::Probe;
 
 KeyWordKind KindOf(std::string_view w) {
     if (w == "BEGIN" || w == "REPEAT" || w == "CASE" || w == "TRY" || w == "ASM") return KeyWordKind::OpensBlock;
@@ -38,7 +55,7 @@ KeyWordKind KindOf(std::string_view w) {
 void ClearKeyWords(KeyWordTable& table) {
     for (KeyWordNode*& head : table.heads) head = nullptr;
     for (uint32_t& lengths : table.lengths) lengths = 0;
-    for (const KeyWordNode*& place : table.index) place = nullptr;
+    for (KeyWordSlot& slot : table.index) slot = KeyWordSlot{};
     table.indexed = 0;
     table.indexComplete = true;
     table.nodes.clear();
@@ -54,25 +71,28 @@ bool IsKeyWord(const KeyWordTable& table, const char* word, int length) {
 }
 
 const KeyWordNode* FindKeyWord(const KeyWordTable& table, const char* word, int length) {
-    if (length <= 0) return nullptr;
-    int chain = KeyWordChain(static_cast<uint8_t>(word[0]));
-    if (chain < 0 || table.heads[chain] == nullptr) return nullptr;
-    if (length > table.longestKeyWord) return nullptr;
-    // No text of the chain has this length, so the walk could find none (texts have at most
-    // 20 characters).
-    if (length > kMaxWord || (table.lengths[chain] >> length & 1u) == 0) return nullptr;
-    auto same = [&](const KeyWordNode* node) {
-        return node->text.Length() == length && std::memcmp(node->text.Data(), word, static_cast<size_t>(length)) == 0;
-    };
-    if (table.indexComplete) {
-        for (size_t i = IndexStart(word, length); table.index[i] != nullptr; i = (i + 1) % KeyWordTable::IndexSize)
-            if (same(table.index[i])) return table.index[i];
-        return nullptr;
-    }
+    if (length <= 0 || length > kMaxWord) return nullptr;
+    char padded[KeyWordReadBytes] = {};
+    std::memcpy(padded, word, static_cast<size_t>(length));
+    return FindKeyWordInPlace(table, padded, length);
+}
+
+const KeyWordNode* FindKeyWordInPlace(const KeyWordTable& table, const char* word, int length) {
+    const int chain = KeyWordChain(static_cast<uint8_t>(word[0]));
+    if (chain < 0 || table.heads[chain] == nullptr || length > table.longestKeyWord) return nullptr;
+    return key_word_lookup::FindInChain(table, chain, word, length);
+}
+
+namespace key_word_lookup {
+
+const KeyWordNode* WalkChain(const KeyWordTable& table, int chain, const char* word, int length) {
     for (const KeyWordNode* node = table.heads[chain]; node != nullptr; node = node->next)
-        if (same(node)) return node;
+        if (node->text.Length() == length && std::memcmp(node->text.Data(), word, static_cast<size_t>(length)) == 0)
+            return node;
     return nullptr;
 }
+
+} // namespace key_word_lookup
 
 int FindNextKeyWord(const KeyWordTable& table, const base::ShortString& wordLine, int& scanPosition, int& wordStart) {
     const int length = wordLine.Length();
@@ -125,9 +145,12 @@ void AddKeyWord(KeyWordTable& table, const base::ShortString& word) {
         return;
     }
     // A text added twice is found where it was placed first, as in its chain.
-    size_t i = IndexStart(text.Data(), text.Length());
-    while (table.index[i] != nullptr) i = (i + 1) % KeyWordTable::IndexSize;
-    table.index[i] = &node;
+    char padded[KeyWordReadBytes] = {};
+    std::memcpy(padded, text.Data(), text.Length());
+    const Probe probe = MakeProbe(padded, text.Length());
+    size_t i = IndexStart(probe);
+    while (table.index[i].node != nullptr) i = (i + 1) % KeyWordTable::IndexSize;
+    table.index[i] = KeyWordSlot{{probe.text[0], probe.text[1], probe.text[2]}, &node};
     ++table.indexed;
 }
 

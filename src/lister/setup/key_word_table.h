@@ -1,7 +1,9 @@
 // The key-word table: the key words in one chain per first letter, and their lookup.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 
 #include "base/short_string.h"
@@ -33,6 +35,13 @@ struct KeyWordNode {
     KeyWordKind kind = KeyWordKind::Plain;
 };
 
+// A key word as the index holds it: its characters in 24 bytes, zero after them, and its
+// length in the last byte, so a lookup compares three numbers.
+struct KeyWordSlot {
+    uint64_t text[3] = {};
+    const KeyWordNode* node = nullptr; // nullptr: the slot is free
+};
+
 struct KeyWordTable {
     KeyWordNode* heads[26] = {};
     uint8_t longestKeyWord = 0;
@@ -43,7 +52,7 @@ struct KeyWordTable {
     // Every node by a hash of its length and characters, so a lookup walks no chain. Kept
     // at most half full; past that (never with TAV.WDS's 100 lines) lookups walk the chains.
     static constexpr int IndexSize = 256;
-    const KeyWordNode* index[IndexSize] = {};
+    KeyWordSlot index[IndexSize] = {};
     int indexed = 0;
     bool indexComplete = true;
 };
@@ -52,6 +61,58 @@ struct KeyWordTable {
 void ClearKeyWords(KeyWordTable& table);
 /// The key word of length characters in place (upper case), or nullptr; changes nothing.
 const KeyWordNode* FindKeyWord(const KeyWordTable& table, const char* word, int length);
+
+// How many bytes from its start FindKeyWordInPlace reads of a word.
+constexpr int KeyWordReadBytes = 24;
+/// FindKeyWord for a word (upper case, at least one character) whose next bytes, to
+/// KeyWordReadBytes from its start, are readable; what they hold does not matter. Pure.
+const KeyWordNode* FindKeyWordInPlace(const KeyWordTable& table, const char* word, int length);
+
+// The lookup's inside, inline for the scanner, which has checked the first character.
+namespace key_word_lookup {
+
+constexpr int MaxWord = 20;
+// Per length, the masks that keep a word's own bytes of the three numbers read.
+extern const std::array<std::array<uint64_t, 3>, MaxWord + 1> ProbeMasks;
+
+// A word as the index slots hold it (KeyWordSlot).
+struct Probe {
+    uint64_t text[3];
+};
+inline Probe MakeProbe(const char* word, int length) {
+    Probe probe;
+    std::memcpy(probe.text, word, sizeof probe.text);
+    const std::array<uint64_t, 3>& masks = ProbeMasks[static_cast<size_t>(length)];
+    probe.text[0] &= masks[0];
+    probe.text[1] &= masks[1];
+    probe.text[2] = (probe.text[2] & masks[2]) | static_cast<uint64_t>(length) << 56;
+    return probe;
+}
+
+// The place in the index where the probe for a word starts.
+inline size_t IndexStart(const Probe& probe) {
+    const uint64_t mixed = probe.text[0] ^ probe.text[1] * 0x9E3779B97F4A7C15ull ^ probe.text[2];
+    return static_cast<size_t>((mixed * 0xBF58476D1CE4E5B9ull) >> 56) % KeyWordTable::IndexSize;
+}
+
+const KeyWordNode* WalkChain(const KeyWordTable& table, int chain, const char* word, int length);
+
+// The word of chain (its first character's, which has a chain) in place, as FindKeyWordInPlace.
+inline const KeyWordNode* FindInChain(const KeyWordTable& table, int chain, const char* word, int length) {
+    // No text of the chain has this length, so none could match (texts have at most 20
+    // characters).
+    if (length > MaxWord || (table.lengths[chain] >> length & 1u) == 0) return nullptr;
+    if (!table.indexComplete) return WalkChain(table, chain, word, length);
+    const Probe probe = MakeProbe(word, length);
+    for (size_t i = IndexStart(probe);; i = (i + 1) % KeyWordTable::IndexSize) {
+        const KeyWordSlot& slot = table.index[i];
+        if (slot.node == nullptr) return nullptr;
+        if (((slot.text[0] ^ probe.text[0]) | (slot.text[1] ^ probe.text[1]) | (slot.text[2] ^ probe.text[2])) == 0)
+            return slot.node;
+    }
+}
+
+} // namespace key_word_lookup
 
 /// Whether the word is in the table; changes nothing.
 bool IsKeyWord(const KeyWordTable& table, const base::ShortString& word);
