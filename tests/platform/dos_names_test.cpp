@@ -107,7 +107,8 @@ TEST(DosNames, ABigDirectoryIsAskedForTheSpellingsOfAShortName) {
             ASSERT_TRUE(host.has_value()) << c.dos;
             EXPECT_EQ(host->path, tm.Directory() + c.host) << c.dos;
             EXPECT_TRUE(host->exists) << c.dos;
-            EXPECT_EQ(CurrentMachine().process.directoryListings.count(bigKey), c.bigRead ? 1u : 0u) << c.dos;
+            const auto& known = CurrentMachine().process.knownDirectories;
+            EXPECT_EQ(known.count(bigKey) == 1 && known.at(bigKey).listed, c.bigRead) << c.dos;
         });
     }
 }

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -231,7 +232,8 @@ TEST(DirectoryListings, AChangedDirectoryIsReadAgain) {
     tm.Run([&] {
         EXPECT_EQ(ProbeRead("DIR\\FIRST.TXT", false), 0);
         EXPECT_EQ(ProbeRead("DIR\\SECOND.TXT", false), kFileNotFound);
-        EXPECT_EQ(CurrentMachine().process.directoryListings.size(), 1u);
+        const auto& known = CurrentMachine().process.knownDirectories;
+        EXPECT_EQ(std::count_if(known.begin(), known.end(), [](const auto& k) { return k.second.listed; }), 1);
         tm.WriteFile("dir/second.txt", "2");
         EXPECT_EQ(ProbeRead("DIR\\SECOND.TXT", false), 0);
         // Set back to the old time, as an unpacked archive does: read afresh all the same.
