@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,10 +172,36 @@ bool ReadListing(const std::string& directory, KnownDirectory& known) {
     return true;
 }
 
+// Whether the file system a directory is on stamps a change with this machine's clock as it
+// stands then, in steps no coarser than the kernel's coarse clock: the local disk file
+// systems and memory ones. Asked once per device.
+bool StampsWithTheLocalClock(Machine& m, const std::string& directory, const struct stat& info) {
+    const auto known = m.process.localClockDevices.find(static_cast<uint64_t>(info.st_dev));
+    if (known != m.process.localClockDevices.end()) return known->second;
+    constexpr unsigned long kLocal[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0xF2F52010, // f2fs
+        0x794C7630, // overlay (its upper layer is one of these on a local machine)
+    };
+    struct statfs system;
+    bool local = false;
+    if (::statfs(directory.c_str(), &system) == 0)
+        for (unsigned long type : kLocal) local = local || static_cast<unsigned long>(system.f_type) == type;
+    m.process.localClockDevices.emplace(static_cast<uint64_t>(info.st_dev), local);
+    return local;
+}
+
 // What the run knows of the directory whose status is info: kept while the directory is
-// unchanged. A directory changed within the last seconds is learnt afresh every time (in
-// scratch): a change in the same tick of the file system's clock would not show in its time.
-KnownDirectory& KnownDirectoryOf(Machine& m, const struct stat& info, KnownDirectory& scratch) {
+// unchanged, that is while its modification and change times stay the same. That holds only
+// for what was learnt after the tick of the file system's clock the last change fell in: a
+// change in the same tick would not show in the times. So a directory changed within that
+// tick is learnt afresh every time (in scratch). The tick is the kernel's coarse clock's on a
+// local file system, two seconds elsewhere (as on a FAT disk).
+KnownDirectory& KnownDirectoryOf(Machine& m, const std::string& directory, const struct stat& info,
+                                 KnownDirectory& scratch) {
     constexpr int64_t kSettledNs = 2'000'000'000;
     const int64_t modified = NanosecondsOf(info.st_mtim);
     const int64_t changed = NanosecondsOf(info.st_ctim);
@@ -188,8 +215,13 @@ KnownDirectory& KnownDirectoryOf(Machine& m, const struct stat& info, KnownDirec
     ::clock_gettime(CLOCK_REALTIME, &now);
     // Any change of its entries sets the modification time to now: one that was old when the
     // directory was read cannot come back unnoticed. The change time adds what a reset of the
-    // modification time (an unpacked archive) would hide.
-    const bool settled = NanosecondsOf(now) - modified >= kSettledNs;
+    // modification time (an unpacked archive) would hide; it cannot be set back itself.
+    bool settled = NanosecondsOf(now) - modified >= kSettledNs;
+    if (!settled) {
+        timespec tick{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+        settled = changed < NanosecondsOf(tick) && StampsWithTheLocalClock(m, directory, info);
+    }
     KnownDirectory& fresh = settled ? m.process.knownDirectories[key] : scratch;
     fresh.modifiedNs = modified;
     fresh.changedNs = changed;
@@ -258,7 +290,7 @@ std::string MatchEntry(const std::string& directory, std::string_view name, bool
     if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
     Machine& m = CurrentMachine();
     KnownDirectory scratch;
-    KnownDirectory* known = &KnownDirectoryOf(m, info, scratch);
+    KnownDirectory* known = &KnownDirectoryOf(m, directory, info, scratch);
     // What is found while a look-up cannot tell serves this answer only.
     const auto forThisAnswerOnly = [&] {
         if (known == &scratch) return;

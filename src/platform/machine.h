@@ -130,6 +130,7 @@ struct DosProcess {
     // Directories looked into, by device and inode (so /bin and /usr/bin, one directory under
     // two names, are one): a search along the PATH asks each one about a name once.
     std::map<std::pair<uint64_t, uint64_t>, KnownDirectory> knownDirectories;
+    std::map<uint64_t, bool> localClockDevices; // by device: its file system stamps with our clock
     size_t heapTaken = 0;                     // bytes granted by TakeHeap
     ListingDescription listing;               // of the listing output opened next
 };

@@ -114,30 +114,44 @@ TEST(DosNames, ABigDirectoryIsAskedForTheSpellingsOfAShortName) {
     }
 }
 
-// What a run learns of a directory answers later look-ups as a first look would: for a
-// directory changed long ago (kept by its times) and one changed just now (looked at afresh
-// every time). Links are followed anew every time.
+// What a run learns of a directory answers later look-ups as a first look would: for
+// directories changed long ago or in an earlier tick of the clock (kept by their times) and
+// ones changed just now (maybe in this tick: looked at afresh). Links are followed anew
+// every time.
 TEST(DosNames, LearntAnswersStayTheAnswersOfAFirstLook) {
-    enum class Age { Old, Recent };
-    for (Age age : {Age::Old, Age::Recent}) {
+    enum class Age { Old, EarlierTick, Now };
+    for (Age age : {Age::Old, Age::EarlierTick, Age::Now}) {
         SCOPED_TRACE(static_cast<int>(age));
         TestMachine tm;
-        tm.WriteFile("Both.pas", "");
-        tm.WriteFile("both.pas", "");
-        tm.WriteFile("Sub/Deep/unit.inc", "");
-        tm.WriteFile("Sub2", "");               // a file: not the directory SUB2
-        tm.WriteFile("sub2/x.inc", "");
-        tm.WriteFile("linked/x.inc", "");      // a directory, after the link LINKED in byte order
-        tm.WriteFile("Other/Target/x.inc", "");
-        const std::string root = tm.Directory();
+        // The fixture lies in the current directory top, which nothing else touches.
+        tm.setup.currentDirectory = tm.Directory() + "/top";
+        tm.WriteFile("top/Both.pas", "");
+        tm.WriteFile("top/both.pas", "");
+        tm.WriteFile("top/Sub/Deep/unit.inc", "");
+        tm.WriteFile("top/Sub2", "");               // a file: not the directory SUB2
+        tm.WriteFile("top/sub2/x.inc", "");
+        tm.WriteFile("top/linked/x.inc", "");      // a directory, after the link LINKED in byte order
+        tm.WriteFile("top/Other/Target/x.inc", "");
+        const std::string root = tm.Directory() + "/top";
         ASSERT_EQ(::symlink("Other/Target", (root + "/LINKED").c_str()), 0);
         ASSERT_EQ(::symlink("nowhere", (root + "/Lost.pas").c_str()), 0);
-        tm.WriteFile("Gone.pas", "");
+        tm.WriteFile("top/Gone.pas", "");
         ASSERT_EQ(::symlink("nowhere", (root + "/gone.pas").c_str()), 0);
         if (age == Age::Old) {
             const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
             for (const char* dir : {"", "/Sub", "/Sub/Deep", "/sub2", "/linked", "/Other", "/Other/Target"})
                 ASSERT_EQ(::utimensat(AT_FDCWD, (root + dir).c_str(), hourAgo, 0), 0) << dir;
+        }
+        struct stat rootInfo;
+        ASSERT_EQ(::stat(root.c_str(), &rootInfo), 0);
+        if (age == Age::EarlierTick) {
+            // The local clock's tick goes on past the last change (a few milliseconds).
+            timespec tick{};
+            do {
+                ::usleep(1000);
+                ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+            } while (tick.tv_sec < rootInfo.st_ctim.tv_sec ||
+                     (tick.tv_sec == rootInfo.st_ctim.tv_sec && tick.tv_nsec <= rootInfo.st_ctim.tv_nsec));
         }
         struct Case {
             const char* dos;
@@ -170,9 +184,14 @@ TEST(DosNames, LearntAnswersStayTheAnswersOfAFirstLook) {
             };
             for (int round = 0; round < 2; ++round)
                 for (const Case& c : before) check(c);
+            if (age != Age::Now) {
+                const auto& known = CurrentMachine().process.knownDirectories;
+                EXPECT_EQ(known.count({static_cast<uint64_t>(rootInfo.st_dev), static_cast<uint64_t>(rootInfo.st_ino)}), 1u)
+                    << "what was learnt of C:\\ is kept";
+            }
             std::filesystem::remove_all(root + "/Other/Target");
-            tm.WriteFile("Other/Target", "");
-            tm.WriteFile("New.pas", "");
+            tm.WriteFile("top/Other/Target", "");
+            tm.WriteFile("top/New.pas", "");
             for (const Case& c : after) check(c);
         });
     }
