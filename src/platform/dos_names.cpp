@@ -247,17 +247,20 @@ bool ProbeMatches(const std::string& directory, const KnownEntry& exact, std::ve
     std::vector<size_t> letters;
     for (size_t i = 0; i < name.size(); ++i)
         if (IsAsciiLetter(name[i])) letters.push_back(i);
-    std::string spelling(name);
+    // The spellings are written in place at the end of the path.
+    std::string path = Join(directory, name);
+    const size_t at = path.size() - name.size();
     bool certain = true;
     for (uint32_t lower = 0; lower < (1u << letters.size()); ++lower) {
         for (size_t k = 0; k < letters.size(); ++k) {
             const bool small = (lower >> (letters.size() - 1 - k) & 1u) != 0;
             const char c = name[letters[k]];
-            spelling[letters[k]] = small ? base::AsciiLower(c) : base::AsciiUpper(c);
+            path[at + letters[k]] = small ? base::AsciiLower(c) : base::AsciiUpper(c);
         }
+        const std::string_view spelling = std::string_view(path).substr(at);
         EntryKind kind = exact.kind;
-        if (spelling != name && LookUpEntry(Join(directory, spelling), kind) != LookUp::Told) certain = false;
-        if (kind != EntryKind::Absent) found.push_back({spelling, kind});
+        if (spelling != name && LookUpEntry(path, kind) != LookUp::Told) certain = false;
+        if (kind != EntryKind::Absent) found.push_back({std::string(spelling), kind});
     }
     return certain;
 }
