@@ -199,7 +199,7 @@ bool StampsWithTheLocalClock(Machine& m, const std::string& directory, const str
 // for what was learnt after the tick of the file system's clock the last change fell in: a
 // change in the same tick would not show in the times. So a directory changed within that
 // tick is learnt afresh every time (in scratch). The tick is the kernel's coarse clock's on a
-// local file system, two seconds elsewhere (as on a FAT disk).
+// local file system that keeps times in nanoseconds, two seconds elsewhere (as on a FAT disk).
 KnownDirectory& KnownDirectoryOf(Machine& m, const std::string& directory, const struct stat& info,
                                  KnownDirectory& scratch) {
     constexpr int64_t kSettledNs = 2'000'000'000;
@@ -217,7 +217,7 @@ KnownDirectory& KnownDirectoryOf(Machine& m, const std::string& directory, const
     // directory was read cannot come back unnoticed. The change time adds what a reset of the
     // modification time (an unpacked archive) would hide; it cannot be set back itself.
     bool settled = NanosecondsOf(now) - modified >= kSettledNs;
-    if (!settled) {
+    if (!settled && info.st_ctim.tv_nsec != 0) { // times kept in whole seconds tell no tick
         timespec tick{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
         settled = changed < NanosecondsOf(tick) && StampsWithTheLocalClock(m, directory, info);
@@ -265,11 +265,13 @@ bool ProbeMatches(const std::string& directory, const KnownEntry& exact, std::ve
     return certain;
 }
 
-// The entries of the listing that differ from name only in case, in byte order.
-std::vector<KnownEntry> ListedMatches(const KnownDirectory& known, std::string_view name) {
+// The entries of the listing that differ from name only in case, in byte order. The kinds
+// the listing gives hold only where an entry can be looked up: else each is looked at.
+std::vector<KnownEntry> ListedMatches(const KnownDirectory& known, std::string_view name, bool kindsHold = true) {
     std::vector<KnownEntry> found;
     for (size_t i = 0; i < known.names.size(); ++i)
-        if (SameIgnoringCase(known.names[i], name)) found.push_back({known.names[i], known.kinds[i]});
+        if (SameIgnoringCase(known.names[i], name))
+            found.push_back({known.names[i], kindsHold ? known.kinds[i] : EntryKind::Link});
     std::sort(found.begin(), found.end(), [](const KnownEntry& a, const KnownEntry& b) { return a.name < b.name; });
     return found;
 }
@@ -308,6 +310,7 @@ std::string MatchEntry(const std::string& directory, std::string_view name, bool
         return found == known->matches.end() ? nullptr : &found->second;
     };
     KnownEntry exact{std::string(name), EntryKind::Absent};
+    bool searchable = true;
     if (const std::vector<KnownEntry>* matches = matchesOf()) {
         for (const KnownEntry& entry : *matches)
             if (entry.name == name) exact.kind = entry.kind;
@@ -316,7 +319,10 @@ std::string MatchEntry(const std::string& directory, std::string_view name, bool
     } else {
         const LookUp told = LookUpEntry(Join(directory, name), exact.kind);
         if (told == LookUp::Unsearchable) return UnsearchableMatch(directory, info, *known, name, directoriesOnly);
-        if (told == LookUp::Untold) forThisAnswerOnly();
+        if (told == LookUp::Untold) {
+            searchable = false; // not known
+            forThisAnswerOnly();
+        }
         known->spellings.emplace(exact.name, exact.kind);
     }
     if (directoriesOnly ? EntryIsDirectory(directory, exact) : EntryExists(directory, exact)) return exact.name;
@@ -328,7 +334,7 @@ std::string MatchEntry(const std::string& directory, std::string_view name, bool
             if (!ProbeMatches(directory, exact, found)) forThisAnswerOnly();
         } else {
             if (!known->listed && !ReadListing(directory, *known)) return std::string();
-            found = ListedMatches(*known, name);
+            found = ListedMatches(*known, name, searchable);
         }
         matches = &known->matches.emplace(upper, std::move(found)).first->second;
     }
