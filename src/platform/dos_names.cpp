@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -155,19 +158,35 @@ bool EntryIsDirectory(const std::string& directory, const KnownEntry& entry) {
     return IsDirectory(Join(directory, entry.name));
 }
 
-// Reads a directory's names and kinds into known; false when it cannot be read.
+// Reads a directory's names and kinds into known; false when it cannot be read. The entries
+// are taken straight from the kernel's records into a buffer of our own (as readdir does,
+// a failed read ends the listing, and an entry without an inode is one being removed).
 bool ReadListing(const std::string& directory, KnownDirectory& known) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir) return false;
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
+    if (fd < 0) return false;
     known.names.clear();
     known.kinds.clear();
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view entryName(entry->d_name);
-        if (entryName == "." || entryName == "..") continue;
-        known.names.emplace_back(entryName);
-        known.kinds.push_back(KindOfListed(entry->d_type));
+    alignas(dirent64) char records[32768];
+    ssize_t got;
+    while ((got = ::getdents64(fd, records, sizeof records)) > 0) {
+        for (ssize_t at = 0; at + static_cast<ssize_t>(offsetof(dirent64, d_name)) <= got;) {
+            const char* record = records + at;
+            ino64_t inode;
+            unsigned short length;
+            unsigned char type;
+            std::memcpy(&inode, record + offsetof(dirent64, d_ino), sizeof inode);
+            std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
+            std::memcpy(&type, record + offsetof(dirent64, d_type), sizeof type);
+            if (length == 0 || at + length > got) break;
+            at += length;
+            const char* nameStart = record + offsetof(dirent64, d_name);
+            const std::string_view entryName(nameStart, ::strnlen(nameStart, length - offsetof(dirent64, d_name)));
+            if (inode == 0 || entryName == "." || entryName == "..") continue;
+            known.names.emplace_back(entryName);
+            known.kinds.push_back(KindOfListed(type));
+        }
     }
-    ::closedir(dir);
+    ::close(fd);
     known.listed = true;
     return true;
 }
