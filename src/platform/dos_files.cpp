@@ -295,10 +295,11 @@ int ProbeRead(std::string_view dosName, bool dataFile) {
         TextFile device; // opening a device waits for nothing
         return device.TryOpenRead(dosName);
     }
-    if (IsHostDirectory(name->path)) return kAccessDenied;
+    // A name that matched no entry is no file and no directory either.
     if (!name->exists) return kFileNotFound;
     struct stat info;
     if (::stat(name->path.c_str(), &info) != 0) return DosErrorFor(errno, Operation::Open);
+    if (S_ISDIR(info.st_mode)) return kAccessDenied;
     if (dataFile && !S_ISREG(info.st_mode)) return kFileNotFound;
     if (::access(name->path.c_str(), R_OK) != 0) return DosErrorFor(errno, Operation::Open);
     return 0;

@@ -87,15 +87,18 @@ public:
 
 private:
     // keepIgnored: a signal the caller chose to ignore (nohup, a background job) stays ignored.
+    // The others are installed and their previous actions read in one call.
     void Install(int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
         struct sigaction previous {};
-        if (sigaction(signalNumber, nullptr, &previous) != 0) return;
-        if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+        if (keepIgnored) {
+            if (sigaction(signalNumber, nullptr, &previous) != 0) return;
+            if (previous.sa_handler == SIG_IGN) return;
+        }
         struct sigaction action {};
         action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = flags; // no SA_RESTART: a wait for a key wakes up to look
-        if (sigaction(signalNumber, &action, nullptr) == 0) saved_.push_back({signalNumber, previous});
+        if (sigaction(signalNumber, &action, &previous) == 0) saved_.push_back({signalNumber, previous});
     }
     std::vector<SavedAction> saved_;
 };

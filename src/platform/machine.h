@@ -50,11 +50,28 @@ struct FileRead {
     std::string hostPath; // where that name led
 };
 
-// A directory's names, kept for matching names without regard to case. Valid while the
-// directory's modification time stays what it was.
-struct DirectoryListing {
-    int64_t modifiedNs = 0;
+// What lstat says an entry of a directory is, as far as matching names needs it. Link also
+// stands for a kind the directory's listing does not tell: such an entry is looked at anew
+// every time.
+enum class EntryKind : uint8_t { Absent, Directory, Link, Other };
+
+struct KnownEntry {
+    std::string name;
+    EntryKind kind;
+};
+
+// What a run has learnt of one host directory for matching names without regard to case:
+// its names when it was read whole, the entries found for the names looked up in it. Valid
+// while the directory's modification and change times stay what they were.
+struct KnownDirectory {
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool listed = false;                 // names and kinds hold the whole directory
     std::vector<std::string> names;
+    std::vector<EntryKind> kinds;
+    // Spellings looked up one by one: what each is (Absent when there is no such entry).
+    std::map<std::string, EntryKind, std::less<>> spellings;
+    // By a name in upper case: every entry that differs from it only in case, in byte order.
+    std::map<std::string, std::vector<KnownEntry>, std::less<>> matches;
 };
 
 // What a machine is built from: the process it runs as and the PC it emulates.
@@ -120,9 +137,10 @@ struct DosProcess {
     // Every regular file opened for reading, so that an output can be refused before it
     // would replace one of them.
     std::vector<FileRead> filesRead;
-    // Directories already read, by device and inode (so /bin and /usr/bin, one directory
-    // under two names, are read once): a search along the PATH reads each one once.
-    std::map<std::pair<uint64_t, uint64_t>, DirectoryListing> directoryListings;
+    // Directories looked into, by device and inode (so /bin and /usr/bin, one directory under
+    // two names, are one): a search along the PATH asks each one about a name once.
+    std::map<std::pair<uint64_t, uint64_t>, KnownDirectory> knownDirectories;
+    std::map<uint64_t, bool> localClockDevices; // by device: its file system stamps with our clock
     size_t heapTaken = 0;                     // bytes granted by TakeHeap
     ListingDescription listing;               // of the listing output opened next
 };

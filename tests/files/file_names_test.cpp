@@ -185,11 +185,14 @@ TEST(FileNamesTest, EnvironmentValue) {
         {"EMPTY", ""},
         {"MISSING", "NONE"},
         {"TA", "NONE"},
+        {"FAR", "NONE"},      // its "=" lies past the 255 characters looked at
     };
     TestMachine tm;
-    tm.setup.environment = {"TAVX=one", "TAV =two", "TAV=three", "EQ== = x = y", "EMPTY="};
+    tm.setup.environment = {"TAVX=one", "TAV =two", "TAV=three", "EQ== = x = y", "EMPTY=",
+                            "FAR" + std::string(252, ' ') + "=x", "CUT=" + std::string(300, 'c')};
     tm.Run([&] {
         for (const Case& c : cases) EXPECT_EQ(common::EnvironmentValue(c.variable), c.expected) << c.variable;
+        EXPECT_EQ(common::EnvironmentValue(base::ShortString("cut")), std::string(251, 'C'));
     });
 }
 

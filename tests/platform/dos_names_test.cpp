@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -107,7 +108,91 @@ TEST(DosNames, ABigDirectoryIsAskedForTheSpellingsOfAShortName) {
             ASSERT_TRUE(host.has_value()) << c.dos;
             EXPECT_EQ(host->path, tm.Directory() + c.host) << c.dos;
             EXPECT_TRUE(host->exists) << c.dos;
-            EXPECT_EQ(CurrentMachine().process.directoryListings.count(bigKey), c.bigRead ? 1u : 0u) << c.dos;
+            const auto& known = CurrentMachine().process.knownDirectories;
+            EXPECT_EQ(known.count(bigKey) == 1 && known.at(bigKey).listed, c.bigRead) << c.dos;
+        });
+    }
+}
+
+// What a run learns of a directory answers later look-ups as a first look would: for
+// directories changed long ago or in an earlier tick of the clock (kept by their times) and
+// ones changed just now (maybe in this tick: looked at afresh). Links are followed anew
+// every time.
+TEST(DosNames, LearntAnswersStayTheAnswersOfAFirstLook) {
+    enum class Age { Old, EarlierTick, Now };
+    for (Age age : {Age::Old, Age::EarlierTick, Age::Now}) {
+        SCOPED_TRACE(static_cast<int>(age));
+        TestMachine tm;
+        // The fixture lies in the current directory top, which nothing else touches.
+        tm.setup.currentDirectory = tm.Directory() + "/top";
+        tm.WriteFile("top/Both.pas", "");
+        tm.WriteFile("top/both.pas", "");
+        tm.WriteFile("top/Sub/Deep/unit.inc", "");
+        tm.WriteFile("top/Sub2", "");               // a file: not the directory SUB2
+        tm.WriteFile("top/sub2/x.inc", "");
+        tm.WriteFile("top/linked/x.inc", "");      // a directory, after the link LINKED in byte order
+        tm.WriteFile("top/Other/Target/x.inc", "");
+        const std::string root = tm.Directory() + "/top";
+        ASSERT_EQ(::symlink("Other/Target", (root + "/LINKED").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", (root + "/Lost.pas").c_str()), 0);
+        tm.WriteFile("top/Gone.pas", "");
+        ASSERT_EQ(::symlink("nowhere", (root + "/gone.pas").c_str()), 0);
+        if (age == Age::Old) {
+            const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            for (const char* dir : {"", "/Sub", "/Sub/Deep", "/sub2", "/linked", "/Other", "/Other/Target"})
+                ASSERT_EQ(::utimensat(AT_FDCWD, (root + dir).c_str(), hourAgo, 0), 0) << dir;
+        }
+        struct stat rootInfo;
+        ASSERT_EQ(::stat(root.c_str(), &rootInfo), 0);
+        if (age == Age::EarlierTick) {
+            // The local clock's tick goes on past the last change (a few milliseconds).
+            timespec tick{};
+            do {
+                ::usleep(1000);
+                ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+            } while (tick.tv_sec < rootInfo.st_ctim.tv_sec ||
+                     (tick.tv_sec == rootInfo.st_ctim.tv_sec && tick.tv_nsec <= rootInfo.st_ctim.tv_nsec));
+        }
+        struct Case {
+            const char* dos;
+            const char* host; // "" when the name cannot be mapped
+            bool exists;
+        };
+        const Case before[] = {
+            {"BOTH.PAS", "/Both.pas", true},
+            {"both.pas", "/both.pas", true},
+            {"SUB\\DEEP\\UNIT.INC", "/Sub/Deep/unit.inc", true},
+            {"SUB2\\X.INC", "/sub2/x.inc", true},
+            {"SUB2", "/Sub2", true},
+            {"LOST.PAS", "/Lost.pas", true}, // an entry, though it leads nowhere
+            {"gone.pas", "/Gone.pas", true}, // the exact spelling leads nowhere: not taken first
+            {"LINKED\\X.INC", "/LINKED/x.inc", true},
+            {"NEW.PAS", "/NEW.PAS", false},
+        };
+        // The link's target stops being a directory, and a file comes in another case.
+        const Case after[] = {
+            {"LINKED\\X.INC", "/linked/x.inc", true},
+            {"NEW.PAS", "/New.pas", true},
+            {"BOTH.PAS", "/Both.pas", true},
+        };
+        tm.Run([&] {
+            const auto check = [&](const Case& c) {
+                const std::optional<HostName> host = MapDosName(c.dos, false);
+                ASSERT_EQ(host.has_value(), *c.host != '\0') << c.dos;
+                EXPECT_EQ(host->path, root + c.host) << c.dos;
+                EXPECT_EQ(host->exists, c.exists) << c.dos;
+            };
+            for (int round = 0; round < 2; ++round)
+                for (const Case& c : before) check(c);
+            if (age != Age::Now) {
+                const auto& known = CurrentMachine().process.knownDirectories;
+                EXPECT_EQ(known.count({static_cast<uint64_t>(rootInfo.st_dev), static_cast<uint64_t>(rootInfo.st_ino)}), 1u)
+                    << "what was learnt of C:\\ is kept";
+            }
+            std::filesystem::remove_all(root + "/Other/Target");
+            tm.WriteFile("top/Other/Target", "");
+            tm.WriteFile("top/New.pas", "");
+            for (const Case& c : after) check(c);
         });
     }
 }

@@ -219,7 +219,8 @@ TEST_F(PipeTest, CtrlBreakWhileWaitingEndsTheProgram) {
 }
 
 // A directory read once is read again when it changes: a file made after the listing is found
-// in any case all the same.
+// in any case all the same, also when the directory's time is set back, as an unpacked archive
+// does.
 TEST(DirectoryListings, AChangedDirectoryIsReadAgain) {
     TestMachine tm;
     tm.MakeDirectory("dir");
@@ -228,16 +229,21 @@ TEST(DirectoryListings, AChangedDirectoryIsReadAgain) {
     // Changed long ago, so its listing is kept.
     const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(utimes(dir.c_str(), past), 0);
+    struct stat info;
+    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+    const std::pair<uint64_t, uint64_t> key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     tm.Run([&] {
         EXPECT_EQ(ProbeRead("DIR\\FIRST.TXT", false), 0);
         EXPECT_EQ(ProbeRead("DIR\\SECOND.TXT", false), kFileNotFound);
-        EXPECT_EQ(CurrentMachine().process.directoryListings.size(), 1u);
+        const auto& known = CurrentMachine().process.knownDirectories;
+        EXPECT_TRUE(known.count(key) == 1 && known.at(key).listed);
         tm.WriteFile("dir/second.txt", "2");
-        EXPECT_EQ(ProbeRead("DIR\\SECOND.TXT", false), 0);
-        // Set back to the old time, as an unpacked archive does: read afresh all the same.
-        tm.WriteFile("dir/third.txt", "3");
         ASSERT_EQ(utimes(dir.c_str(), past), 0);
+        EXPECT_EQ(ProbeRead("DIR\\SECOND.TXT", false), 0);
+        tm.WriteFile("dir/third.txt", "3");
         EXPECT_EQ(ProbeRead("DIR\\THIRD.TXT", false), 0);
+        ASSERT_EQ(::remove((dir + "/first.txt").c_str()), 0);
+        EXPECT_EQ(ProbeRead("DIR\\FIRST.TXT", false), kFileNotFound);
     });
 }
 

@@ -1,6 +1,7 @@
 // The PATH search, typed file names and the small text helpers of both programs.
 #include "common/files/file_names.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/ascii.h"
@@ -25,25 +26,27 @@ int LastSeparator(std::string_view text) {
 // characters before it is matched; the first entry of the form NAME=value (blanks allowed
 // before the "=") gives the value, without the blanks and "=" signs in front of it.
 bool FindEnvironmentValue(std::string_view variable, size_t limit, std::string& value) {
-    std::string name;
-    for (char c : variable) name += base::AsciiUpper(c);
-
-    const std::string& block = platform::EnvironmentBlock();
+    const std::string_view block = platform::EnvironmentBlock();
     size_t at = 0;
     while (at < block.size() && block[at] != '\0') {
         size_t end = block.find('\0', at);
-        if (end == std::string::npos) end = block.size();
-        std::string entry;
-        for (size_t i = at; i < end && entry.size() < limit; ++i) entry += base::AsciiUpper(block[i]);
+        if (end == std::string_view::npos) end = block.size();
+        const std::string_view entry = block.substr(at, std::min(end - at, limit));
         at = end + 1;
 
-        if (entry.compare(0, name.size(), name) != 0) continue;
-        size_t rest = name.size();
+        // The entry is looked at as its upper-case form; only the one that matches is copied.
+        if (entry.size() < variable.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < variable.size() && same; ++i)
+            same = base::AsciiUpper(entry[i]) == base::AsciiUpper(variable[i]);
+        if (!same) continue;
+        size_t rest = variable.size();
         while (rest < entry.size() && entry[rest] == ' ') ++rest;
         if (rest >= entry.size() || entry[rest] != '=') continue;
-        rest = name.size();
+        rest = variable.size();
         while (rest < entry.size() && (entry[rest] == ' ' || entry[rest] == '=')) ++rest;
-        value = entry.substr(rest);
+        value.clear();
+        for (char c : entry.substr(rest)) value += base::AsciiUpper(c);
         return true;
     }
     return false;
