@@ -168,24 +168,31 @@ void ListNextLine(Lister& lister) {
     bool newPageWanted = false;
     // A paging command only breaks a page that was started before this line.
     const bool pageStarted = state.page.linesOnPage != -1;
+    // Whether the line holds a tab or a character 0: the read says so for a line read fresh.
+    bool tabOrFill;
 
     if (state.heldPending) {
         line = state.heldText;
         state.heldPending = false;
         if (state.sourceLineGoesOn) ReadOnInSourceLine(state);
+        tabOrFill = HoldsTabOrFill(line);
     } else {
         platform::TextFile& file = state.sourceFiles[state.includeLevel];
         line.Clear();
-        state.sourceLineGoesOn = !file.ReadLinePart(line, 255);
+        platform::TextFile::LineMarks marks;
+        state.sourceLineGoesOn = !file.ReadLinePart(line, 255, marks);
         state.sourceLineLevel = state.includeLevel;
-        const bool directive = !options.plainText && IsIncludeDirective(line);
+        tabOrFill = marks.tabOrNul;
+        // Commands and include directives start with a brace: a line without one holds none.
+        const bool commands = !options.plainText && marks.brace;
+        const bool directive = commands && IsIncludeDirective(line);
         const bool lastOfInclude = state.includeLevel > 1 && !state.sourceLineGoesOn && file.AtEnd();
         // The last line of an include file normally closes it before the line is looked at.
         // When that line is itself an include directive, the file is closed only after the
         // directive: otherwise two files that include each other in their last lines would
         // never get deeper than one level, and the listing would never end.
         if (lastOfInclude && !directive) FinishInclude(state, false);
-        if (!options.plainText && Contains(line, '{')) {
+        if (commands) {
             if (Contains(line, "{.")) {
                 if (Contains(line, HeaderKey))
                     HeaderCommands(PageHeaders{state.page, lister.printer.bodyLines, lister.tabSize, lister.texts}, line);
@@ -207,7 +214,6 @@ void ListNextLine(Lister& lister) {
     state.availableWidth = state.lineWidth - state.depthMarks.Length() - state.includeNote.Length();
     // SplitLine only shortens the line and IndentRemainder changes only the remainder, so a
     // line that holds neither a tab nor a character 0 now holds none after them either.
-    const bool tabOrFill = HoldsTabOrFill(line);
     if (line.Length() > state.availableWidth) SplitLine(state, state.availableWidth);
     if (tabOrFill && Contains(line, '\t')) ExpandTabs(state, lister.tabSize);
     if (!state.heldText.Empty()) IndentRemainder(state);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/line_search.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 #include "platform/write_all.h"
@@ -61,7 +62,6 @@ namespace {
 
 constexpr size_t kReadBufferSize = 256 * 1024;
 constexpr size_t kWriteBufferSize = 64 * 1024;
-constexpr size_t kUnknown = static_cast<size_t>(-1);
 
 using internal::DosErrorFor;
 using internal::Operation;
@@ -346,7 +346,8 @@ public:
         : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), printer(opened.printer),
           reading(forRead), writing(forWrite), temporary(opened.temporary), target(opened.target),
           rendered(std::move(opened.rendered)) {
-        if (reading) readBuffer.reset(new char[kReadBufferSize]);
+        // The line search looks at 16 bytes a step: room for its last step past the data.
+        if (reading) readBuffer.reset(new char[kReadBufferSize + LineSearchOverread]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
         struct stat info;
         regularFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -408,18 +409,10 @@ public:
         if (got < 0) IoErrorStop(DosErrorFor(errno, Operation::Read));
         pos = 0;
         length = static_cast<size_t>(got);
-        nextCr = nextLf = nextEof = kUnknown;
+        // The bytes the line search may look at past the data are defined ones.
+        std::memset(readBuffer.get() + length, 0, LineSearchOverread);
         if (got == 0) atEof = true;
         return got > 0;
-    }
-    // The next position at or after pos holding c (length when the buffer has none). The
-    // answer is kept until pos passes it, so each byte is searched once.
-    size_t Next(size_t& cached, char c) {
-        if (cached == kUnknown || cached < pos) {
-            const void* at = std::memchr(readBuffer.get() + pos, c, length - pos);
-            cached = at ? static_cast<size_t>(static_cast<const char*>(at) - readBuffer.get()) : length;
-        }
-        return cached;
     }
     bool AtEnd() {
         if (pos == length && !Fill()) return true;
@@ -431,7 +424,7 @@ public:
         char* out = line.MutableData();
         for (;;) {
             if (pos == length && !Fill()) break; // a last line without a line end
-            size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
+            const size_t end = pos + SearchLine(readBuffer.get() + pos, length - pos).end;
             size_t take = std::min(end - pos, maximum - got);
             std::memcpy(out + got, readBuffer.get() + pos, take);
             got += take;
@@ -453,24 +446,24 @@ public:
     // Reads on in the current line, appending to line until it holds maximum characters.
     // True when the line's end was reached and passed; a line end (or the file's end) that
     // directly follows the last character taken counts as reached, so a line that just fits
-    // is never taken for one that goes on.
-    bool ReadLinePart(base::ShortString& line, size_t maximum) {
+    // is never taken for one that goes on. Only the characters that fit are searched: the
+    // line end is looked for among them and in the one byte after them.
+    bool ReadLinePart(base::ShortString& line, size_t maximum, TextFile::LineMarks& marks) {
         size_t got = static_cast<size_t>(line.Length());
         char* out = line.MutableData();
         for (;;) {
             if (pos == length && !Fill()) break; // a last line without a line end
-            const size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
-            if (end > pos) {
-                if (got >= maximum) { // full, and the line goes on
-                    line.SetLength(static_cast<int>(got));
-                    return false;
-                }
-                const size_t take = std::min(end - pos, maximum - got);
-                std::memcpy(out + got, readBuffer.get() + pos, take);
-                got += take;
-                pos += take;
+            const size_t window = std::min(length - pos, maximum > got ? maximum - got : 0);
+            const LineSearch found = SearchLine(readBuffer.get() + pos, window);
+            marks.tabOrNul |= found.tabOrNul;
+            marks.brace |= found.brace;
+            CopyTaken(out + got, readBuffer.get() + pos, found.end, base::ShortString::kLimit - got);
+            got += found.end;
+            pos += found.end;
+            if (found.end == window) { // no line end among the characters that fit
                 if (pos == length) continue; // the line goes on in the next buffer
-                if (pos < end) {             // full, and the line goes on
+                const char next = readBuffer[pos];
+                if (next != '\r' && next != '\n' && next != '\x1a') { // full, and the line goes on
                     line.SetLength(static_cast<int>(got));
                     return false;
                 }
@@ -485,11 +478,21 @@ public:
         line.SetLength(static_cast<int>(got));
         return true;
     }
+    // Copies the count characters taken from the read buffer into a line whose storage has
+    // room for roomInLine more: 16 bytes a step when the storage has room for the last step's
+    // overshoot (the read buffer always has it; what lands past the line's length is not part
+    // of it), else byte-exact.
+    static void CopyTaken(char* into, const char* from, size_t count, size_t roomInLine) {
+        if (((count + 15) & ~size_t{15}) <= roomInLine) {
+            for (size_t at = 0; at < count; at += 16) std::memcpy(into + at, from + at, 16);
+        } else {
+            std::memcpy(into, from, count);
+        }
+    }
     int Rewind() {
         if (::lseek(fd, 0, SEEK_SET) < 0) return DosErrorFor(errno, Operation::Read);
         pos = length = 0;
         atEof = false;
-        nextCr = nextLf = nextEof = kUnknown;
         return 0;
     }
 
@@ -569,7 +572,6 @@ public:
     std::unique_ptr<RenderedOutput> rendered;
     std::unique_ptr<char[]> readBuffer, writeBuffer;
     size_t pos = 0, length = 0;
-    size_t nextCr = kUnknown, nextLf = kUnknown, nextEof = kUnknown;
     bool atEof = false;
     size_t writeLength = 0;
     int pendingError = 0;
@@ -647,8 +649,13 @@ void TextFile::ReadLine(base::ShortString& line, uint8_t maximum) {
 }
 
 bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum) {
+    LineMarks marks;
+    return ReadLinePart(line, maximum, marks);
+}
+
+bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum, LineMarks& marks) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
-    return file_->ReadLinePart(line, std::min(line.Maximum(), maximum));
+    return file_->ReadLinePart(line, std::min(line.Maximum(), maximum), marks);
 }
 
 int TextFile::TryRewind() {

@@ -61,6 +61,13 @@ public:
     // Reads on in the current line, appending to line up to maximum characters, so a line of
     // any length can be read in pieces. True when the line has ended (its end is passed).
     bool ReadLinePart(base::ShortString& line, uint8_t maximum = 255);
+    // The same, and marks says what the characters appended hold (found on the way, so the
+    // reader need not look for them again).
+    struct LineMarks {
+        bool tabOrNul = false; // a tab or a character 0
+        bool brace = false;    // a "{"
+    };
+    bool ReadLinePart(base::ShortString& line, uint8_t maximum, LineMarks& marks);
     int TryRewind();                              // back to the first line
     void Rewind();
 

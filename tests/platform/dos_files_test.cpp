@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -134,6 +135,71 @@ TEST(TextFiles, LinesReadInPiecesSayWhetherTheyEnded) {
         EXPECT_TRUE(in.ReadLinePart(line, 5));
         EXPECT_EQ(line, "fgh");
     });
+}
+
+// Pieces read from a file of generated lines (every kind of line end, Ctrl-Z only at the end,
+// tabs, characters 0 and braces, lines far longer than a piece, more than one read buffer)
+// are what a plain byte-by-byte reading gives, and so is what each piece is said to hold.
+TEST(TextFiles, PiecesOfGeneratedLinesAreWhatAByteByByteReadingGives) {
+    std::mt19937 random(1224);
+    const std::string ends[] = {"\r\n", "\r", "\n", "\n\r"};
+    const char inside[] = {'a', ' ', '\t', '\0', '{', '}', '\x1b', '\xff'};
+    std::string bytes;
+    while (bytes.size() < 700 * 1024) {
+        const int length = static_cast<int>(random() % 8 == 0 ? random() % 600 : random() % 40);
+        for (int i = 0; i < length; ++i) bytes += random() % 6 == 0 ? inside[random() % sizeof inside] : 'x';
+        bytes += ends[random() % 4];
+    }
+    bytes += "last line without an end\x1a" "after the end";
+    const uint8_t maxima[] = {1, 4, 15, 16, 17, 200, 255};
+
+    struct Piece {
+        std::string text;
+        bool ended, tabOrNul, brace;
+        bool operator==(const Piece&) const = default;
+    };
+    std::vector<uint8_t> asked;
+    std::vector<Piece> expected;
+    for (size_t pos = 0; pos < bytes.size() && bytes[pos] != '\x1a';) {
+        const uint8_t maximum = maxima[random() % sizeof maxima];
+        asked.push_back(maximum);
+        Piece piece{"", true, false, false};
+        for (;;) {
+            if (pos == bytes.size()) break;
+            const char c = bytes[pos];
+            if (c == '\x1a') break;
+            if (c == '\r' || c == '\n') {
+                pos += c == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n' ? 2 : 1;
+                break;
+            }
+            if (piece.text.size() == maximum) {
+                piece.ended = false;
+                break;
+            }
+            piece.text += c;
+            piece.tabOrNul |= c == '\t' || c == '\0';
+            piece.brace |= c == '{';
+            ++pos;
+        }
+        expected.push_back(piece);
+    }
+
+    TestMachine tm;
+    tm.WriteFile("in.txt", bytes);
+    std::vector<Piece> pieces;
+    tm.Run([&] {
+        TextFile in;
+        in.OpenRead("IN.TXT");
+        for (size_t i = 0; i < asked.size() && !in.AtEnd(); ++i) {
+            base::ShortString line;
+            TextFile::LineMarks marks;
+            const bool ended = in.ReadLinePart(line, asked[i], marks);
+            pieces.push_back({line.Std(), ended, marks.tabOrNul, marks.brace});
+        }
+        EXPECT_TRUE(in.AtEnd());
+    });
+    ASSERT_EQ(pieces.size(), expected.size());
+    for (size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(pieces[i], expected[i]) << "piece " << i;
 }
 
 TEST(TextFiles, LinesAcrossTheReadBufferStayWhole) {

@@ -1,0 +1,109 @@
+// The one search over the bytes of a text line as it is read: where the line ends (CR, LF or
+// the Ctrl-Z that ends the file) and whether the characters before that hold a tab or a
+// character 0 (the layout expands or blanks them) or a "{" (commands and include directives
+// start with one), so no later step needs to look again for what is not there.
+//
+// The SSE2 form looks at 16 bytes a step; the byte loop is the portable form and gives the
+// same answer for every input.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform {
+
+struct LineSearch {
+    size_t end = 0;        // offset of the first line end, or the size searched when there is none
+    bool tabOrNul = false; // a tab or a character 0 before end
+    bool brace = false;    // a "{" before end
+};
+
+// SearchLine may read up to this many bytes past the size it is given (within a 16-byte step
+// that starts inside it): the caller's buffer must have them.
+constexpr size_t LineSearchOverread = 15;
+
+namespace line_search_detail {
+
+enum ByteKind : uint8_t { Plain, LineEnd, TabOrNul, Brace };
+
+// The highest byte that can be a line end, a tab or a character 0; "{" is looked for apart.
+constexpr uint8_t HighestControl = 26;
+
+constexpr ByteKind KindOfByte(uint8_t c) {
+    switch (c) {
+    case '\r':
+    case '\n':
+    case 26: return LineEnd;
+    case '\t':
+    case 0: return TabOrNul;
+    case '{': return Brace;
+    default: return Plain;
+    }
+}
+
+struct ByteKinds {
+    ByteKind kind[256];
+    constexpr ByteKinds() : kind{} {
+        for (int c = 0; c < 256; ++c) kind[c] = KindOfByte(static_cast<uint8_t>(c));
+    }
+};
+inline constexpr ByteKinds Kinds;
+
+inline ByteKind KindOf(char c) { return Kinds.kind[static_cast<uint8_t>(c)]; }
+
+} // namespace line_search_detail
+
+// The byte loop: the reference for the fast form.
+inline LineSearch SearchLineBytewise(const char* bytes, size_t size) {
+    using namespace line_search_detail;
+    LineSearch found;
+    for (size_t i = 0; i < size; ++i) {
+        switch (KindOf(bytes[i])) {
+        case LineEnd: found.end = i; return found;
+        case TabOrNul: found.tabOrNul = true; break;
+        case Brace: found.brace = true; break;
+        case Plain: break;
+        }
+    }
+    found.end = size;
+    return found;
+}
+
+// The search of the bytes [bytes, bytes + size); reads up to LineSearchOverread bytes past them.
+inline LineSearch SearchLine(const char* bytes, size_t size) {
+#if defined(__SSE2__)
+    using namespace line_search_detail;
+    LineSearch found;
+    const __m128i highestControl = _mm_set1_epi8(static_cast<char>(HighestControl));
+    const __m128i brace = _mm_set1_epi8('{');
+    for (size_t at = 0; at < size; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        // Bytes up to 26 (unsigned) and braces: the few places worth a look of their own.
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestControl), chunk);
+        unsigned candidates =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(chunk, brace))));
+        if (size - at < 16) candidates &= (1u << (size - at)) - 1; // not past the size
+        while (candidates != 0) {
+            const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
+            switch (KindOf(bytes[at + bit])) {
+            case LineEnd: found.end = at + bit; return found;
+            case TabOrNul: found.tabOrNul = true; break;
+            case Brace: found.brace = true; break;
+            case Plain: break; // another control character
+            }
+            candidates &= candidates - 1;
+        }
+    }
+    found.end = size;
+    return found;
+#else
+    return SearchLineBytewise(bytes, size);
+#endif
+}
+
+} // namespace platform
