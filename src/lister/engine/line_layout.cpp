@@ -25,7 +25,8 @@ constexpr char Tab = 9;
 constexpr int WidestText = base::ShortString::kLimit - 2;
 
 // The most a printed line takes: the number columns, the text with its notes, and the
-// overstrike line after a carriage return, and the line end.
+// overstrike line after a carriage return, and the line end (the 16-byte steps that copy the
+// text overshoot it by less than the overstrike part).
 constexpr size_t PrintedLineRoom = 32 + base::ShortString::kLimit + 1 + 32 + base::ShortString::kLimit + 2;
 
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
@@ -49,6 +50,18 @@ void PrependHeld(base::ShortString& held, const char* text, int count) {
     }
     std::memcpy(buffer + n, held.Data(), held.Length());
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
+}
+
+// Copies count bytes of a line's text to the output buffer: 16 bytes a step (the reserved
+// room takes the overshoot) while the steps stay inside the line's storage, which ends at
+// storageEnd; byte-exact otherwise.
+void CopyText(char* into, const char* from, int count, const char* storageEnd) {
+    const size_t steps = (static_cast<size_t>(count) + 15) / 16;
+    if (from + steps * 16 <= storageEnd) {
+        for (size_t step = 0; step < steps; ++step) std::memcpy(into + 16 * step, from + 16 * step, 16);
+    } else {
+        std::memcpy(into, from, static_cast<size_t>(count));
+    }
 }
 
 } // namespace
@@ -206,9 +219,7 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
                 prefixLength = options.markKeyWords ? 12 : 7;
                 std::memset(at, ' ', static_cast<size_t>(prefixLength));
             } else {
-                const std::string_view number = state.lineNumberText.Text(state.lineNumber, 5);
-                std::memcpy(at, number.data(), number.size());
-                prefixLength = static_cast<int>(number.size());
+                prefixLength = state.lineNumberText.Put(at, state.lineNumber, 5);
                 if (options.markKeyWords) {
                     at[prefixLength++] = ' ';
                     const int32_t count = state.scanner.beCount;
@@ -227,7 +238,7 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
             }
             at += prefixLength;
         }
-        std::memcpy(at, text, static_cast<size_t>(textLength));
+        CopyText(at, text, textLength, line.Data() + base::ShortString::kLimit);
         int written = textLength;
         if (notes) {
             // Blanks up to the available width, the include note, the depth marks: the text
