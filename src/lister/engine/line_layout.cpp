@@ -64,6 +64,11 @@ void CopyText(char* into, const char* from, int count, const char* storageEnd) {
     }
 }
 
+// The numbers 0 to 99 right-aligned in two columns.
+constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546"
+                              "474849505152535455565758596061626364656667686970717273747576777879808182838485868788899091"
+                              "9293949596979899";
+
 } // namespace
 
 void SetLineWidth(ListingState& state, const common::LoadedSettings& printer, const ListOptions& options) {
@@ -224,8 +229,8 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
                     at[prefixLength++] = ' ';
                     const int32_t count = state.scanner.beCount;
                     if (count >= 0 && count < 100) { // nearly always: two columns
-                        at[prefixLength++] = count < 10 ? ' ' : static_cast<char>('0' + count / 10);
-                        at[prefixLength++] = static_cast<char>('0' + count % 10);
+                        std::memcpy(at + prefixLength, TwoColumns + 2 * count, 2);
+                        prefixLength += 2;
                     } else {
                         prefixLength += base::PutNumber(at + prefixLength, count, 2);
                     }
