@@ -61,7 +61,7 @@ int DosErrorFor(int error, Operation operation) {
 namespace {
 
 constexpr size_t kReadBufferSize = 256 * 1024;
-constexpr size_t kWriteBufferSize = 64 * 1024;
+constexpr size_t kWriteBufferSize = FileBuffers::WriteBufferSize;
 
 using internal::DosErrorFor;
 using internal::Operation;
@@ -340,12 +340,13 @@ bool SameFile(const std::string& hostPathA, const std::string& hostPathB) {
 
 // --- The open host file
 
-class HostFile {
+class HostFile : public FileBuffers {
 public:
     HostFile(OpenResult& opened, bool forRead, bool forWrite)
         : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), printer(opened.printer),
-          reading(forRead), writing(forWrite), temporary(opened.temporary), target(opened.target),
-          rendered(std::move(opened.rendered)) {
+          temporary(opened.temporary), target(opened.target), rendered(std::move(opened.rendered)) {
+        reading = forRead;
+        writing = forWrite;
         // The line search looks at 16 bytes a step: room for its last step past the data.
         if (reading) readBuffer.reset(new char[kReadBufferSize + LineSearchOverread]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
@@ -515,10 +516,6 @@ public:
         if (writeLength + size > kWriteBufferSize) Flush();
         return writeBuffer.get() + writeLength;
     }
-    void Commit(size_t used) {
-        if (pendingError) return; // as for Write: what follows an error is lost
-        writeLength += used;
-    }
     void Flush() {
         if (!writing || writeLength == 0) return;
         size_t size = writeLength;
@@ -565,19 +562,18 @@ public:
     bool ownsFd;
     bool offlinePrinter;
     bool printer;
-    bool reading, writing;
     std::string temporary, target; // a replacing output's two names
     Identity written, replaced;
     bool regularFile = false;
     std::unique_ptr<RenderedOutput> rendered;
-    std::unique_ptr<char[]> readBuffer, writeBuffer;
-    size_t pos = 0, length = 0;
     bool atEof = false;
-    size_t writeLength = 0;
-    int pendingError = 0;
 };
 
 // --- Text files
+
+void TextFile::HostFileDelete::operator()(FileBuffers* file) const { delete static_cast<HostFile*>(file); }
+
+HostFile& TextFile::Host() const { return *static_cast<HostFile*>(file_.get()); }
 
 TextFile::TextFile() = default;
 TextFile::~TextFile() = default;
@@ -588,7 +584,7 @@ int TextFile::TryOpenRead(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, false, false, false);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, true, false);
+    file_.reset(new HostFile(opened, true, false));
     return 0;
 }
 
@@ -600,7 +596,7 @@ int TextFile::TryCreate(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, true, true, false);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, false, true);
+    file_.reset(new HostFile(opened, false, true));
     return 0;
 }
 
@@ -612,7 +608,7 @@ int TextFile::TryCreateReplacing(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, true, true, false, OpenKind::Replacing);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, false, true);
+    file_.reset(new HostFile(opened, false, true));
     return 0;
 }
 
@@ -620,7 +616,7 @@ int TextFile::TryOpenDataFile(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, false, false, false, OpenKind::Regular);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, true, false);
+    file_.reset(new HostFile(opened, true, false));
     return 0;
 }
 
@@ -630,22 +626,22 @@ void TextFile::OpenDataFile(std::string_view dosName) {
 
 void TextFile::Discard() {
     if (!file_) return;
-    file_->Drop();
+    Host().Drop();
     file_.reset();
 }
 
-std::string TextFile::OverwrittenInput() const { return file_ && file_->writing ? file_->OverwrittenInput() : ""; }
+std::string TextFile::OverwrittenInput() const { return file_ && file_->writing ? Host().OverwrittenInput() : ""; }
 
 bool TextFile::IsOpen() const { return file_ != nullptr; }
 
-bool TextFile::AtEnd() {
+bool TextFile::AtEndOfBuffer() {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
-    return file_->AtEnd();
+    return Host().AtEnd();
 }
 
 void TextFile::ReadLine(base::ShortString& line, uint8_t maximum) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
-    file_->ReadLine(line, std::min(line.Maximum(), maximum));
+    Host().ReadLine(line, std::min(line.Maximum(), maximum));
 }
 
 bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum) {
@@ -655,12 +651,12 @@ bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum) {
 
 bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum, LineMarks& marks) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
-    return file_->ReadLinePart(line, std::min(line.Maximum(), maximum), marks);
+    return Host().ReadLinePart(line, std::min(line.Maximum(), maximum), marks);
 }
 
 int TextFile::TryRewind() {
     if (!file_ || !file_->reading) return kFileNotOpen;
-    return file_->Rewind();
+    return Host().Rewind();
 }
 
 void TextFile::Rewind() {
@@ -669,16 +665,13 @@ void TextFile::Rewind() {
 
 void TextFile::Write(std::string_view bytes) {
     if (!file_ || !file_->writing) IoErrorStop(kFileNotOpen);
-    file_->Write(bytes);
+    Host().Write(bytes);
 }
 
-char* TextFile::ReserveWrite(size_t size) {
+char* TextFile::ReserveWriteAfterFlush(size_t size) {
     if (!file_ || !file_->writing) IoErrorStop(kFileNotOpen);
-    assert(size <= MaxReservedWrite);
-    return file_->Reserve(size);
+    return Host().Reserve(size);
 }
-
-void TextFile::CommitWrite(size_t used) { file_->Commit(used); }
 
 void TextFile::WriteLineEnd() { Write(std::string_view("\r\n", 2)); }
 
@@ -687,8 +680,8 @@ int TextFile::TryCheck() {
     // A device (printer, console, pipe) gets what is written at every check, so it prints as
     // the run goes and a failure shows at once; a disk file fills its buffer first, and a
     // failure shows at the first check after the buffer was written, or at the close.
-    if (!file_->regularFile) file_->Flush();
-    return file_->TakeError();
+    if (!Host().regularFile) Host().Flush();
+    return Host().TakeError();
 }
 
 void TextFile::Check() {
@@ -697,15 +690,15 @@ void TextFile::Check() {
 
 int TextFile::TryClose() {
     if (!file_) return kFileNotOpen;
-    file_->Flush();
-    int error = file_->TakeError();
-    if (!error && file_->Vanished()) error = kWriteError;
-    if (file_->rendered) {
-        if (error) file_->rendered->Cancel();
-        int finished = file_->rendered->Finish();
+    Host().Flush();
+    int error = Host().TakeError();
+    if (!error && Host().Vanished()) error = kWriteError;
+    if (Host().rendered) {
+        if (error) Host().rendered->Cancel();
+        int finished = Host().rendered->Finish();
         if (!error) error = finished;
     }
-    int closeError = file_->CloseDescriptor();
+    int closeError = Host().CloseDescriptor();
     file_.reset();
     return error ? error : closeError;
 }
@@ -715,14 +708,14 @@ void TextFile::Close() {
 }
 
 void TextFile::CancelPrintJob() {
-    if (file_ && file_->rendered) file_->rendered->Cancel();
+    if (file_ && Host().rendered) Host().rendered->Cancel();
 }
 
-bool TextFile::SendsPrintJob() const { return file_ && file_->rendered && file_->printer; }
+bool TextFile::SendsPrintJob() const { return file_ && Host().rendered && Host().printer; }
 
 int TextFile::TryStamp(FileStamp& stamp) {
     if (!file_) return kFileNotOpen;
-    return StampOf(file_->fd, stamp);
+    return StampOf(Host().fd, stamp);
 }
 
 FileStamp TextFile::Stamp() {
