@@ -89,13 +89,16 @@ void RunListing(Lister& lister) {
     if (!options.crossReferenceOnly) state.page.linesOnPage = -1;
     ShowCounterLabels(lister.screen, options);
 
+    // The scanner's rules are the run's: made once, not for every line.
+    const ScanRules rules{lister.keyWords,        lister.markStart,           lister.markStop,
+                          options.markKeyWords,   lister.printer.noUnderline, options.numberLines};
     for (;;) {
         if (!state.heldPending) {
             while (state.includeLevel > 1 && state.sourceFiles[state.includeLevel].AtEnd()) LeaveEmptyInclude(state);
             if (state.sourceFiles[state.includeLevel].AtEnd()) break;
         }
         if (progress.aborted) break;
-        ListNextLine(lister);
+        ListNextLine(lister, rules);
         progress.aborted = EscPressed();
     }
 
@@ -161,7 +164,7 @@ void OpenListing(Lister& lister) {
     state.availableWidth = state.lineWidth;
 }
 
-void ListNextLine(Lister& lister) {
+void ListNextLine(Lister& lister, const ScanRules& rules) {
     ListingState& state = lister.listing;
     const ListOptions& options = lister.options;
     base::ShortString& line = state.currentLine;
@@ -232,10 +235,7 @@ void ListNextLine(Lister& lister) {
         StartPage(frame);
     }
     ++state.page.linesOnPage;
-    PrintLine(state, options,
-              ScanRules{lister.keyWords, lister.markStart, lister.markStop, options.markKeyWords,
-                        lister.printer.noUnderline, options.numberLines},
-              lister.listingOutput);
+    PrintLine(state, options, rules, lister.listingOutput);
 }
 
 void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const SetupTexts& texts) {
