@@ -455,10 +455,10 @@ public:
         for (;;) {
             if (pos == length && !Fill()) break; // a last line without a line end
             const size_t window = std::min(length - pos, maximum > got ? maximum - got : 0);
-            const LineSearch found = SearchLine(readBuffer.get() + pos, window);
+            const LineSearch found =
+                CopyLine(readBuffer.get() + pos, window, out + got, base::ShortString::kLimit - got);
             marks.tabOrNul |= found.tabOrNul;
             marks.brace |= found.brace;
-            CopyTaken(out + got, readBuffer.get() + pos, found.end, base::ShortString::kLimit - got);
             got += found.end;
             pos += found.end;
             if (found.end == window) { // no line end among the characters that fit
@@ -478,17 +478,6 @@ public:
         }
         line.SetLength(static_cast<int>(got));
         return true;
-    }
-    // Copies the count characters taken from the read buffer into a line whose storage has
-    // room for roomInLine more: 16 bytes a step when the storage has room for the last step's
-    // overshoot (the read buffer always has it; what lands past the line's length is not part
-    // of it), else byte-exact.
-    static void CopyTaken(char* into, const char* from, size_t count, size_t roomInLine) {
-        if (((count + 15) & ~size_t{15}) <= roomInLine) {
-            for (size_t at = 0; at < count; at += 16) std::memcpy(into + at, from + at, 16);
-        } else {
-            std::memcpy(into, from, count);
-        }
     }
     int Rewind() {
         if (::lseek(fd, 0, SEEK_SET) < 0) return DosErrorFor(errno, Operation::Read);

@@ -4,12 +4,13 @@
 // start with one), so no later step needs to look again for what is not there.
 //
 // The SSE2 form looks at 16 bytes a step; the byte loop is the portable form and gives the
-// same answer for every input.
+// same answer for every input. The reader copies the line out of its buffer in the same pass.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -103,6 +104,47 @@ inline LineSearch SearchLine(const char* bytes, size_t size) {
     return found;
 #else
     return SearchLineBytewise(bytes, size);
+#endif
+}
+
+// SearchLine, with the bytes before the end copied to into on the way. into has room for
+// intoRoom bytes, at least size: whole 16-byte steps are stored while they fit in it, the
+// rest byte-exact, so up to intoRoom bytes may be written (those past the end are not part
+// of the line).
+inline LineSearch CopyLine(const char* bytes, size_t size, char* into, size_t intoRoom) {
+#if defined(__SSE2__)
+    using namespace line_search_detail;
+    LineSearch found;
+    const __m128i highestControl = _mm_set1_epi8(static_cast<char>(HighestControl));
+    const __m128i brace = _mm_set1_epi8('{');
+    for (size_t at = 0; at < size; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        if (at + 16 <= intoRoom)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(into + at), chunk);
+        else
+            std::memcpy(into + at, bytes + at, size - at); // the last step, short of room
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestControl), chunk);
+        unsigned candidates =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(chunk, brace))));
+        if (size - at < 16) candidates &= (1u << (size - at)) - 1;
+        while (candidates != 0) {
+            const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
+            switch (KindOf(bytes[at + bit])) {
+            case LineEnd: found.end = at + bit; return found;
+            case TabOrNul: found.tabOrNul = true; break;
+            case Brace: found.brace = true; break;
+            case Plain: break;
+            }
+            candidates &= candidates - 1;
+        }
+    }
+    found.end = size;
+    return found;
+#else
+    (void)intoRoom;
+    const LineSearch found = SearchLineBytewise(bytes, size);
+    std::memcpy(into, bytes, found.end);
+    return found;
 #endif
 }
 

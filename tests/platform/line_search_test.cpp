@@ -1,5 +1,5 @@
-// The search over a line's bytes: the fast form gives the byte loop's answer for every input,
-// and the byte loop gives the right one.
+// The search over a line's bytes: the fast form and the one that copies on the way give the
+// byte loop's answer for every input, and the byte loop gives the right one.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,12 +19,28 @@ LineSearch Search(bool fast, const std::string& text, size_t size) {
     return fast ? SearchLine(padded.data(), size) : SearchLineBytewise(padded.data(), size);
 }
 
-void ExpectSame(const std::string& text, size_t size, const std::string& what) {
-    const LineSearch slow = Search(false, text, size);
-    const LineSearch fast = Search(true, text, size);
+void ExpectSameFound(const LineSearch& fast, const LineSearch& slow, const std::string& what) {
     EXPECT_EQ(fast.end, slow.end) << what;
     EXPECT_EQ(fast.tabOrNul, slow.tabOrNul) << what;
     EXPECT_EQ(fast.brace, slow.brace) << what;
+}
+
+// The fast search and the copying one give the byte loop's answer; the copy holds the bytes
+// before the end and writes nothing past the room it is given.
+void ExpectSame(const std::string& text, size_t size, const std::string& what) {
+    const LineSearch slow = Search(false, text, size);
+    ExpectSameFound(Search(true, text, size), slow, what);
+    std::string padded = text;
+    padded.resize(std::max(padded.size(), size + LineSearchOverread), '\r');
+    for (size_t room : {size, size + 1, size + 15, size + 16, size + 40}) {
+        const std::string guard(64, '#');
+        std::string into(room, '?');
+        into += guard;
+        const LineSearch copied = CopyLine(padded.data(), size, into.data(), room);
+        ExpectSameFound(copied, slow, what + ", copied with room " + std::to_string(room));
+        EXPECT_EQ(into.substr(0, slow.end), text.substr(0, slow.end)) << what << ", room " << room;
+        EXPECT_EQ(into.substr(room), guard) << what << ", room " << room;
+    }
 }
 
 TEST(LineSearch, FindsTheFirstLineEndAndWhatComesBeforeIt) {
@@ -59,6 +75,7 @@ TEST(LineSearch, FindsTheFirstLineEndAndWhatComesBeforeIt) {
             EXPECT_EQ(found.tabOrNul, c.expected.tabOrNul) << c.what << (fast ? " (fast)" : "");
             EXPECT_EQ(found.brace, c.expected.brace) << c.what << (fast ? " (fast)" : "");
         }
+        ExpectSame(c.bytes, c.size, c.what);
     }
 }
 
