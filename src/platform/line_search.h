@@ -8,6 +8,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,31 +76,47 @@ inline LineSearch SearchLineBytewise(const char* bytes, size_t size) {
     return found;
 }
 
+#if defined(__SSE2__)
+namespace line_search_detail {
+
+// The places of a 16-byte step worth a look of their own: bytes up to 26 (unsigned) and braces.
+inline unsigned Candidates(__m128i chunk) {
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(static_cast<char>(HighestControl))), chunk);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')))));
+}
+
+// Looks at the candidates of the step at at, in order; true when one ends the line (found.end
+// says where), else what they hold is noted in found.
+inline bool EndsAmong(const char* bytes, size_t at, unsigned candidates, LineSearch& found) {
+    while (candidates != 0) {
+        const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
+        switch (KindOf(bytes[at + bit])) {
+        case LineEnd: found.end = at + bit; return true;
+        case TabOrNul: found.tabOrNul = true; break;
+        case Brace: found.brace = true; break;
+        case Plain: break; // another control character
+        }
+        candidates &= candidates - 1;
+    }
+    return false;
+}
+
+inline __m128i Step(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+} // namespace line_search_detail
+#endif
+
 // The search of the bytes [bytes, bytes + size); reads up to LineSearchOverread bytes past them.
 inline LineSearch SearchLine(const char* bytes, size_t size) {
 #if defined(__SSE2__)
     using namespace line_search_detail;
     LineSearch found;
-    const __m128i highestControl = _mm_set1_epi8(static_cast<char>(HighestControl));
-    const __m128i brace = _mm_set1_epi8('{');
-    for (size_t at = 0; at < size; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        // Bytes up to 26 (unsigned) and braces: the few places worth a look of their own.
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestControl), chunk);
-        unsigned candidates =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(chunk, brace))));
-        if (size - at < 16) candidates &= (1u << (size - at)) - 1; // not past the size
-        while (candidates != 0) {
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
-            switch (KindOf(bytes[at + bit])) {
-            case LineEnd: found.end = at + bit; return found;
-            case TabOrNul: found.tabOrNul = true; break;
-            case Brace: found.brace = true; break;
-            case Plain: break; // another control character
-            }
-            candidates &= candidates - 1;
-        }
-    }
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16)
+        if (EndsAmong(bytes, at, Candidates(Step(bytes + at)), found)) return found;
+    // The last, shorter step: nothing past the size counts.
+    if (at < size && EndsAmong(bytes, at, Candidates(Step(bytes + at)) & ((1u << (size - at)) - 1), found))
+        return found;
     found.end = size;
     return found;
 #else
@@ -112,31 +129,23 @@ inline LineSearch SearchLine(const char* bytes, size_t size) {
 // rest byte-exact, so up to intoRoom bytes may be written (those past the end are not part
 // of the line).
 inline LineSearch CopyLine(const char* bytes, size_t size, char* into, size_t intoRoom) {
+    assert(size <= intoRoom);
 #if defined(__SSE2__)
     using namespace line_search_detail;
     LineSearch found;
-    const __m128i highestControl = _mm_set1_epi8(static_cast<char>(HighestControl));
-    const __m128i brace = _mm_set1_epi8('{');
-    for (size_t at = 0; at < size; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        const __m128i chunk = Step(bytes + at);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + at), chunk);
+        if (EndsAmong(bytes, at, Candidates(chunk), found)) return found;
+    }
+    if (at < size) {
+        const __m128i chunk = Step(bytes + at);
         if (at + 16 <= intoRoom)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(into + at), chunk);
         else
-            std::memcpy(into + at, bytes + at, size - at); // the last step, short of room
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestControl), chunk);
-        unsigned candidates =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(chunk, brace))));
-        if (size - at < 16) candidates &= (1u << (size - at)) - 1;
-        while (candidates != 0) {
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
-            switch (KindOf(bytes[at + bit])) {
-            case LineEnd: found.end = at + bit; return found;
-            case TabOrNul: found.tabOrNul = true; break;
-            case Brace: found.brace = true; break;
-            case Plain: break;
-            }
-            candidates &= candidates - 1;
-        }
+            std::memcpy(into + at, bytes + at, size - at);
+        if (EndsAmong(bytes, at, Candidates(chunk) & ((1u << (size - at)) - 1), found)) return found;
     }
     found.end = size;
     return found;
