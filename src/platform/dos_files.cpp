@@ -638,7 +638,7 @@ bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum) {
     return ReadLinePart(line, maximum, marks);
 }
 
-bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum, LineMarks& marks) {
+bool TextFile::ReadLinePartOnTheWay(base::ShortString& line, uint8_t maximum, LineMarks& marks) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
     return Host().ReadLinePart(line, std::min(line.Maximum(), maximum), marks);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "platform/line_search.h"
 
 namespace platform {
 
@@ -84,7 +85,27 @@ public:
         bool tabOrNul = false; // a tab or a character 0
         bool brace = false;    // a "{"
     };
-    bool ReadLinePart(base::ShortString& line, uint8_t maximum, LineMarks& marks);
+    bool ReadLinePart(base::ShortString& line, uint8_t maximum, LineMarks& marks) {
+        // The usual line ends inside the read buffer with its LF, or its CR and what follows
+        // that, and fits: it is taken here. Any other goes the whole way (what was copied
+        // here is copied again there, past the line's length until then).
+        const size_t got = line.Length();
+        const size_t limit = std::min(line.Maximum(), maximum);
+        if (file_ && file_->pos < file_->length && got < limit) {
+            const char* from = file_->readBuffer.get() + file_->pos;
+            const size_t window = std::min(file_->length - file_->pos, limit - got);
+            const LineSearch found = CopyLine(from, window, line.MutableData() + got, base::ShortString::kLimit - got);
+            const size_t end = file_->pos + found.end; // where the line end is, if it is one
+            if (found.end < window && end + 1 < file_->length && from[found.end] != 26) {
+                marks.tabOrNul |= found.tabOrNul;
+                marks.brace |= found.brace;
+                line.SetLength(static_cast<int>(got + found.end));
+                file_->pos = end + (from[found.end] == '\r' && from[found.end + 1] == '\n' ? 2 : 1);
+                return true;
+            }
+        }
+        return ReadLinePartOnTheWay(line, maximum, marks);
+    }
     int TryRewind();                              // back to the first line
     void Rewind();
 
@@ -125,6 +146,7 @@ public:
     FileStamp Stamp();
 
 private:
+    bool ReadLinePartOnTheWay(base::ShortString& line, uint8_t maximum, LineMarks& marks);
     bool AtEndOfBuffer();
     char* ReserveWriteAfterFlush(size_t size);
     HostFile& Host() const;
