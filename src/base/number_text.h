@@ -69,6 +69,33 @@ inline std::string_view NumberText(int32_t value, int width, char (&buffer)[Numb
 class CountingNumber {
 public:
     std::string_view Text(int32_t value, int width) {
+        // Nearly always: one more, and the last digit takes it without a carry.
+        if (static_cast<int64_t>(value_) + 1 == value && width == width_ && value > 0) {
+            char& last = text_[length_ - 1];
+            if (last != '9') {
+                ++last;
+                value_ = value;
+                return {text_, static_cast<size_t>(length_)};
+            }
+        }
+        return Make(value, width);
+    }
+
+    // Writes the text at out, which has room for MaxPut characters (the bytes after the text
+    // are the caller's to overwrite); returns its length.
+    static constexpr size_t MaxPut = 16;
+    int Put(char* out, int32_t value, int width) {
+        const std::string_view text = Text(value, width);
+        // A fixed-size copy of the whole field costs less than one of the text's length.
+        if (text.size() <= 8)
+            std::memcpy(out, text_, 8);
+        else
+            std::memcpy(out, text_, MaxPut);
+        return static_cast<int>(text.size());
+    }
+
+private:
+    std::string_view Make(int32_t value, int width) {
         const bool next = value > 0 && width == width_ && static_cast<int64_t>(value_) + 1 == value;
         if (!next || !CountUp())
             length_ = PutNumber(text_, value, std::min(width, static_cast<int>(NumberTextRoom) - 11));
@@ -76,8 +103,6 @@ public:
         width_ = width;
         return {text_, static_cast<size_t>(length_)};
     }
-
-private:
     // Adds one to the text of a number >= 0; false when the carry runs past the first column
     // (the text grows), leaving the text to be made again.
     bool CountUp() {

@@ -89,13 +89,16 @@ void RunListing(Lister& lister) {
     if (!options.crossReferenceOnly) state.page.linesOnPage = -1;
     ShowCounterLabels(lister.screen, options);
 
+    // The scanner's rules are the run's: made once, not for every line.
+    const ScanRules rules{lister.keyWords,        lister.markStart,           lister.markStop,
+                          options.markKeyWords,   lister.printer.noUnderline, options.numberLines};
     for (;;) {
         if (!state.heldPending) {
             while (state.includeLevel > 1 && state.sourceFiles[state.includeLevel].AtEnd()) LeaveEmptyInclude(state);
             if (state.sourceFiles[state.includeLevel].AtEnd()) break;
         }
         if (progress.aborted) break;
-        ListNextLine(lister);
+        ListNextLine(lister, rules);
         progress.aborted = EscPressed();
     }
 
@@ -161,31 +164,38 @@ void OpenListing(Lister& lister) {
     state.availableWidth = state.lineWidth;
 }
 
-void ListNextLine(Lister& lister) {
+void ListNextLine(Lister& lister, const ScanRules& rules) {
     ListingState& state = lister.listing;
     const ListOptions& options = lister.options;
     base::ShortString& line = state.currentLine;
     bool newPageWanted = false;
     // A paging command only breaks a page that was started before this line.
     const bool pageStarted = state.page.linesOnPage != -1;
+    // Whether the line holds a tab or a character 0: the read says so for a line read fresh.
+    bool tabOrFill;
 
     if (state.heldPending) {
         line = state.heldText;
         state.heldPending = false;
         if (state.sourceLineGoesOn) ReadOnInSourceLine(state);
+        tabOrFill = HoldsTabOrFill(line);
     } else {
         platform::TextFile& file = state.sourceFiles[state.includeLevel];
         line.Clear();
-        state.sourceLineGoesOn = !file.ReadLinePart(line, 255);
+        platform::TextFile::LineMarks marks;
+        state.sourceLineGoesOn = !file.ReadLinePart(line, 255, marks);
         state.sourceLineLevel = state.includeLevel;
-        const bool directive = !options.plainText && IsIncludeDirective(line);
+        tabOrFill = marks.tabOrNul;
+        // Commands and include directives start with a brace: a line without one holds none.
+        const bool commands = !options.plainText && marks.brace;
+        const bool directive = commands && IsIncludeDirective(line);
         const bool lastOfInclude = state.includeLevel > 1 && !state.sourceLineGoesOn && file.AtEnd();
         // The last line of an include file normally closes it before the line is looked at.
         // When that line is itself an include directive, the file is closed only after the
         // directive: otherwise two files that include each other in their last lines would
         // never get deeper than one level, and the listing would never end.
         if (lastOfInclude && !directive) FinishInclude(state, false);
-        if (!options.plainText && Contains(line, '{')) {
+        if (commands) {
             if (Contains(line, "{.")) {
                 if (Contains(line, HeaderKey))
                     HeaderCommands(PageHeaders{state.page, lister.printer.bodyLines, lister.tabSize, lister.texts}, line);
@@ -207,7 +217,6 @@ void ListNextLine(Lister& lister) {
     state.availableWidth = state.lineWidth - state.depthMarks.Length() - state.includeNote.Length();
     // SplitLine only shortens the line and IndentRemainder changes only the remainder, so a
     // line that holds neither a tab nor a character 0 now holds none after them either.
-    const bool tabOrFill = HoldsTabOrFill(line);
     if (line.Length() > state.availableWidth) SplitLine(state, state.availableWidth);
     if (tabOrFill && Contains(line, '\t')) ExpandTabs(state, lister.tabSize);
     if (!state.heldText.Empty()) IndentRemainder(state);
@@ -226,10 +235,7 @@ void ListNextLine(Lister& lister) {
         StartPage(frame);
     }
     ++state.page.linesOnPage;
-    PrintLine(state, options,
-              ScanRules{lister.keyWords, lister.markStart, lister.markStop, options.markKeyWords,
-                        lister.printer.noUnderline, options.numberLines},
-              lister.listingOutput);
+    PrintLine(state, options, rules, lister.listingOutput);
 }
 
 void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const SetupTexts& texts) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/line_search.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 #include "platform/write_all.h"
@@ -60,8 +61,7 @@ int DosErrorFor(int error, Operation operation) {
 namespace {
 
 constexpr size_t kReadBufferSize = 256 * 1024;
-constexpr size_t kWriteBufferSize = 64 * 1024;
-constexpr size_t kUnknown = static_cast<size_t>(-1);
+constexpr size_t kWriteBufferSize = FileBuffers::WriteBufferSize;
 
 using internal::DosErrorFor;
 using internal::Operation;
@@ -341,13 +341,15 @@ bool SameFile(const std::string& hostPathA, const std::string& hostPathB) {
 
 // --- The open host file
 
-class HostFile {
+class HostFile : public FileBuffers {
 public:
     HostFile(OpenResult& opened, bool forRead, bool forWrite)
         : fd(opened.fd), ownsFd(opened.ownsFd), offlinePrinter(opened.offlinePrinter), printer(opened.printer),
-          reading(forRead), writing(forWrite), temporary(opened.temporary), target(opened.target),
-          rendered(std::move(opened.rendered)) {
-        if (reading) readBuffer.reset(new char[kReadBufferSize]);
+          temporary(opened.temporary), target(opened.target), rendered(std::move(opened.rendered)) {
+        reading = forRead;
+        writing = forWrite;
+        // The line search looks at 16 bytes a step: room for its last step past the data.
+        if (reading) readBuffer.reset(new char[kReadBufferSize + LineSearchOverread]);
         if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
         struct stat info;
         regularFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -409,18 +411,10 @@ public:
         if (got < 0) IoErrorStop(DosErrorFor(errno, Operation::Read));
         pos = 0;
         length = static_cast<size_t>(got);
-        nextCr = nextLf = nextEof = kUnknown;
+        // The bytes the line search may look at past the data are defined ones.
+        std::memset(readBuffer.get() + length, 0, LineSearchOverread);
         if (got == 0) atEof = true;
         return got > 0;
-    }
-    // The next position at or after pos holding c (length when the buffer has none). The
-    // answer is kept until pos passes it, so each byte is searched once.
-    size_t Next(size_t& cached, char c) {
-        if (cached == kUnknown || cached < pos) {
-            const void* at = std::memchr(readBuffer.get() + pos, c, length - pos);
-            cached = at ? static_cast<size_t>(static_cast<const char*>(at) - readBuffer.get()) : length;
-        }
-        return cached;
     }
     bool AtEnd() {
         if (pos == length && !Fill()) return true;
@@ -432,7 +426,7 @@ public:
         char* out = line.MutableData();
         for (;;) {
             if (pos == length && !Fill()) break; // a last line without a line end
-            size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
+            const size_t end = pos + SearchLine(readBuffer.get() + pos, length - pos).end;
             size_t take = std::min(end - pos, maximum - got);
             std::memcpy(out + got, readBuffer.get() + pos, take);
             got += take;
@@ -454,24 +448,24 @@ public:
     // Reads on in the current line, appending to line until it holds maximum characters.
     // True when the line's end was reached and passed; a line end (or the file's end) that
     // directly follows the last character taken counts as reached, so a line that just fits
-    // is never taken for one that goes on.
-    bool ReadLinePart(base::ShortString& line, size_t maximum) {
+    // is never taken for one that goes on. Only the characters that fit are searched: the
+    // line end is looked for among them and in the one byte after them.
+    bool ReadLinePart(base::ShortString& line, size_t maximum, TextFile::LineMarks& marks) {
         size_t got = static_cast<size_t>(line.Length());
         char* out = line.MutableData();
         for (;;) {
             if (pos == length && !Fill()) break; // a last line without a line end
-            const size_t end = std::min({Next(nextLf, '\n'), Next(nextCr, '\r'), Next(nextEof, '\x1a')});
-            if (end > pos) {
-                if (got >= maximum) { // full, and the line goes on
-                    line.SetLength(static_cast<int>(got));
-                    return false;
-                }
-                const size_t take = std::min(end - pos, maximum - got);
-                std::memcpy(out + got, readBuffer.get() + pos, take);
-                got += take;
-                pos += take;
+            const size_t window = std::min(length - pos, maximum > got ? maximum - got : 0);
+            const LineSearch found =
+                CopyLine(readBuffer.get() + pos, window, out + got, base::ShortString::kLimit - got);
+            marks.tabOrNul |= found.tabOrNul;
+            marks.brace |= found.brace;
+            got += found.end;
+            pos += found.end;
+            if (found.end == window) { // no line end among the characters that fit
                 if (pos == length) continue; // the line goes on in the next buffer
-                if (pos < end) {             // full, and the line goes on
+                const char next = readBuffer[pos];
+                if (next != '\r' && next != '\n' && next != '\x1a') { // full, and the line goes on
                     line.SetLength(static_cast<int>(got));
                     return false;
                 }
@@ -490,7 +484,6 @@ public:
         if (::lseek(fd, 0, SEEK_SET) < 0) return DosErrorFor(errno, Operation::Read);
         pos = length = 0;
         atEof = false;
-        nextCr = nextLf = nextEof = kUnknown;
         return 0;
     }
 
@@ -512,10 +505,6 @@ public:
     char* Reserve(size_t size) {
         if (writeLength + size > kWriteBufferSize) Flush();
         return writeBuffer.get() + writeLength;
-    }
-    void Commit(size_t used) {
-        if (pendingError) return; // as for Write: what follows an error is lost
-        writeLength += used;
     }
     void Flush() {
         if (!writing || writeLength == 0) return;
@@ -563,20 +552,18 @@ public:
     bool ownsFd;
     bool offlinePrinter;
     bool printer;
-    bool reading, writing;
     std::string temporary, target; // a replacing output's two names
     Identity written, replaced;
     bool regularFile = false;
     std::unique_ptr<RenderedOutput> rendered;
-    std::unique_ptr<char[]> readBuffer, writeBuffer;
-    size_t pos = 0, length = 0;
-    size_t nextCr = kUnknown, nextLf = kUnknown, nextEof = kUnknown;
     bool atEof = false;
-    size_t writeLength = 0;
-    int pendingError = 0;
 };
 
 // --- Text files
+
+void TextFile::HostFileDelete::operator()(FileBuffers* file) const { delete static_cast<HostFile*>(file); }
+
+HostFile& TextFile::Host() const { return *static_cast<HostFile*>(file_.get()); }
 
 TextFile::TextFile() = default;
 TextFile::~TextFile() = default;
@@ -587,7 +574,7 @@ int TextFile::TryOpenRead(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, false, false, false);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, true, false);
+    file_.reset(new HostFile(opened, true, false));
     return 0;
 }
 
@@ -599,7 +586,7 @@ int TextFile::TryCreate(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, true, true, false);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, false, true);
+    file_.reset(new HostFile(opened, false, true));
     return 0;
 }
 
@@ -611,7 +598,7 @@ int TextFile::TryCreateReplacing(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, true, true, false, OpenKind::Replacing);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, false, true);
+    file_.reset(new HostFile(opened, false, true));
     return 0;
 }
 
@@ -619,7 +606,7 @@ int TextFile::TryOpenDataFile(std::string_view dosName) {
     file_.reset();
     OpenResult opened = OpenDosName(dosName, false, false, false, OpenKind::Regular);
     if (opened.error) return opened.error;
-    file_ = std::make_unique<HostFile>(opened, true, false);
+    file_.reset(new HostFile(opened, true, false));
     return 0;
 }
 
@@ -629,32 +616,37 @@ void TextFile::OpenDataFile(std::string_view dosName) {
 
 void TextFile::Discard() {
     if (!file_) return;
-    file_->Drop();
+    Host().Drop();
     file_.reset();
 }
 
-std::string TextFile::OverwrittenInput() const { return file_ && file_->writing ? file_->OverwrittenInput() : ""; }
+std::string TextFile::OverwrittenInput() const { return file_ && file_->writing ? Host().OverwrittenInput() : ""; }
 
 bool TextFile::IsOpen() const { return file_ != nullptr; }
 
-bool TextFile::AtEnd() {
+bool TextFile::AtEndOfBuffer() {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
-    return file_->AtEnd();
+    return Host().AtEnd();
 }
 
 void TextFile::ReadLine(base::ShortString& line, uint8_t maximum) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
-    file_->ReadLine(line, std::min(line.Maximum(), maximum));
+    Host().ReadLine(line, std::min(line.Maximum(), maximum));
 }
 
 bool TextFile::ReadLinePart(base::ShortString& line, uint8_t maximum) {
+    LineMarks marks;
+    return ReadLinePart(line, maximum, marks);
+}
+
+bool TextFile::ReadLinePartOnTheWay(base::ShortString& line, uint8_t maximum, LineMarks& marks) {
     if (!file_ || !file_->reading) IoErrorStop(kFileNotOpen);
-    return file_->ReadLinePart(line, std::min(line.Maximum(), maximum));
+    return Host().ReadLinePart(line, std::min(line.Maximum(), maximum), marks);
 }
 
 int TextFile::TryRewind() {
     if (!file_ || !file_->reading) return kFileNotOpen;
-    return file_->Rewind();
+    return Host().Rewind();
 }
 
 void TextFile::Rewind() {
@@ -663,16 +655,13 @@ void TextFile::Rewind() {
 
 void TextFile::Write(std::string_view bytes) {
     if (!file_ || !file_->writing) IoErrorStop(kFileNotOpen);
-    file_->Write(bytes);
+    Host().Write(bytes);
 }
 
-char* TextFile::ReserveWrite(size_t size) {
+char* TextFile::ReserveWriteAfterFlush(size_t size) {
     if (!file_ || !file_->writing) IoErrorStop(kFileNotOpen);
-    assert(size <= MaxReservedWrite);
-    return file_->Reserve(size);
+    return Host().Reserve(size);
 }
-
-void TextFile::CommitWrite(size_t used) { file_->Commit(used); }
 
 void TextFile::WriteLineEnd() { Write(std::string_view("\r\n", 2)); }
 
@@ -681,8 +670,8 @@ int TextFile::TryCheck() {
     // A device (printer, console, pipe) gets what is written at every check, so it prints as
     // the run goes and a failure shows at once; a disk file fills its buffer first, and a
     // failure shows at the first check after the buffer was written, or at the close.
-    if (!file_->regularFile) file_->Flush();
-    return file_->TakeError();
+    if (!Host().regularFile) Host().Flush();
+    return Host().TakeError();
 }
 
 void TextFile::Check() {
@@ -691,15 +680,15 @@ void TextFile::Check() {
 
 int TextFile::TryClose() {
     if (!file_) return kFileNotOpen;
-    file_->Flush();
-    int error = file_->TakeError();
-    if (!error && file_->Vanished()) error = kWriteError;
-    if (file_->rendered) {
-        if (error) file_->rendered->Cancel();
-        int finished = file_->rendered->Finish();
+    Host().Flush();
+    int error = Host().TakeError();
+    if (!error && Host().Vanished()) error = kWriteError;
+    if (Host().rendered) {
+        if (error) Host().rendered->Cancel();
+        int finished = Host().rendered->Finish();
         if (!error) error = finished;
     }
-    int closeError = file_->CloseDescriptor();
+    int closeError = Host().CloseDescriptor();
     file_.reset();
     return error ? error : closeError;
 }
@@ -709,14 +698,14 @@ void TextFile::Close() {
 }
 
 void TextFile::CancelPrintJob() {
-    if (file_ && file_->rendered) file_->rendered->Cancel();
+    if (file_ && Host().rendered) Host().rendered->Cancel();
 }
 
-bool TextFile::SendsPrintJob() const { return file_ && file_->rendered && file_->printer; }
+bool TextFile::SendsPrintJob() const { return file_ && Host().rendered && Host().printer; }
 
 int TextFile::TryStamp(FileStamp& stamp) {
     if (!file_) return kFileNotOpen;
-    return StampOf(file_->fd, stamp);
+    return StampOf(Host().fd, stamp);
 }
 
 FileStamp TextFile::Stamp() {

@@ -7,6 +7,8 @@
 // Closing happens on destruction too, so EndProgram never leaves a file open.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "platform/line_search.h"
 
 namespace platform {
 
@@ -22,6 +25,17 @@ struct FileStamp {
 };
 
 class HostFile; // the open host file or device
+
+// The buffers of an open file, where the operations that run for every line work inline;
+// the rest of the open file is the platform's own.
+struct FileBuffers {
+    static constexpr size_t WriteBufferSize = 64 * 1024;
+    bool reading = false, writing = false;
+    std::unique_ptr<char[]> readBuffer, writeBuffer;
+    size_t pos = 0, length = 0; // the read buffer's next byte and its end
+    size_t writeLength = 0;
+    int pendingError = 0;       // a write error not yet reported
+};
 
 class TextFile {
 public:
@@ -54,13 +68,44 @@ public:
     std::string OverwrittenInput() const;
 
     // Reading. AtEnd is true after the last line (or at a Ctrl-Z).
-    bool AtEnd();
+    bool AtEnd() {
+        // Inside the read buffer the answer is at hand; at its end the buffer is refilled.
+        if (file_ && file_->pos < file_->length) return file_->readBuffer[file_->pos] == 26;
+        return AtEndOfBuffer();
+    }
     // Reads one line into line, at most line.Maximum() (and at most maximum) characters; the
     // rest of a longer line is skipped.
     void ReadLine(base::ShortString& line, uint8_t maximum = 255);
     // Reads on in the current line, appending to line up to maximum characters, so a line of
     // any length can be read in pieces. True when the line has ended (its end is passed).
     bool ReadLinePart(base::ShortString& line, uint8_t maximum = 255);
+    // The same, and marks says what the characters appended hold (found on the way, so the
+    // reader need not look for them again).
+    struct LineMarks {
+        bool tabOrNul = false; // a tab or a character 0
+        bool brace = false;    // a "{"
+    };
+    bool ReadLinePart(base::ShortString& line, uint8_t maximum, LineMarks& marks) {
+        // The usual line ends inside the read buffer with its LF, or its CR and what follows
+        // that, and fits: it is taken here. Any other goes the whole way (what was copied
+        // here is copied again there, past the line's length until then).
+        const size_t got = line.Length();
+        const size_t limit = std::min(line.Maximum(), maximum);
+        if (file_ && file_->pos < file_->length && got < limit) {
+            const char* from = file_->readBuffer.get() + file_->pos;
+            const size_t window = std::min(file_->length - file_->pos, limit - got);
+            const LineSearch found = CopyLine(from, window, line.MutableData() + got, base::ShortString::kLimit - got);
+            const size_t end = file_->pos + found.end; // where the line end is, if it is one
+            if (found.end < window && end + 1 < file_->length && from[found.end] != 26) {
+                marks.tabOrNul |= found.tabOrNul;
+                marks.brace |= found.brace;
+                line.SetLength(static_cast<int>(got + found.end));
+                file_->pos = end + (from[found.end] == '\r' && from[found.end + 1] == '\n' ? 2 : 1);
+                return true;
+            }
+        }
+        return ReadLinePartOnTheWay(line, maximum, marks);
+    }
     int TryRewind();                              // back to the first line
     void Rewind();
 
@@ -74,8 +119,15 @@ public:
     // MaxReservedWrite) in the write buffer, CommitWrite then writes the first used of them,
     // with the errors of Write. Nothing else may be written between the two.
     static constexpr size_t MaxReservedWrite = 4096;
-    char* ReserveWrite(size_t size);
-    void CommitWrite(size_t used);
+    char* ReserveWrite(size_t size) {
+        assert(size <= MaxReservedWrite);
+        if (file_ && file_->writing && file_->writeLength + size <= FileBuffers::WriteBufferSize)
+            return file_->writeBuffer.get() + file_->writeLength;
+        return ReserveWriteAfterFlush(size);
+    }
+    void CommitWrite(size_t used) {
+        if (file_->pendingError == 0) file_->writeLength += used; // as for Write: what follows an error is lost
+    }
     // The pending error. A device is flushed first; a disk file only when its buffer is full.
     int TryCheck();
     void Check();
@@ -94,7 +146,15 @@ public:
     FileStamp Stamp();
 
 private:
-    std::unique_ptr<HostFile> file_;
+    bool ReadLinePartOnTheWay(base::ShortString& line, uint8_t maximum, LineMarks& marks);
+    bool AtEndOfBuffer();
+    char* ReserveWriteAfterFlush(size_t size);
+    HostFile& Host() const;
+    // Frees the open file as the HostFile it is.
+    struct HostFileDelete {
+        void operator()(FileBuffers* file) const;
+    };
+    std::unique_ptr<FileBuffers, HostFileDelete> file_;
 };
 
 // A file of bytes or of records of a fixed size (1 = bytes).

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 #include "lister/engine/line_layout.h"
@@ -186,6 +187,48 @@ TEST(PrintLineTest, ShowsTheLineCounter) {
             EXPECT_EQ(tm.Last().RowText(14).substr(29, 5), "  130");
         else
             EXPECT_EQ(tm.Last().RowText(16).substr(45, 5), "  130");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Lines of every length near the widest a line may be are printed whole, with and without
+// the word scanner's padding, the number columns and an include note beside them.
+TEST(PrintLineTest, TheWidestLinesArePrintedWhole) {
+    std::string source;
+    std::vector<std::string> lines;
+    for (int length = 200; length <= 253; ++length) {
+        std::string line;
+        for (int i = 0; i < length; ++i) line += static_cast<char>('a' + (i * 7 + length) % 26);
+        lines.push_back(line);
+        source += line + "\r\n";
+    }
+    struct Case {
+        bool numberLines, markKeyWords;
+        const char* prefix; // what stands before each line's text
+    };
+    const Case cases[] = {{false, false, "\n"}, {false, true, "\n"}, {true, false, "  "}, {true, true, "    "}};
+    for (const Case& c : cases) {
+        TestMachine tm;
+        tm.WriteFile("WIDE.PAS", source);
+        auto l = std::make_unique<Lister>();
+        EXPECT_EQ(RunEngine(tm, *l,
+                            [&](Lister& lister) {
+                                SourceTexts(lister, "WIDE.PAS");
+                                // Pica 255 columns: 253 to the line; elite 255 with the number columns.
+                                TaggedPrinter(lister, 12, 255, c.numberLines ? 255 : 80, false);
+                                lister.options.numberLines = c.numberLines;
+                                lister.options.markKeyWords = c.markKeyWords;
+                            }),
+                  0);
+        const std::string out = tm.ReadFile("out.lst");
+        for (const std::string& line : lines) {
+            const bool whole = line.size() <= static_cast<size_t>(c.numberLines ? 255 - (c.markKeyWords ? 12 : 8) : 253);
+            const std::string printed = c.prefix + (whole ? line + "\r\n" : line.substr(0, 20));
+            EXPECT_NE(out.find(printed), std::string::npos) << line.size() << " " << c.numberLines << c.markKeyWords;
+        }
     }
 }
 

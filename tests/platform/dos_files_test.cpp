@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -134,6 +135,110 @@ TEST(TextFiles, LinesReadInPiecesSayWhetherTheyEnded) {
         EXPECT_TRUE(in.ReadLinePart(line, 5));
         EXPECT_EQ(line, "fgh");
     });
+}
+
+// A piece of a line read by ReadLinePart: its text, whether the line ended, what it holds.
+struct Piece {
+    std::string text;
+    bool ended, tabOrNul, brace;
+    bool operator==(const Piece&) const = default;
+};
+
+// The pieces a plain byte-by-byte reading of bytes gives, one for each maximum asked for (as
+// many as the file has).
+std::vector<Piece> PiecesByBytes(const std::string& bytes, const std::vector<uint8_t>& asked) {
+    std::vector<Piece> pieces;
+    size_t pos = 0;
+    for (size_t i = 0; i < asked.size() && pos < bytes.size() && bytes[pos] != '\x1a'; ++i) {
+        Piece piece{"", true, false, false};
+        for (;;) {
+            if (pos == bytes.size()) break;
+            const char c = bytes[pos];
+            if (c == '\x1a') break;
+            if (c == '\r' || c == '\n') {
+                pos += c == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n' ? 2 : 1;
+                break;
+            }
+            if (piece.text.size() == asked[i]) {
+                piece.ended = false;
+                break;
+            }
+            piece.text += c;
+            piece.tabOrNul |= c == '\t' || c == '\0';
+            piece.brace |= c == '{';
+            ++pos;
+        }
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// The pieces ReadLinePart gives for the same file and maxima.
+std::vector<Piece> PiecesRead(const std::string& bytes, const std::vector<uint8_t>& asked) {
+    TestMachine tm;
+    tm.WriteFile("in.txt", bytes);
+    std::vector<Piece> pieces;
+    tm.Run([&] {
+        TextFile in;
+        in.OpenRead("IN.TXT");
+        for (size_t i = 0; i < asked.size() && !in.AtEnd(); ++i) {
+            base::ShortString line;
+            TextFile::LineMarks marks;
+            const bool ended = in.ReadLinePart(line, asked[i], marks);
+            pieces.push_back({line.Std(), ended, marks.tabOrNul, marks.brace});
+        }
+        EXPECT_TRUE(in.AtEnd());
+    });
+    return pieces;
+}
+
+void ExpectPiecesByBytes(const std::string& bytes, const std::vector<uint8_t>& asked, const std::string& what) {
+    const std::vector<Piece> expected = PiecesByBytes(bytes, asked);
+    const std::vector<Piece> pieces = PiecesRead(bytes, asked);
+    ASSERT_EQ(pieces.size(), expected.size()) << what;
+    for (size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(pieces[i], expected[i]) << what << ", piece " << i;
+}
+
+// Pieces read from a file of generated lines (every kind of line end, Ctrl-Z only at the end,
+// tabs, characters 0 and braces, lines far longer than a piece, more than one read buffer)
+// are what a plain byte-by-byte reading gives, and so is what each piece is said to hold.
+TEST(TextFiles, PiecesOfGeneratedLinesAreWhatAByteByByteReadingGives) {
+    std::mt19937 random(1224);
+    const std::string ends[] = {"\r\n", "\r", "\n", "\n\r"};
+    const char inside[] = {'a', ' ', '\t', '\0', '{', '}', '\x1b', '\xff'};
+    std::string bytes;
+    while (bytes.size() < 700 * 1024) {
+        const int length = static_cast<int>(random() % 8 == 0 ? random() % 600 : random() % 40);
+        for (int i = 0; i < length; ++i) bytes += random() % 6 == 0 ? inside[random() % sizeof inside] : 'x';
+        bytes += ends[random() % 4];
+    }
+    bytes += "last line without an end\x1a" "after the end";
+    const uint8_t maxima[] = {1, 4, 15, 16, 17, 200, 255};
+    std::vector<uint8_t> asked;
+    for (size_t i = 0; i < bytes.size(); ++i) asked.push_back(maxima[random() % sizeof maxima]);
+    ExpectPiecesByBytes(bytes, asked, "generated lines");
+}
+
+// Every kind of line end, and a line that just fits, at each place around the end of the
+// first read buffer: a CR there must still take the LF that starts the next one.
+TEST(TextFiles, LineEndsAtTheEndOfTheReadBufferAreTakenWhole) {
+    constexpr size_t bufferSize = 256 * 1024;
+    const std::string tails[] = {"\r\nnext\r\n", "\rnext\r", "\nnext\n", "\n\rnext", "\x1a" "after"};
+    for (const std::string& tail : tails) {
+        for (size_t before = bufferSize - 3; before <= bufferSize + 1; ++before) {
+            // Lines of 99 characters up to where the case starts, the last of them shorter.
+            std::string bytes;
+            while (bytes.size() + 100 < before) bytes += std::string(99, 'x') + "\n";
+            bytes += std::string(before - bytes.size(), 'y');
+            bytes += tail;
+            const size_t lastLine = before - bytes.rfind('\n', before - 1) - 1;
+            for (size_t maximum : {size_t{255}, lastLine}) {
+                if (maximum == 0 || maximum > 255) continue;
+                ExpectPiecesByBytes(bytes, std::vector<uint8_t>(bytes.size(), static_cast<uint8_t>(maximum)),
+                                    "end at " + std::to_string(before) + ", maximum " + std::to_string(maximum));
+            }
+        }
+    }
 }
 
 TEST(TextFiles, LinesAcrossTheReadBufferStayWhole) {

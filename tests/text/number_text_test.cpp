@@ -33,9 +33,16 @@ TEST(CountingNumberTest, EveryTextIsTheConvertedOne) {
         char buffer[base::NumberTextRoom];
         return std::string(base::NumberText(value, width, buffer));
     };
-    base::CountingNumber counter;
-    // A counter's run, through every carry and past the width.
-    for (int32_t v = -3; v <= 1000100; ++v) ASSERT_EQ(counter.Text(v, 5), converted(v, 5)) << v;
+    base::CountingNumber counter, putter;
+    auto put = [&putter](int32_t value, int width) {
+        char out[base::CountingNumber::MaxPut];
+        return std::string(out, static_cast<size_t>(putter.Put(out, value, width)));
+    };
+    // A counter's run, through every carry and past the width; written in place the same.
+    for (int32_t v = -3; v <= 1000100; ++v) {
+        ASSERT_EQ(counter.Text(v, 5), converted(v, 5)) << v;
+        ASSERT_EQ(put(v, 5), converted(v, 5)) << v;
+    }
     // Jumps, steps back, a change of width between two numbers in a row, the ends of the range.
     struct Step {
         int32_t value;
@@ -43,7 +50,10 @@ TEST(CountingNumberTest, EveryTextIsTheConvertedOne) {
     } steps[] = {{8, 2},  {9, 2},        {10, 2},       {11, 5},         {12, 1},     {5, 1},
                  {6, 13}, {0, 3},        {1, 3},        {INT32_MAX - 1, 0}, {INT32_MAX, 0}, {INT32_MIN, 5},
                  {INT32_MIN + 1, 5}, {-1, 2}, {0, 2}, {1, 2}};
-    for (const Step& step : steps) EXPECT_EQ(counter.Text(step.value, step.width), converted(step.value, step.width)) << step.value;
+    for (const Step& step : steps) {
+        EXPECT_EQ(counter.Text(step.value, step.width), converted(step.value, step.width)) << step.value;
+        EXPECT_EQ(put(step.value, step.width), converted(step.value, step.width)) << step.value;
+    }
 }
 
 } // namespace

@@ -25,7 +25,8 @@ constexpr char Tab = 9;
 constexpr int WidestText = base::ShortString::kLimit - 2;
 
 // The most a printed line takes: the number columns, the text with its notes, and the
-// overstrike line after a carriage return, and the line end.
+// overstrike line after a carriage return, and the line end (the 16-byte steps that copy the
+// text overshoot it by less than the overstrike part).
 constexpr size_t PrintedLineRoom = 32 + base::ShortString::kLimit + 1 + 32 + base::ShortString::kLimit + 2;
 
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
@@ -50,6 +51,23 @@ void PrependHeld(base::ShortString& held, const char* text, int count) {
     std::memcpy(buffer + n, held.Data(), held.Length());
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
 }
+
+// Copies count bytes of a line's text to the output buffer: 16 bytes a step (the reserved
+// room takes the overshoot) while the steps stay inside the line's storage, which ends at
+// storageEnd; byte-exact otherwise.
+void CopyText(char* into, const char* from, int count, const char* storageEnd) {
+    const size_t steps = (static_cast<size_t>(count) + 15) / 16;
+    if (from + steps * 16 <= storageEnd) {
+        for (size_t step = 0; step < steps; ++step) std::memcpy(into + 16 * step, from + 16 * step, 16);
+    } else {
+        std::memcpy(into, from, static_cast<size_t>(count));
+    }
+}
+
+// The numbers 0 to 99 right-aligned in two columns.
+constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546"
+                              "474849505152535455565758596061626364656667686970717273747576777879808182838485868788899091"
+                              "9293949596979899";
 
 } // namespace
 
@@ -206,15 +224,13 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
                 prefixLength = options.markKeyWords ? 12 : 7;
                 std::memset(at, ' ', static_cast<size_t>(prefixLength));
             } else {
-                const std::string_view number = state.lineNumberText.Text(state.lineNumber, 5);
-                std::memcpy(at, number.data(), number.size());
-                prefixLength = static_cast<int>(number.size());
+                prefixLength = state.lineNumberText.Put(at, state.lineNumber, 5);
                 if (options.markKeyWords) {
                     at[prefixLength++] = ' ';
                     const int32_t count = state.scanner.beCount;
                     if (count >= 0 && count < 100) { // nearly always: two columns
-                        at[prefixLength++] = count < 10 ? ' ' : static_cast<char>('0' + count / 10);
-                        at[prefixLength++] = static_cast<char>('0' + count % 10);
+                        std::memcpy(at + prefixLength, TwoColumns + 2 * count, 2);
+                        prefixLength += 2;
                     } else {
                         prefixLength += base::PutNumber(at + prefixLength, count, 2);
                     }
@@ -227,7 +243,7 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
             }
             at += prefixLength;
         }
-        std::memcpy(at, text, static_cast<size_t>(textLength));
+        CopyText(at, text, textLength, line.Data() + base::ShortString::kLimit);
         int written = textLength;
         if (notes) {
             // Blanks up to the available width, the include note, the depth marks: the text
