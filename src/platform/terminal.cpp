@@ -61,15 +61,16 @@ std::string SgrFor(uint8_t attribute, bool sixteenColours, bool monochrome) {
         return sgr;
     }
     if (attribute & 0x80) sgr += ";5";
+    // Appended piece by piece: no temporary strings for the separators.
     if (foreground >= 8) {
-        if (sixteenColours)
-            sgr += ";" + std::to_string(90 + AnsiColour(foreground & 7));
-        else
-            sgr += ";1;" + std::to_string(30 + AnsiColour(foreground & 7));
+        sgr += sixteenColours ? ";" : ";1;";
+        sgr += std::to_string((sixteenColours ? 90 : 30) + AnsiColour(foreground & 7));
     } else {
-        sgr += ";" + std::to_string(30 + AnsiColour(foreground));
+        sgr += ';';
+        sgr += std::to_string(30 + AnsiColour(foreground));
     }
-    sgr += ";" + std::to_string(40 + AnsiColour(background));
+    sgr += ';';
+    sgr += std::to_string(40 + AnsiColour(background));
     return sgr;
 }
 
