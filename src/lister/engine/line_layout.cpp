@@ -64,6 +64,21 @@ void CopyText(char* into, const char* from, int count, const char* storageEnd) {
     }
 }
 
+// Moves a line's first count characters one place on. Most lines are shorter than 64: their
+// move is one fixed-size copy of the 64 bytes (all read before any is written), the same
+// instructions for every such line; longer ones take the library move.
+void ShiftRight(char* text, int count) {
+    constexpr size_t Short = 64;
+    static_assert(Short + 1 <= base::ShortString::kLimit);
+    if (static_cast<size_t>(count) < Short) {
+        char moved[Short];
+        std::memcpy(moved, text, Short);
+        std::memcpy(text + 1, moved, Short);
+    } else {
+        std::memmove(text + 1, text, static_cast<size_t>(count));
+    }
+}
+
 // The numbers 0 to 99 right-aligned in two columns.
 constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546"
                               "474849505152535455565758596061626364656667686970717273747576777879808182838485868788899091"
@@ -196,7 +211,7 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
     const bool scanning = options.markKeyWords || options.crossReference;
     if (scanning) {
         char* text = line.MutableData();
-        std::memmove(text + 1, text, static_cast<size_t>(visible));
+        ShiftRight(text, visible);
         text[0] = ' ';
         text[visible + 1] = ' ';
         line.SetLength(visible + 2);
