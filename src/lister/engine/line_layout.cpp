@@ -25,8 +25,8 @@ constexpr char Tab = 9;
 constexpr int WidestText = base::ShortString::kLimit - 2;
 
 // The most a printed line takes: the number columns, the text with its notes, and the
-// overstrike line after a carriage return, and the line end (the 16-byte steps that copy the
-// text overshoot it by less than the overstrike part).
+// overstrike line after a carriage return, and the line end (the steps that copy the text
+// overshoot it by less than the overstrike part, or stay within the first 96 bytes).
 constexpr size_t PrintedLineRoom = 32 + base::ShortString::kLimit + 1 + 32 + base::ShortString::kLimit + 2;
 
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
@@ -52,10 +52,15 @@ void PrependHeld(base::ShortString& held, const char* text, int count) {
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
 }
 
-// Copies count bytes of a line's text to the output buffer: 16 bytes a step (the reserved
+// Copies count bytes of a line's text to the output buffer: 64 or 16 bytes a step (the reserved
 // room takes the overshoot) while the steps stay inside the line's storage, which ends at
 // storageEnd; byte-exact otherwise.
 void CopyText(char* into, const char* from, int count, const char* storageEnd) {
+    // Most lines: one copy of 64 bytes, the same for every such line, so no step count to guess.
+    if (count <= 64 && from + 64 <= storageEnd) {
+        std::memcpy(into, from, 64);
+        return;
+    }
     const size_t steps = (static_cast<size_t>(count) + 15) / 16;
     if (from + steps * 16 <= storageEnd) {
         for (size_t step = 0; step < steps; ++step) std::memcpy(into + 16 * step, from + 16 * step, 16);
