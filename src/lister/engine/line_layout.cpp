@@ -112,8 +112,9 @@ void SplitLine(ListingState& state, int width) {
     // Below two columns the cut still keeps the first character, so every piece makes progress.
     if (width < 2) width = 2;
     if (line.Length() < width) return;
-    int k = width;
-    while (k > 0 && line[k] != ' ') --k;
+    // The last blank at or before the width (the C library's backward search, many bytes a step), else 0.
+    const void* blank = ::memrchr(line.Data(), ' ', static_cast<size_t>(width));
+    int k = blank != nullptr ? static_cast<int>(static_cast<const char*>(blank) - line.Data()) + 1 : 0;
     int j = 1;
     while (j <= k && line[j] == ' ') ++j;
     if (j >= k) k = width;
