@@ -57,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"    abcdefgh", 6, "", "    a", "bcdefgh"}, // only indentation blanks
                       SplitCase{"ab cd", 3, "Q", "ab", " cdQ"},             // older remainder stays behind
                       SplitCase{"xyz", 0, "", "x", "yz"},                   // too narrow: first char kept
-                      SplitCase{"  xyz", 1, "", " ", " xyz"}));
+                      SplitCase{"  xyz", 1, "", " ", " xyz"},
+                      // the last blank far back in a long line; none at all in one
+                      SplitCase{"begin x := y;  writeln(aVeryLongIdentifierThatRunsOnAndOnPastTheWidthOfTheLine)", 70,
+                                "", "begin x := y; ", " writeln(aVeryLongIdentifierThatRunsOnAndOnPastTheWidthOfTheLine)"},
+                      SplitCase{"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 70, "",
+                                "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopq",
+                                "rstuvwxyz"}));
 
 TEST(SplitLineTest, NarrowWidthNeverLeavesAnEmptyPiece) {
     auto l = std::make_unique<Lister>();

@@ -25,8 +25,8 @@ constexpr char Tab = 9;
 constexpr int WidestText = base::ShortString::kLimit - 2;
 
 // The most a printed line takes: the number columns, the text with its notes, and the
-// overstrike line after a carriage return, and the line end (the 16-byte steps that copy the
-// text overshoot it by less than the overstrike part).
+// overstrike line after a carriage return, and the line end (the steps that copy the text
+// overshoot it by less than the overstrike part, or stay within the first 96 bytes).
 constexpr size_t PrintedLineRoom = 32 + base::ShortString::kLimit + 1 + 32 + base::ShortString::kLimit + 2;
 
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
@@ -52,15 +52,35 @@ void PrependHeld(base::ShortString& held, const char* text, int count) {
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
 }
 
-// Copies count bytes of a line's text to the output buffer: 16 bytes a step (the reserved
+// Copies count bytes of a line's text to the output buffer: 64 or 16 bytes a step (the reserved
 // room takes the overshoot) while the steps stay inside the line's storage, which ends at
 // storageEnd; byte-exact otherwise.
 void CopyText(char* into, const char* from, int count, const char* storageEnd) {
+    // Most lines: one copy of 64 bytes, the same for every such line, so no step count to guess.
+    if (count <= 64 && from + 64 <= storageEnd) {
+        std::memcpy(into, from, 64);
+        return;
+    }
     const size_t steps = (static_cast<size_t>(count) + 15) / 16;
     if (from + steps * 16 <= storageEnd) {
         for (size_t step = 0; step < steps; ++step) std::memcpy(into + 16 * step, from + 16 * step, 16);
     } else {
         std::memcpy(into, from, static_cast<size_t>(count));
+    }
+}
+
+// Moves a line's first count characters one place on. Most lines are shorter than 64: their
+// move is one fixed-size copy of the 64 bytes (all read before any is written), the same
+// instructions for every such line; longer ones take the library move.
+void ShiftRight(char* text, int count) {
+    constexpr size_t Short = 64;
+    static_assert(Short + 1 <= base::ShortString::kLimit);
+    if (static_cast<size_t>(count) < Short) {
+        char moved[Short];
+        std::memcpy(moved, text, Short);
+        std::memcpy(text + 1, moved, Short);
+    } else {
+        std::memmove(text + 1, text, static_cast<size_t>(count));
     }
 }
 
@@ -92,8 +112,9 @@ void SplitLine(ListingState& state, int width) {
     // Below two columns the cut still keeps the first character, so every piece makes progress.
     if (width < 2) width = 2;
     if (line.Length() < width) return;
-    int k = width;
-    while (k > 0 && line[k] != ' ') --k;
+    // The last blank at or before the width (the C library's backward search, many bytes a step), else 0.
+    const void* blank = ::memrchr(line.Data(), ' ', static_cast<size_t>(width));
+    int k = blank != nullptr ? static_cast<int>(static_cast<const char*>(blank) - line.Data()) + 1 : 0;
     int j = 1;
     while (j <= k && line[j] == ' ') ++j;
     if (j >= k) k = width;
@@ -196,7 +217,7 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
     const bool scanning = options.markKeyWords || options.crossReference;
     if (scanning) {
         char* text = line.MutableData();
-        std::memmove(text + 1, text, static_cast<size_t>(visible));
+        ShiftRight(text, visible);
         text[0] = ' ';
         text[visible + 1] = ' ';
         line.SetLength(visible + 2);
