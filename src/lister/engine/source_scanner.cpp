@@ -547,6 +547,31 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const base::S
     }
 }
 
+// The key word of n characters at position start of the word line of length characters, or
+// nullptr. A word in the last column, or longer than every key word, is none. With the index
+// complete, as it is but for very long key-word lists, no branch depends on the word until the
+// answer: a word that may be no key word is looked up as the empty word, which none is.
+inline const KeyWordNode* FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
+                                            int length) {
+    const bool mayBe = (start < length) & (n <= table.longestKeyWord);
+    if (table.indexComplete) return key_word_lookup::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
+    const uint8_t first = static_cast<uint8_t>(w[start - 1]);
+    return mayBe && first >= 'A' && first <= 'Z' && table.heads[first - 'A'] != nullptr
+               ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
+               : nullptr;
+}
+
+// Blanks the n characters (at most 20) of a key word at w in the word line, with three
+// stores of eight bytes that keep the bytes after it as they are (the padding reaches past).
+inline void BlankKeyWord(char* w, int n) {
+    const std::array<uint64_t, 3>& masks = key_word_lookup::ProbeMasks[static_cast<size_t>(n)];
+    for (int k = 0; k < 3; ++k) {
+        const uint64_t x = Bytes8(w + 8 * k);
+        const uint64_t blanked = (x & ~masks[k]) | (EachByte(' ') & masks[k]);
+        std::memcpy(w + 8 * k, &blanked, 8);
+    }
+}
+
 // Copies size bytes at position at (0-based).
 template <size_t size>
 inline void CopyPiece(char* to, const char* from, int at) {
@@ -692,12 +717,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
 
         const int end = FirstBlank(w, start, length + 1);
         const int n = end - start;
-        const uint8_t first = static_cast<uint8_t>(w[start - 1]);
-        // A word in the last column, or longer than every key word (at most 20 characters), is none.
-        const KeyWordNode* keyWord = start < length && n <= table.longestKeyWord && first >= 'A' && first <= 'Z' &&
-                                             table.heads[first - 'A'] != nullptr
-                                         ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
-                                         : nullptr;
+        const KeyWordNode* keyWord = FindKeyWordOfLine(table, w, start, n, length);
         if (keyWord == nullptr) {
             if (xref != nullptr) RecordWord(*xref, words, line, start, n, lineNumber);
             p = end;
@@ -717,7 +737,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         }
 
         // Key words never reach the cross-reference.
-        Blank(w, mark, std::min(mark + n - 1, words.length));
+        BlankKeyWord(w + mark - 1, n);
 
         if (xref != nullptr) {
             if (kind == KeyWordKind::Unit) {
