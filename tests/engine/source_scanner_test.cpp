@@ -453,6 +453,38 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
 
 namespace {
 
+// The columns' bits, both ways, as a look at each column gives them: every length up to 255,
+// blanks in runs of every size across the blocks of 64, and no bit for what lies past the
+// length (non-blanks there).
+TEST(ScannerWordLine, NonBlankColumnsAsEachColumn) {
+    uint32_t seed = 77;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    WordLine words;
+    for (int length = 0; length <= 255; ++length)
+        for (int round = 0; round < 4; ++round) {
+            const unsigned blankOdds = 1 + round * 3; // one in two to one in eleven columns
+            for (size_t i = 0; i < sizeof words.text; ++i)
+                words.text[i] = i < static_cast<size_t>(length) && next() % (blankOdds + 1) == 0 ? ' ' : "A_\x80\t"[next() % 4];
+            if (round == 3) std::memset(words.text, 'Q', static_cast<size_t>(length)); // no blank at all
+            words.length = length;
+            uint64_t expected[NonBlankBlocks] = {};
+            for (int i = 0; i < length; ++i)
+                if (words.text[i] != ' ') expected[i / 64] |= uint64_t{1} << (i % 64);
+            for (const WordLineWalk walk : {WordLineWalk::Table, WordLineWalk::Wide}) {
+                uint64_t bits[NonBlankBlocks];
+                std::memset(bits, 0xA5, sizeof bits);
+                FillNonBlankColumns(words, bits, walk);
+                for (int block = 0; block < NonBlankBlocks; ++block)
+                    ASSERT_EQ(bits[block], expected[block])
+                        << "length " << length << " round " << round << " block " << block
+                        << (walk == WordLineWalk::Wide ? " wide" : " table");
+            }
+        }
+}
+
 // The word line made sixteen characters a step and by the table walk: the same bytes and the
 // same comment left open, line after line. The hard lines put openings, '$' numbers and words
 // at the edges of the sixteen-character chunks; the generated ones mix every class of

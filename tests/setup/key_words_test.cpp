@@ -246,6 +246,43 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyWordLookup,
                                            LookupCase{"AB", false}, LookupCase{"Z", false},
                                            LookupCase{"", false}, LookupCase{"DOWNTODOWNTODOWNTODOW", false}));
 
+// The index, as the scanner asks it (any length a line holds, 0 for a word it rules out),
+// answers as the chains do: with the shipped list, for every key word, the words made of one
+// and a letter more or less, and words past every key word's length; the same text added
+// twice is found as the first one.
+TEST(KeyWordIndex, AnswersAsTheChainsForEveryLength) {
+    KeyWordTable table;
+    std::istringstream lines(ReadSource(kShippedList));
+    std::vector<std::string> words;
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty()) continue;
+        words.push_back(line);
+        AddKeyWord(table, base::ShortString(line));
+    }
+    AddKeyWord(table, "BEGIN");
+    ASSERT_TRUE(table.indexComplete);
+    std::vector<std::string> probes = {"", "X", "Q", std::string(20, 'A'), std::string(255, 'Z')};
+    for (const std::string& word : words) {
+        probes.push_back(word);
+        probes.push_back(word.substr(0, word.size() - 1));
+        probes.push_back(word + "S");
+        probes.push_back(word + std::string(255 - word.size(), 'E'));
+    }
+    int found = 0;
+    for (const std::string& word : probes) {
+        std::string text = word;
+        text.resize(255 + KeyWordReadBytes, ' ');
+        const int n = static_cast<int>(word.size());
+        const KeyWordNode* walked =
+            n > 0 && n <= key_word_lookup::MaxWord ? key_word_lookup::WalkChain(table, word[0] - 'A', text.data(), n)
+                                                   : nullptr;
+        EXPECT_EQ(key_word_lookup::FindInIndex(table, text.data(), n), walked) << word;
+        found += walked != nullptr;
+    }
+    EXPECT_GE(found, static_cast<int>(words.size()));
+}
+
 // Each key word carries what it does for the block count and the procedure collection.
 TEST(KeyWordKinds, TakenFromTheText) {
     KeyWordTable table;

@@ -230,29 +230,64 @@ int FindClose(const char* text, int length, int from, char first, char second) {
     return 0;
 }
 
-// The bytes of eight that are b (bit 7 of each); the lowest one found is exact.
-inline uint64_t HasByte(uint64_t x, uint8_t b) {
-    const uint64_t y = x ^ EachByte(b);
-    return (y - EachByte(0x01)) & ~y & EachByte(0x80);
+} // namespace
+
+// The non-blank columns of the word line, a bit each, bit i of bits[i / 64] for column i + 1;
+// none past its length. Sixteen columns a compare with SSE2, else eight at a time.
+void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk) {
+    const int length = words.length;
+    for (int block = 0; block < NonBlankBlocks; ++block) bits[block] = 0;
+    for (int block = 0; block * 64 < length; ++block) {
+        const char* at = words.text + block * 64;
+        uint64_t nonBlank = 0;
+#if defined(__SSE2__)
+        if (walk == WordLineWalk::Wide) {
+            const __m128i blanks = _mm_set1_epi8(' ');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+                nonBlank |= static_cast<uint64_t>(static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(c, blanks))))
+                            << (16 * k);
+            }
+        } else
+#endif
+        {
+            for (int k = 0; k < 8; ++k) {
+                // The top bit of each byte that is no blank, gathered into eight bits in order.
+                const uint64_t y = Bytes8(at + 8 * k) ^ EachByte(' ');
+                const uint64_t others = (((y & EachByte(0x7F)) + EachByte(0x7F)) | y) & EachByte(0x80);
+                nonBlank |= ((others >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
+            }
+        }
+        const int inBlock = length - block * 64;
+        bits[block] = inBlock >= 64 ? nonBlank : nonBlank & ((uint64_t{1} << inBlock) - 1);
+    }
 }
 
-// The first position from from on (1-based) below limit whose byte is a blank, or is not one;
-// limit when there is none. The word line's padding lets eight bytes be read past limit.
-inline int FirstBlank(const char* w, int from, int limit) {
-    for (int i = from; i < limit; i += 8) {
-        const uint64_t blanks = HasByte(Bytes8(w + i - 1), ' ');
-        if (blanks != 0) return std::min(i + std::countr_zero(blanks) / 8, limit);
+namespace {
+
+// The first column from position from on (1-based) whose bit is set, or is clear; length + 1
+// when none, as no bit past the length is set. A word line holds at most 255 columns, so the
+// last bit is always clear.
+inline int FirstSetColumn(const uint64_t* bits, int from) {
+    int block = (from - 1) >> 6;
+    if (block >= NonBlankBlocks) return NonBlankBlocks * 64 + 1;
+    uint64_t b = bits[block] & (~uint64_t{0} << ((from - 1) & 63));
+    while (b == 0) {
+        if (++block == NonBlankBlocks) return NonBlankBlocks * 64 + 1;
+        b = bits[block];
     }
-    return limit;
+    return block * 64 + std::countr_zero(b) + 1;
 }
-inline int FirstNonBlank(const char* w, int from, int limit) {
-    for (int i = from; i < limit; i += 8) {
-        const uint64_t y = Bytes8(w + i - 1) ^ EachByte(' ');
-        const uint64_t others = (((y & EachByte(0x7F)) + EachByte(0x7F)) | y) & EachByte(0x80);
-        if (others != 0) return std::min(i + std::countr_zero(others) / 8, limit);
-    }
-    return limit;
+inline int FirstClearColumn(const uint64_t* bits, int from) {
+    int block = (from - 1) >> 6;
+    uint64_t b = ~bits[block] & (~uint64_t{0} << ((from - 1) & 63));
+    while (b == 0) b = ~bits[++block];
+    return block * 64 + std::countr_zero(b) + 1;
 }
+
+} // namespace
+
+namespace {
 
 void Blank(char* text, int first, int last) {
     if (last >= first) std::memset(text + first - 1, ' ', static_cast<size_t>(last - first + 1));
@@ -547,6 +582,31 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const base::S
     }
 }
 
+// The key word of n characters at position start of the word line of length characters, or
+// nullptr. A word in the last column, or longer than every key word, is none. With the index
+// complete, as it is but for very long key-word lists, no branch depends on the word until the
+// answer: a word that may be no key word is looked up as the empty word, which none is.
+inline const KeyWordNode* FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
+                                            int length) {
+    const bool mayBe = (start < length) & (n <= table.longestKeyWord);
+    if (table.indexComplete) return key_word_lookup::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
+    const uint8_t first = static_cast<uint8_t>(w[start - 1]);
+    return mayBe && first >= 'A' && first <= 'Z' && table.heads[first - 'A'] != nullptr
+               ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
+               : nullptr;
+}
+
+// Blanks the n characters (at most 20) of a key word at w in the word line, with three
+// stores of eight bytes that keep the bytes after it as they are (the padding reaches past).
+inline void BlankKeyWord(char* w, int n) {
+    const std::array<uint64_t, 3>& masks = key_word_lookup::ProbeMasks[static_cast<size_t>(n)];
+    for (int k = 0; k < 3; ++k) {
+        const uint64_t x = Bytes8(w + 8 * k);
+        const uint64_t blanked = (x & ~masks[k]) | (EachByte(' ') & masks[k]);
+        std::memcpy(w + 8 * k, &blanked, 8);
+    }
+}
+
 // Copies size bytes at position at (0-based).
 template <size_t size>
 inline void CopyPiece(char* to, const char* from, int at) {
@@ -671,10 +731,16 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
     const int32_t lineNumber = scanned.lineNumber;
     const int32_t occurrencesBefore = xref != nullptr ? xref->occurrenceCount : 0;
     BlockContext blocks;
+    // The words are found by the bits of the non-blank columns as the word line was made. The
+    // room opened for codes moves what follows right by shift columns (what passes the limit is
+    // cut), so a column after the last key word is the one shift columns left in the bits.
+    uint64_t nonBlank[NonBlankBlocks];
+    FillNonBlankColumns(words, nonBlank, WordLineWalk::Wide);
+    int shift = 0;
     int p = 1; // the words after position p are still to be taken
     for (;;) {
         const int length = words.length;
-        const int start = FirstNonBlank(w, p + 1, length + 1);
+        const int start = FirstSetColumn(nonBlank, p + 1 - shift) + shift;
         if (start > length) break;
 
         // The word after PROCEDURE and its kin is the name; after a procedural type it is
@@ -690,14 +756,9 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
             continue;
         }
 
-        const int end = FirstBlank(w, start, length + 1);
+        const int end = std::min(FirstClearColumn(nonBlank, start - shift) + shift, length + 1);
         const int n = end - start;
-        const uint8_t first = static_cast<uint8_t>(w[start - 1]);
-        // A word in the last column, or longer than every key word (at most 20 characters), is none.
-        const KeyWordNode* keyWord = start < length && n <= table.longestKeyWord && first >= 'A' && first <= 'Z' &&
-                                             table.heads[first - 'A'] != nullptr
-                                         ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
-                                         : nullptr;
+        const KeyWordNode* keyWord = FindKeyWordOfLine(table, w, start, n, length);
         if (keyWord == nullptr) {
             if (xref != nullptr) RecordWord(*xref, words, line, start, n, lineNumber);
             p = end;
@@ -717,7 +778,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         }
 
         // Key words never reach the cross-reference.
-        Blank(w, mark, std::min(mark + n - 1, words.length));
+        BlankKeyWord(w + mark - 1, n);
 
         if (xref != nullptr) {
             if (kind == KeyWordKind::Unit) {
@@ -729,7 +790,10 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
             }
         }
 
-        if (codes > 0 && mark <= words.length) OpenRoom(words, mark, codes);
+        if (codes > 0 && mark <= words.length) {
+            OpenRoom(words, mark, codes);
+            shift += codes;
+        }
         p = mark + n + codes;
 
         if (rules.numberLines) CountBlocks(state, scanned, blocks, kind, start, p);

@@ -39,6 +39,12 @@ enum class WordLineWalk { Table, Wide };
 /// string left open; ScanLine makes it the wide way.
 void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk);
 
+// The word line's columns as bits, four blocks of 64.
+constexpr int NonBlankBlocks = 4;
+/// Sets bit i % 64 of bits[i / 64] for each column i + 1 of the word line that is no blank,
+/// none past its length; both walks give the same bits. Pure but for bits.
+void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk);
+
 /// Makes the word line, marks the key words in line.text (codes or the overstrike line),
 /// counts blocks, and with a store collects procedures and records every identifier; the
 /// heap running out ends the run.

@@ -58,6 +58,7 @@ void ClearKeyWords(KeyWordTable& table) {
     for (KeyWordSlot& slot : table.index) slot = KeyWordSlot{};
     table.indexed = 0;
     table.indexComplete = true;
+    for (uint64_t& bits : table.filter) bits = 0;
     table.nodes.clear();
     table.longestKeyWord = 0;
 }
@@ -148,9 +149,12 @@ void AddKeyWord(KeyWordTable& table, const base::ShortString& word) {
     char padded[KeyWordReadBytes] = {};
     std::memcpy(padded, text.Data(), text.Length());
     const Probe probe = MakeProbe(padded, text.Length());
-    size_t i = IndexStart(probe);
+    const uint64_t hash = key_word_lookup::ProbeHash(probe);
+    size_t i = IndexStart(hash);
     while (table.index[i].node != nullptr) i = (i + 1) % KeyWordTable::IndexSize;
     table.index[i] = KeyWordSlot{{probe.text[0], probe.text[1], probe.text[2]}, &node};
+    const size_t bit = key_word_lookup::FilterBit(hash);
+    table.filter[bit / 64] |= uint64_t{1} << (bit % 64);
     ++table.indexed;
 }
 

@@ -55,6 +55,10 @@ struct KeyWordTable {
     KeyWordSlot index[IndexSize] = {};
     int indexed = 0;
     bool indexComplete = true;
+    // One bit per value of another part of the same hash, set for every indexed word: a word
+    // whose bit is clear, as most are, is no key word without a look at the index.
+    static constexpr int FilterBits = 1024;
+    uint64_t filter[FilterBits / 64] = {};
 };
 
 /// Empties the table; never ends the run.
@@ -79,20 +83,40 @@ extern const std::array<std::array<uint64_t, 3>, MaxWord + 1> ProbeMasks;
 struct Probe {
     uint64_t text[3];
 };
+// A length past MaxWord (up to 255) gives a probe no slot holds.
 inline Probe MakeProbe(const char* word, int length) {
     Probe probe;
     std::memcpy(probe.text, word, sizeof probe.text);
-    const std::array<uint64_t, 3>& masks = ProbeMasks[static_cast<size_t>(length)];
+    const std::array<uint64_t, 3>& masks = ProbeMasks[static_cast<size_t>(length < MaxWord ? length : MaxWord)];
     probe.text[0] &= masks[0];
     probe.text[1] &= masks[1];
     probe.text[2] = (probe.text[2] & masks[2]) | static_cast<uint64_t>(length) << 56;
     return probe;
 }
 
-// The place in the index where the probe for a word starts.
-inline size_t IndexStart(const Probe& probe) {
+// The hash of a probe: its top eight bits give the place in the index where the probe starts,
+// the ten below them its bit of the filter.
+inline uint64_t ProbeHash(const Probe& probe) {
     const uint64_t mixed = probe.text[0] ^ probe.text[1] * 0x9E3779B97F4A7C15ull ^ probe.text[2];
-    return static_cast<size_t>((mixed * 0xBF58476D1CE4E5B9ull) >> 56) % KeyWordTable::IndexSize;
+    return mixed * 0xBF58476D1CE4E5B9ull;
+}
+inline size_t IndexStart(uint64_t hash) { return static_cast<size_t>(hash >> 56) % KeyWordTable::IndexSize; }
+inline size_t FilterBit(uint64_t hash) { return static_cast<size_t>(hash >> 46) % KeyWordTable::FilterBits; }
+
+// The word of length characters in place (0 to 255; none of 0 or past 20 is found), read as
+// FindKeyWordInPlace does, in a table whose index is complete. The filter answers for most
+// words that are none, with one branch and no other test before it.
+inline const KeyWordNode* FindInIndex(const KeyWordTable& table, const char* word, int length) {
+    const Probe probe = MakeProbe(word, length);
+    const uint64_t hash = ProbeHash(probe);
+    const size_t bit = FilterBit(hash);
+    if ((table.filter[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
+    for (size_t i = IndexStart(hash);; i = (i + 1) % KeyWordTable::IndexSize) {
+        const KeyWordSlot& slot = table.index[i];
+        if (slot.node == nullptr) return nullptr;
+        if (((slot.text[0] ^ probe.text[0]) | (slot.text[1] ^ probe.text[1]) | (slot.text[2] ^ probe.text[2])) == 0)
+            return slot.node;
+    }
 }
 
 const KeyWordNode* WalkChain(const KeyWordTable& table, int chain, const char* word, int length);
@@ -103,13 +127,7 @@ inline const KeyWordNode* FindInChain(const KeyWordTable& table, int chain, cons
     // characters).
     if (length > MaxWord || (table.lengths[chain] >> length & 1u) == 0) return nullptr;
     if (!table.indexComplete) return WalkChain(table, chain, word, length);
-    const Probe probe = MakeProbe(word, length);
-    for (size_t i = IndexStart(probe);; i = (i + 1) % KeyWordTable::IndexSize) {
-        const KeyWordSlot& slot = table.index[i];
-        if (slot.node == nullptr) return nullptr;
-        if (((slot.text[0] ^ probe.text[0]) | (slot.text[1] ^ probe.text[1]) | (slot.text[2] ^ probe.text[2])) == 0)
-            return slot.node;
-    }
+    return FindInIndex(table, word, length);
 }
 
 } // namespace key_word_lookup
