@@ -190,8 +190,8 @@ namespace {
     known.nextLine = next + 1;
 }
 
-// An occurrence whose key is not at the first place its probe looks at, or whose newest block
-// is full, or whose key is longer than its head: the whole way.
+// An occurrence whose key is not at the first two places its probe looks at, or whose key is
+// longer than its head: the whole way.
 [[gnu::noinline]] void RecordOccurrenceProbing(CrossReferenceStore& store, const char* key, const char* name,
                                                int length, int32_t lineNumber) {
     const KeyWords probe = MakeKeyWords(key, length);
@@ -211,25 +211,35 @@ namespace {
     Append(store, *known, lineNumber);
 }
 
+// A known key's occurrence when its newest block is full.
+[[gnu::noinline]] void AppendInNewBlock(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber) {
+    Append(store, known, lineNumber);
+}
+
 } // namespace
 
-// The usual occurrence, a known key of at most 20 characters found at the first place looked
-// at with room in its newest block, takes no call but those in tail position, so it needs no
-// stack frame.
+// The usual occurrence, a known key of at most 20 characters found at one of the first two
+// places looked at, takes no call but those in tail position, so it needs no stack frame.
 void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber) {
     ++store.occurrenceCount;
     if (length > HeadLength) [[unlikely]]
         return RecordOccurrenceProbing(store, key, name, length, lineNumber);
     const KeyWords probe = MakeKeyWords(key, length);
-    KnownKey& known = store.knownPlaces[KnownKeyStart(probe, 0, store.knownShift)];
-    const uint32_t next = known.nextLine;
-    if (!SameHead(known, probe) || (next & 15) == 0) [[unlikely]]
-        return RecordOccurrenceProbing(store, key, name, length, lineNumber);
+    const size_t at = KnownKeyStart(probe, 0, store.knownShift);
+    KnownKey* known = &store.knownPlaces[at];
+    if (!SameHead(*known, probe)) [[unlikely]] {
+        // A key is never taken out, so one found at the next place is on its probe chain.
+        known = &store.knownPlaces[(at + 1) & store.knownMask];
+        if (!SameHead(*known, probe)) return RecordOccurrenceProbing(store, key, name, length, lineNumber);
+    }
+    const uint32_t next = known->nextLine;
+    if ((next & 15) == 0) [[unlikely]]
+        return AppendInNewBlock(store, *known, lineNumber);
     OccurrenceBlock& block = store.occurrencePool[next >> 4];
     const uint32_t held = (next & 15) - 1; // with this one
     block.lineNumbers[held - 1] = lineNumber;
     block.count = held;
-    known.nextLine = next + 1;
+    known->nextLine = next + 1;
 }
 
 void CrossReferenceLine(CrossReferenceStore& store, const base::ShortString& wordLine,
