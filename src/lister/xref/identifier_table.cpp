@@ -170,7 +170,7 @@ void GrowKeys(std::vector<ProcedureEntry*>& keys) {
 [[gnu::noinline]] uint32_t StartBlock(CrossReferenceStore& store, const KnownKey& known) {
     IdentifierEntry& entry = *store.entries[known.entry];
     entry.occurrences = store.occurrencePool.Make(entry.occurrences, store.chargeHeap);
-    return entry.occurrences * 16 + 2;
+    return entry.occurrences * 16 + 1;
 }
 
 } // namespace
@@ -184,9 +184,9 @@ namespace {
     if ((next & 15) == 0) [[unlikely]]
         next = StartBlock(store, known);
     OccurrenceBlock& block = store.occurrencePool[next >> 4];
-    const uint32_t held = (next & 15) - 1; // with this one
+    const uint32_t held = next & 15; // with this one
     block.lineNumbers[held - 1] = lineNumber;
-    block.count = held;
+    block.count = held & 15;
     known.nextLine = next + 1;
 }
 
@@ -236,9 +236,9 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
     if ((next & 15) == 0) [[unlikely]]
         return AppendInNewBlock(store, *known, lineNumber);
     OccurrenceBlock& block = store.occurrencePool[next >> 4];
-    const uint32_t held = (next & 15) - 1; // with this one
+    const uint32_t held = next & 15; // with this one
     block.lineNumbers[held - 1] = lineNumber;
-    block.count = held;
+    block.count = held & 15;
     known->nextLine = next + 1;
 }
 

@@ -44,14 +44,16 @@ struct IdentifierName {
 };
 static_assert(sizeof(IdentifierName) == 1 + NameLength);
 
-// The occurrences of one identifier: a chain of blocks of 14 line numbers, the newest block
+// The occurrences of one identifier: a chain of blocks of 15 line numbers, the newest block
 // first, the numbers inside a block in the order they came. An occurrence so takes a little
 // over 4 bytes, and the report reads them a cache line at a time. Blocks are named by their
-// 32-bit index in the pool (0 = none).
-constexpr int LinesPerBlock = 14;
+// 28-bit index in the pool (0 = none), which shares a word with the count.
+constexpr int LinesPerBlock = 15;
+constexpr uint32_t BlockIndexBits = 28;
+constexpr uint32_t BlockIndexMask = (1u << BlockIndexBits) - 1;
 struct OccurrenceBlock {
-    uint32_t next;  // the older block, 0 = none
-    uint32_t count; // line numbers held, 1..14
+    uint32_t next : BlockIndexBits; // the older block, 0 = none
+    uint32_t count : 4;             // line numbers held, 1..15
     int32_t lineNumbers[LinesPerBlock];
 };
 static_assert(sizeof(OccurrenceBlock) == 64);
@@ -97,16 +99,16 @@ private:
 // never handed out.
 class OccurrencePool {
 public:
-    // At most 2^28 blocks, so that a line number's place in them (16 fields a block) is a
-    // 32-bit number.
-    static constexpr uint32_t IndexBits = 28;
+    // At most 2^28 blocks, so that a block's index fits its field and a line number's place
+    // in them (16 fields a block) is a 32-bit number.
+    static constexpr uint32_t IndexBits = BlockIndexBits;
     static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
     uint32_t Make(uint32_t next, HeapCharge charge) {
         if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock(charge);
         OccurrenceBlock& b = (*this)[next_];
-        b.next = next;
+        b.next = next & BlockIndexMask;
         b.count = 0;
         return next_++;
     }
@@ -128,7 +130,7 @@ constexpr int KnownKeyBits = 12;
 // A place of that index, two to a cache line: all an occurrence of a known key reads and
 // writes but its line number. The key's head is held here (its name's three words), so a short
 // key is compared without reading its entry; where the entry's next line number goes is held
-// here too. That place counts int32 fields of the occurrence pool: block * 16 + 2 + the line
+// here too. That place counts int32 fields of the occurrence pool: block * 16 + 1 + the line
 // numbers the block holds, so it is a multiple of 16 when the newest block is full (or there
 // is none yet, 0).
 struct alignas(32) KnownKey {

@@ -204,7 +204,7 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
     uint32_t reversed = 0;
     for (uint32_t b = entry.occurrences; b != 0;) {
         const uint32_t older = pool[b].next;
-        pool[b].next = reversed;
+        pool[b].next = reversed & BlockIndexMask;
         reversed = b;
         b = older;
     }
