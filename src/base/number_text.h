@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,23 @@ inline char* PutDigitsBefore(char* end, uint32_t value) {
         *--end = static_cast<char>('0' + value);
     }
     return end;
+}
+
+// The text of a value below 100,000,000 right-aligned in eight columns, as one word whose
+// lowest byte is the leftmost column. The digits are split in registers, four halves of two
+// at once, and the blanks before the first digit come from a mask: no loop or branch on the
+// number of digits.
+inline uint64_t EightColumns(uint32_t value) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;     // abcd, efgh
+    const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007Full; // ab, ef
+    const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;         // ab cd ef gh
+    const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Full;
+    const uint64_t digits = tens | (pairs - tens * 10) << 8; // one digit a byte
+    // The leading zeros, the last digit always kept.
+    const int lead = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
+    const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
+    return (digits | 0x3030303030303030ull) - (0x1010101010101010ull & blanks); // '0' less 0x10 is ' '
 }
 
 // Writes value right-aligned in at least width columns (blanks before it) at out, which has

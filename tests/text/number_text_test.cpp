@@ -1,8 +1,11 @@
-// Numbers written in place: every digit pair, signs, the padding and the widest values.
+// Numbers written in place: every digit pair, signs, the padding and the widest values; the
+// eight columns made in registers.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/number_text.h"
 
@@ -26,6 +29,27 @@ TEST(PutNumberTest, DigitsSignsAndPadding) {
     for (const Case& c : cases) EXPECT_EQ(Put(c.value, c.width), c.text) << c.value;
     // Every value below 100000 reads back as itself.
     for (int32_t v = 0; v < 100000; ++v) ASSERT_EQ(Put(v, 0), std::to_string(v));
+}
+
+// Eight columns made in registers read as the conversion's: every value below 200000, each
+// power of ten and its neighbours, and a stride through the rest up to the largest.
+TEST(EightColumnsTest, EqualsTheConversionInEightColumns) {
+    auto eight = [](uint32_t value) {
+        const uint64_t text = base::EightColumns(value);
+        char out[8];
+        std::memcpy(out, &text, 8);
+        return std::string(out, 8);
+    };
+    std::vector<uint32_t> values;
+    for (uint32_t v = 0; v < 200000; ++v) values.push_back(v);
+    for (uint32_t p = 10; p <= 100000000; p *= 10)
+        for (uint32_t v : {p - 1, p, p + 1, p * 2 - 1, p * 9 + p / 2}) values.push_back(v);
+    for (uint32_t v = 200000; v < 100000000; v += 7919) values.push_back(v);
+    values.push_back(99999999);
+    for (uint32_t v : values) {
+        if (v >= 100000000) continue;
+        ASSERT_EQ(eight(v), Put(static_cast<int32_t>(v), 8)) << v;
+    }
 }
 
 TEST(CountingNumberTest, EveryTextIsTheConvertedOne) {

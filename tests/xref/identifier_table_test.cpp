@@ -125,28 +125,39 @@ TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
 }
 
 // The slots take the first 2521 identifiers by their rules; after them the table grows, and
-// every identifier, early or late, is found again with all its occurrences.
+// every identifier, early or late, is found again with all its occurrences. One whose newest
+// block was part filled before the index grew goes on filling it after.
 TEST_F(XrefTest, TableGrowsPastTheSlots) {
     const int total = 20000;
     Run([&](Lister& l) {
+        std::vector<int32_t> early;
+        auto addEarly = [&](int32_t line) {
+            AddOccurrence(l.listing.xref, base::ShortString("EARLY"), base::ShortString("Early"), line);
+            early.insert(early.begin(), line);
+        };
+        for (int32_t n = 1; n <= 20; ++n) addEarly(n);
         for (int i = 0; i < total; ++i)
             AddOccurrence(l.listing.xref, base::ShortString(NthIdentifier(i)), base::ShortString(NthIdentifier(i)),
                           i + 1);
         const CrossReferenceStore& x = l.listing.xref;
-        EXPECT_EQ(x.identifierCount, total);
+        EXPECT_EQ(x.identifierCount, total + 1);
         int inSlots = 0;
         for (int i = 0; i < IdentifierSlots; ++i) inSlots += x.slots[i] != nullptr;
         EXPECT_EQ(inSlots, IdentifierSlots);
-        EXPECT_EQ(x.slots.size(), static_cast<size_t>(total));
+        EXPECT_EQ(x.slots.size(), static_cast<size_t>(total + 1));
         for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1})
             AddOccurrence(l.listing.xref, base::ShortString(NthIdentifier(i)), "again", total + 1);
-        EXPECT_EQ(x.identifierCount, total) << "known identifiers are not added again";
+        for (int32_t n = total + 2; n < total + 25; ++n) addEarly(n);
+        const IdentifierEntry* earlyEntry = Find(l, "EARLY");
+        ASSERT_NE(earlyEntry, nullptr);
+        EXPECT_EQ(Lines(l, *earlyEntry), early);
+        EXPECT_EQ(x.identifierCount, total + 1) << "known identifiers are not added again";
         for (int i : {0, 5, IdentifierSlots - 1, IdentifierSlots, total - 1}) {
             const IdentifierEntry* e = Find(l, NthIdentifier(i));
             ASSERT_NE(e, nullptr) << i;
             EXPECT_EQ(Lines(l, *e), (std::vector<int32_t>{total + 1, i + 1})) << i;
         }
-        EXPECT_EQ(x.occurrenceCount, total + 5);
+        EXPECT_EQ(x.occurrenceCount, total + 5 + static_cast<int32_t>(early.size()));
     });
 }
 

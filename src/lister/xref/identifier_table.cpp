@@ -14,7 +14,7 @@ namespace lister {
 
 void OccurrencePool::NewBlock(HeapCharge charge) {
     // The last pool block the 32-bit index can name.
-    if (blocks_.size() == (size_t{1} << (32 - BlockShift))) throw std::bad_alloc();
+    if (blocks_.size() == (size_t{1} << (IndexBits - BlockShift))) throw std::bad_alloc();
     if (charge != nullptr) charge(sizeof(OccurrenceBlock) << BlockShift);
     blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
     if (next_ == 0) next_ = 1; // index 0 means "none"
@@ -59,11 +59,8 @@ constexpr std::array<HeadMasks, HeadLength + 1> HeadMaskTable = [] {
 [[gnu::noinline]] bool SameTail(const IdentifierName& name, const char* text, int length) {
     return std::memcmp(name.text + HeadLength, text + HeadLength, static_cast<size_t>(length - HeadLength)) == 0;
 }
-bool SameKey(const IdentifierName& name, const KeyWords& key, const char* text, int length) {
-    uint64_t w[3];
-    name.Words(w);
-    if (((w[0] ^ key.w[0]) | (w[1] ^ key.w[1]) | (w[2] ^ key.w[2])) != 0) return false;
-    return length <= HeadLength || SameTail(name, text, length);
+bool SameHead(const KnownKey& known, const KeyWords& key) {
+    return ((known.words[0] ^ key.w[0]) | (known.words[1] ^ key.w[1]) | (known.words[2] ^ key.w[2])) == 0;
 }
 void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
     char* bytes = reinterpret_cast<char*>(&name);
@@ -85,27 +82,27 @@ size_t FreeKnownPlace(const CrossReferenceStore& store, const IdentifierName& na
     const KeyWords key = MakeKeyWords(name.text, name.length);
     const uint64_t tail = name.length > HeadLength ? TailHash(name.text, name.length) : 0;
     size_t known = KnownKeyStart(key, tail, store.knownShift);
-    while (store.knownPlaces[known] != nullptr) known = (known + 1) & store.knownMask;
+    while (store.knownPlaces[known].words[0] != 0) known = (known + 1) & store.knownMask;
     return known;
 }
 
-// Doubles the index, every entry placed anew.
+// Doubles the index, every key placed anew.
 void GrowKnownKeys(CrossReferenceStore& store) {
-    std::vector<IdentifierEntry*> old(store.knownKeys.size() * 2);
+    std::vector<KnownKey> old(store.knownKeys.size() * 2);
     old.swap(store.knownKeys);
     store.knownPlaces = store.knownKeys.data();
     store.knownMask = store.knownKeys.size() - 1;
     --store.knownShift;
-    for (IdentifierEntry* entry : old) {
-        if (entry == nullptr) continue;
-        store.knownPlaces[FreeKnownPlace(store, entry->key)] = entry;
+    for (const KnownKey& known : old) {
+        if (known.words[0] == 0) continue;
+        store.knownPlaces[FreeKnownPlace(store, store.entries[known.entry]->key)] = known;
     }
 }
 
 // A new key: its slot by the start and step rules while a slot is free, after the slots once
-// they are all taken, and its place in the index.
-[[gnu::noinline]] IdentifierEntry* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText, const char* name,
-                          size_t known) {
+// they are all taken, and its place in the index; the index's place it ends in.
+[[gnu::noinline]] KnownKey* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText,
+                                     const char* name, size_t known) {
     IdentifierEntry* entry = store.entryPool.Make(store.chargeHeap);
     StoreKey(entry->key, key, keyText);
     if (store.identifierCount < IdentifierSlots) {
@@ -123,12 +120,25 @@ void GrowKnownKeys(CrossReferenceStore& store) {
     }
     entry->name.Assign(std::string_view(name, entry->key.length));
     entry->occurrences = 0;
-    entry->newestCount = 0;
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
-    store.knownPlaces[known] = entry;
-    if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) GrowKnownKeys(store);
-    return entry;
+    KnownKey& place = store.knownPlaces[known];
+    place.words[0] = key.w[0];
+    place.words[1] = key.w[1];
+    place.words[2] = key.w[2];
+    place.entry = static_cast<uint32_t>(store.entries.size());
+    place.nextLine = 0;
+    store.entries.push_back(entry);
+    if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) {
+        GrowKnownKeys(store);
+        // The key's new place: on its probe chain, the place of this entry.
+        const uint64_t tail = entry->key.length > HeadLength ? TailHash(entry->key.text, entry->key.length) : 0;
+        size_t moved = KnownKeyStart(key, tail, store.knownShift);
+        while (store.knownPlaces[moved].words[0] == 0 || store.knownPlaces[moved].entry != store.entries.size() - 1)
+            moved = (moved + 1) & store.knownMask;
+        return &store.knownPlaces[moved];
+    }
+    return &place;
 }
 
 uint32_t KeyHash(const base::ShortString& key) {
@@ -155,32 +165,81 @@ void GrowKeys(std::vector<ProcedureEntry*>& keys) {
         if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
 }
 
-// A new newest block for the entry's occurrences (its first, or the last one is full).
-[[gnu::noinline]] void StartBlock(CrossReferenceStore& store, IdentifierEntry& entry) {
+// A new newest block for the key's occurrences (its first, or the last one is full): the
+// place of its first line number.
+[[gnu::noinline]] uint32_t StartBlock(CrossReferenceStore& store, const KnownKey& known) {
+    IdentifierEntry& entry = *store.entries[known.entry];
     entry.occurrences = store.occurrencePool.Make(entry.occurrences, store.chargeHeap);
-    entry.newestCount = 0;
+    return entry.occurrences * 16 + 1;
 }
 
 } // namespace
 
-void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber) {
-    ++store.occurrenceCount;
+namespace {
+
+// The line number into the key's newest block, a new one first when it is full or there is
+// none.
+[[gnu::always_inline]] inline void Append(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber) {
+    uint32_t next = known.nextLine;
+    if ((next & 15) == 0) [[unlikely]]
+        next = StartBlock(store, known);
+    OccurrenceBlock& block = store.occurrencePool[next >> 4];
+    const uint32_t held = next & 15; // with this one
+    block.lineNumbers[held - 1] = lineNumber;
+    block.count = held & 15;
+    known.nextLine = next + 1;
+}
+
+// An occurrence whose key is not at the first two places its probe looks at, or whose key is
+// longer than its head: the whole way.
+[[gnu::noinline]] void RecordOccurrenceProbing(CrossReferenceStore& store, const char* key, const char* name,
+                                               int length, int32_t lineNumber) {
     const KeyWords probe = MakeKeyWords(key, length);
     const uint64_t tail = length > HeadLength ? TailHash(key, length) : 0;
+    size_t at = KnownKeyStart(probe, tail, store.knownShift);
+    KnownKey* known;
+    for (;;) {
+        known = &store.knownPlaces[at];
+        if (SameHead(*known, probe) && (length <= HeadLength || SameTail(store.entries[known->entry]->key, key, length)))
+            break;
+        if (known->words[0] == 0) {
+            known = NewEntry(store, probe, key, name, at);
+            break;
+        }
+        at = (at + 1) & store.knownMask;
+    }
+    Append(store, *known, lineNumber);
+}
 
-    IdentifierEntry** places = store.knownPlaces;
-    const size_t mask = store.knownMask;
-    size_t known = KnownKeyStart(probe, tail, store.knownShift);
-    IdentifierEntry* entry;
-    while ((entry = places[known]) != nullptr && !SameKey(entry->key, probe, key, length))
-        known = (known + 1) & mask;
-    if (entry == nullptr) entry = NewEntry(store, probe, key, name, known);
+// A known key's occurrence when its newest block is full.
+[[gnu::noinline]] void AppendInNewBlock(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber) {
+    Append(store, known, lineNumber);
+}
 
-    if (entry->occurrences == 0 || entry->newestCount == LinesPerBlock) [[unlikely]]
-        StartBlock(store, *entry);
-    OccurrenceBlock& block = store.occurrencePool[entry->occurrences];
-    block.lineNumbers[entry->newestCount] = lineNumber;
-    block.count = ++entry->newestCount;
+} // namespace
+
+// The usual occurrence, a known key of at most 20 characters found at one of the first two
+// places looked at, takes no call but those in tail position, so it needs no stack frame.
+void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber) {
+    ++store.occurrenceCount;
+    if (length > HeadLength) [[unlikely]]
+        return RecordOccurrenceProbing(store, key, name, length, lineNumber);
+    const KeyWords probe = MakeKeyWords(key, length);
+    const size_t at = KnownKeyStart(probe, 0, store.knownShift);
+    KnownKey* known = &store.knownPlaces[at];
+    if (!SameHead(*known, probe)) [[unlikely]] {
+        // A key is never taken out, so one found at the next place is on its probe chain.
+        known = &store.knownPlaces[(at + 1) & store.knownMask];
+        if (!SameHead(*known, probe)) return RecordOccurrenceProbing(store, key, name, length, lineNumber);
+    }
+    const uint32_t next = known->nextLine;
+    if ((next & 15) == 0) [[unlikely]]
+        return AppendInNewBlock(store, *known, lineNumber);
+    OccurrenceBlock& block = store.occurrencePool[next >> 4];
+    const uint32_t held = next & 15; // with this one
+    block.lineNumbers[held - 1] = lineNumber;
+    block.count = held & 15;
+    known->nextLine = next + 1;
 }
 
 void CrossReferenceLine(CrossReferenceStore& store, const base::ShortString& wordLine,

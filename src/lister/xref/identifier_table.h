@@ -28,8 +28,8 @@ constexpr int NameLength = 63; // the first 63 characters of a name count, as fo
 constexpr int HeadLength = 20; // the characters compared a word at a time
 
 // A name of at most 63 characters kept in place (the characters past its length are 0). The
-// length byte and the first 20 characters compare as three overlapping words; a longer name
-// compares its tail after them.
+// length byte and the first 20 characters compare as three overlapping words (bytes 0-7, 8-15
+// and 13-20); a longer name compares its tail after them.
 struct IdentifierName {
     uint8_t length = 0;
     char text[NameLength] = {};
@@ -40,25 +40,20 @@ struct IdentifierName {
         std::memcpy(text, from.data(), length);
         std::memset(text + length, 0, NameLength - length);
     }
-    // The length byte and the first 20 characters as three overlapping words.
-    void Words(uint64_t (&w)[3]) const {
-        const char* bytes = reinterpret_cast<const char*>(this);
-        std::memcpy(&w[0], bytes, 8);
-        std::memcpy(&w[1], bytes + 8, 8);
-        std::memcpy(&w[2], bytes + 13, 8);
-    }
     bool operator==(const IdentifierName& other) const { return View() == other.View(); }
 };
 static_assert(sizeof(IdentifierName) == 1 + NameLength);
 
-// The occurrences of one identifier: a chain of blocks of 14 line numbers, the newest block
+// The occurrences of one identifier: a chain of blocks of 15 line numbers, the newest block
 // first, the numbers inside a block in the order they came. An occurrence so takes a little
 // over 4 bytes, and the report reads them a cache line at a time. Blocks are named by their
-// 32-bit index in the pool (0 = none).
-constexpr int LinesPerBlock = 14;
+// 28-bit index in the pool (0 = none), which shares a word with the count.
+constexpr int LinesPerBlock = 15;
+constexpr uint32_t BlockIndexBits = 28;
+constexpr uint32_t BlockIndexMask = (1u << BlockIndexBits) - 1;
 struct OccurrenceBlock {
-    uint32_t next;  // the older block, 0 = none
-    uint32_t count; // line numbers held, 1..14
+    uint32_t next : BlockIndexBits; // the older block, 0 = none
+    uint32_t count : 4;             // line numbers held, 1..15
     int32_t lineNumbers[LinesPerBlock];
 };
 static_assert(sizeof(OccurrenceBlock) == 64);
@@ -67,9 +62,6 @@ struct IdentifierEntry {
     IdentifierName key;       // upper case
     IdentifierName name;      // as written at the first occurrence
     uint32_t occurrences = 0; // newest block first; the report reverses the chain once
-    // The line numbers in the newest block, kept here too so that recording an occurrence
-    // only writes to the block and never waits to read it.
-    uint32_t newestCount = 0;
 };
 
 // A procedure, function, constructor or destructor: its name is the qualified name as
@@ -107,13 +99,16 @@ private:
 // never handed out.
 class OccurrencePool {
 public:
+    // At most 2^28 blocks, so that a block's index fits its field and a line number's place
+    // in them (16 fields a block) is a 32-bit number.
+    static constexpr uint32_t IndexBits = BlockIndexBits;
     static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
     uint32_t Make(uint32_t next, HeapCharge charge) {
         if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock(charge);
         OccurrenceBlock& b = (*this)[next_];
-        b.next = next;
+        b.next = next & BlockIndexMask;
         b.count = 0;
         return next_++;
     }
@@ -132,15 +127,30 @@ private:
 // with 4096 places and doubles before it is three quarters full.
 constexpr int KnownKeyBits = 12;
 
+// A place of that index, two to a cache line: all an occurrence of a known key reads and
+// writes but its line number. The key's head is held here (its name's three words), so a short
+// key is compared without reading its entry; where the entry's next line number goes is held
+// here too. That place counts int32 fields of the occurrence pool: block * 16 + 1 + the line
+// numbers the block holds, so it is a multiple of 16 when the newest block is full (or there
+// is none yet, 0).
+struct alignas(32) KnownKey {
+    uint64_t words[3] = {}; // words[0] is 0 in a free place: every key has a length
+    uint32_t entry = 0;     // the entry's index in CrossReferenceStore::entries
+    uint32_t nextLine = 0;
+};
+static_assert(sizeof(KnownKey) == 32);
+
 struct CrossReferenceStore {
     // The run's heap: every pool block is charged to the machine the listing runs on.
     HeapCharge chargeHeap = platform::TakeHeap;
     // The 2521 slots, then the entries that came after they were all taken.
     std::vector<IdentifierEntry*> slots = std::vector<IdentifierEntry*>(IdentifierSlots);
-    std::vector<IdentifierEntry*> knownKeys = std::vector<IdentifierEntry*>(size_t{1} << KnownKeyBits);
+    // The entries in the order they came.
+    std::vector<IdentifierEntry*> entries;
+    std::vector<KnownKey> knownKeys = std::vector<KnownKey>(size_t{1} << KnownKeyBits);
     // Read at every occurrence: the index's places, its size less 1, and the shift that takes
     // a hash to a place.
-    IdentifierEntry** knownPlaces = knownKeys.data();
+    KnownKey* knownPlaces = knownKeys.data();
     size_t knownMask = knownKeys.size() - 1;
     int knownShift = 64 - KnownKeyBits;
     int32_t identifierCount = 0;

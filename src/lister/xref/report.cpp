@@ -62,28 +62,22 @@ public:
         std::memcpy(at + 1 + name.length, Blanks64, 64);
         used_ += static_cast<size_t>(1 + std::max<int>(longest, name.length));
     }
-    // A number right-aligned in width columns (a wider one takes more). The report's numbers
-    // fit their field: blanks, then the digits from the field's end, with no counting of them.
-    // An entry's numbers ascend, often within one hundred: such a number is the field of the
-    // one before with its last two digits changed.
+    // A number right-aligned in width columns (a wider one takes more). A number that fits
+    // its field and eight columns is made in registers and stored whole: a word of its eight
+    // columns, after blanks in a wider field, or the field's last columns of it in a narrower
+    // one. Any other goes the general way.
     void Number(int32_t value, int width) {
-        static constexpr int64_t Fits[] = {0,            10,            100,            1000,          10000,
-                                           100000,       1000000,       10000000,       100000000,     1000000000,
-                                           10000000000,  100000000000,  1000000000000,  10000000000000};
         // The widths NumberText takes; a negative one is as 0.
         width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
         char* at = Room(static_cast<size_t>(width) + 16);
-        if (value >= 0 && value < Fits[width]) {
-            const uint32_t hundreds = static_cast<uint32_t>(value) / 100;
-            if (hundreds != 0 && hundreds == lastHundreds_ && width == lastWidth_) {
-                std::memcpy(at, lastField_, 16);
-                std::memcpy(at + width - 2, base::DigitPairs + 2 * (static_cast<uint32_t>(value) - hundreds * 100), 2);
-            } else {
+        if (static_cast<uint32_t>(value) < FitsEight[width]) {
+            const uint64_t text = base::EightColumns(static_cast<uint32_t>(value));
+            if (width >= 8) {
                 std::memcpy(at, Blanks64, 16);
-                base::PutDigitsBefore(at + width, static_cast<uint32_t>(value));
-                std::memcpy(lastField_, at, 16);
-                lastHundreds_ = hundreds;
-                lastWidth_ = width;
+                std::memcpy(at + width - 8, &text, 8);
+            } else {
+                const uint64_t last = text >> (8 * (8 - width));
+                std::memcpy(at, &last, 8);
             }
             used_ += static_cast<size_t>(width);
         } else {
@@ -102,6 +96,10 @@ public:
 private:
     // The room of a row: every row of the report fits; a longer one goes out in pieces.
     static constexpr size_t RowRoom = 1024;
+    // The values below which a number fills at most its field of width columns and eight.
+    static constexpr uint32_t FitsEight[] = {0,         10,        100,       1000,      10000,
+                                             100000,    1000000,   10000000,  100000000, 100000000,
+                                             100000000, 100000000, 100000000, 100000000};
 
     // Room for size more bytes (at most RowRoom) in the output's buffer.
     char* Room(size_t size) {
@@ -121,10 +119,6 @@ private:
     PageState& page_;
     char* row_ = nullptr;
     size_t used_ = 0;
-    // The field of the last number written afresh: its value div 100 (0: none to reuse) and width.
-    char lastField_[16] = {};
-    uint32_t lastHundreds_ = 0;
-    int lastWidth_ = -1;
 };
 
 bool KeyLess(const IdentifierName& a, const IdentifierName& b) { return a.View() < b.View(); }
@@ -210,7 +204,7 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
     uint32_t reversed = 0;
     for (uint32_t b = entry.occurrences; b != 0;) {
         const uint32_t older = pool[b].next;
-        pool[b].next = reversed;
+        pool[b].next = reversed & BlockIndexMask;
         reversed = b;
         b = older;
     }
