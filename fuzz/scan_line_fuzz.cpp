@@ -1,9 +1,9 @@
 // The source scanner and the line layout, fed one line at a time as the listing driver hands
-// lines over: long lines cut and carried over, tabs expanded, NULs blanked, the padding blanks
-// added, then PrintLine (which scans, counts blocks and records identifiers). The first bytes
-// choose the options, tab size, marking codes and printer columns. The word line of each
-// input line is also made both ways, sixteen characters a step and by the table walk, and
-// must come out the same.
+// lines over: long lines cut and carried over, tabs expanded, NULs blanked, then PrintLine
+// (which puts a blank on each side, scans, counts blocks and records identifiers). The first
+// bytes choose the options, tab size, marking codes and printer columns. The word line of
+// each input line is also made both ways, sixteen characters a step and by the table walk,
+// and must come out the same.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -37,12 +37,6 @@ void LayOutAndPrint(Lister& lister) {
     if (!state.heldText.Empty()) IndentRemainder(state);
     if (Contains(line, '\0')) NulsToBlanks(line);
     if (line.Length() > base::ShortString::kLimit - 2) SplitLine(state, base::ShortString::kLimit - 2);
-    char* text = line.MutableData();
-    const int length = line.Length();
-    std::memmove(text + 1, text, static_cast<size_t>(length));
-    text[0] = ' ';
-    text[length + 1] = ' ';
-    line.SetLength(length + 2);
     ++state.page.linesOnPage;
     PrintLine(state, lister.options, ScanRules{lister.keyWords, lister.markStart, lister.markStop, lister.options.markKeyWords, lister.printer.noUnderline, lister.options.numberLines}, lister.listingOutput);
 }
