@@ -61,6 +61,7 @@ int DosErrorFor(int error, Operation operation) {
 namespace {
 
 constexpr size_t kReadBufferSize = 256 * 1024;
+constexpr size_t kWriteUnit = FileBuffers::WriteUnit;
 constexpr size_t kWriteBufferSize = FileBuffers::WriteBufferSize;
 
 using internal::DosErrorFor;
@@ -490,21 +491,30 @@ public:
     // --- writing
     void Write(std::string_view bytes) {
         if (pendingError) return; // the error is reported first; what follows it is lost anyway
-        if (writeLength + bytes.size() > kWriteBufferSize) {
-            Flush();
-            if (pendingError) return;
-            if (bytes.size() >= kWriteBufferSize) {
-                Send(bytes.data(), bytes.size());
-                return;
+        while (!bytes.empty()) {
+            if (writeLength >= kWriteUnit) {
+                SendUnit();
+                if (pendingError) return;
             }
+            const size_t take = std::min(bytes.size(), kWriteUnit - writeLength);
+            std::memcpy(writeBuffer.get() + writeLength, bytes.data(), take);
+            writeLength += take;
+            bytes.remove_prefix(take);
         }
-        std::memcpy(writeBuffer.get() + writeLength, bytes.data(), bytes.size());
-        writeLength += bytes.size();
     }
     // Room for size bytes at the end of the buffer; what is committed of it counts as written.
+    // When they do not fit, the buffer holds more than a unit (size is at most the room past
+    // it): the unit goes out first.
     char* Reserve(size_t size) {
-        if (writeLength + size > kWriteBufferSize) Flush();
+        if (writeLength + size > kWriteBufferSize) SendUnit();
         return writeBuffer.get() + writeLength;
+    }
+    // Sends the buffer's first unit; what follows it moves to the front.
+    void SendUnit() {
+        assert(writeLength >= kWriteUnit);
+        Send(writeBuffer.get(), kWriteUnit);
+        writeLength -= kWriteUnit;
+        std::memmove(writeBuffer.get(), writeBuffer.get() + kWriteUnit, writeLength);
     }
     void Flush() {
         if (!writing || writeLength == 0) return;

@@ -29,7 +29,12 @@ class HostFile; // the open host file or device
 // The buffers of an open file, where the operations that run for every line work inline;
 // the rest of the open file is the platform's own.
 struct FileBuffers {
-    static constexpr size_t WriteBufferSize = 64 * 1024;
+    // Output goes out WriteUnit bytes at a time: whole pages at page-aligned places of a file,
+    // which the host's page cache takes at the least cost. The buffer holds ReserveRoom bytes
+    // more, for a reservation that starts before the unit's end and ends past it.
+    static constexpr size_t WriteUnit = 256 * 1024;
+    static constexpr size_t ReserveRoom = 4096;
+    static constexpr size_t WriteBufferSize = WriteUnit + ReserveRoom;
     bool reading = false, writing = false;
     std::unique_ptr<char[]> readBuffer, writeBuffer;
     size_t pos = 0, length = 0; // the read buffer's next byte and its end
@@ -118,7 +123,7 @@ public:
     // Writing in place: ReserveWrite gives room for up to size bytes (at most
     // MaxReservedWrite) in the write buffer, CommitWrite then writes the first used of them,
     // with the errors of Write. Nothing else may be written between the two.
-    static constexpr size_t MaxReservedWrite = 4096;
+    static constexpr size_t MaxReservedWrite = FileBuffers::ReserveRoom;
     char* ReserveWrite(size_t size) {
         assert(size <= MaxReservedWrite);
         if (file_ && file_->writing && file_->writeLength + size <= FileBuffers::WriteBufferSize)

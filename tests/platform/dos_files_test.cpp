@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <span>
@@ -286,6 +287,42 @@ TEST(TextFiles, WritingIsBufferedAndComesOutWhole) {
         out.Write(std::string(100000, 'z')); // larger than the buffer
         expected += std::string(100000, 'z');
         out.Check();
+        out.Close();
+    });
+    EXPECT_EQ(tm.ReadFile("out.lst"), expected);
+}
+
+// Writes in place and plain writes of every size, mixed, come out in their order; until the
+// close a disk file only ever gets whole units of the buffer, so it grows by whole pages.
+TEST(TextFiles, ReservedAndPlainWritesComeOutInOrderAndInWholeUnits) {
+    TestMachine tm;
+    std::mt19937 random(2412);
+    std::string expected;
+    tm.Run([&] {
+        TextFile out;
+        out.Create("OUT.LST");
+        while (expected.size() < 5 * FileBuffers::WriteUnit) {
+            const char fill = static_cast<char>('a' + random() % 26);
+            if (random() % 50 == 0) { // now and then a piece longer than the buffer
+                const std::string piece(random() % (2 * FileBuffers::WriteBufferSize), fill);
+                out.Write(piece);
+                expected += piece;
+            } else if (random() % 3 == 0) {
+                const std::string piece(random() % 300, fill);
+                out.Write(piece);
+                expected += piece;
+            } else {
+                const size_t size = random() % 2 == 0 ? TextFile::MaxReservedWrite : 1 + random() % 300;
+                const size_t used = random() % (size + 1);
+                char* room = out.ReserveWrite(size);
+                std::memset(room, fill, used);
+                out.CommitWrite(used);
+                expected += std::string(used, fill);
+            }
+            const size_t onDisk = tm.ReadFile("out.lst").size();
+            ASSERT_EQ(onDisk % FileBuffers::WriteUnit, 0u) << "after " << expected.size() << " bytes";
+            ASSERT_LE(onDisk, expected.size());
+        }
         out.Close();
     });
     EXPECT_EQ(tm.ReadFile("out.lst"), expected);
