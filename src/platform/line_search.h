@@ -3,8 +3,11 @@
 // character 0 (the layout expands or blanks them) or a "{" (commands and include directives
 // start with one), so no later step needs to look again for what is not there.
 //
-// The SSE2 form looks at 16 bytes a step; the byte loop is the portable form and gives the
-// same answer for every input. The reader copies the line out of its buffer in the same pass.
+// The SSE2 form looks at 64 bytes a block while a whole block fits, then 16 bytes a step: most
+// lines end in their first block, so the common line takes one pass of the loop and meets
+// its line end as the first byte worth a look, and both branches are predictable. The byte
+// loop is the portable form and gives the same answer for every input. The reader copies the
+// line out of its buffer in the same pass.
 #pragma once
 
 #include <bit>
@@ -103,6 +106,36 @@ inline bool EndsAmong(const char* bytes, size_t at, unsigned candidates, LineSea
 
 inline __m128i Step(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
+constexpr size_t BlockSize = 64;
+
+// The candidates of the four steps of a block, as one mask; with store, the block is copied
+// to into on the way.
+template <bool store>
+inline uint64_t BlockCandidates(const char* bytes, char* into) {
+    uint64_t candidates = 0;
+    for (int step = 0; step < 4; ++step) {
+        const __m128i chunk = Step(bytes + 16 * step);
+        if constexpr (store) _mm_storeu_si128(reinterpret_cast<__m128i*>(into + 16 * step), chunk);
+        candidates |= static_cast<uint64_t>(Candidates(chunk)) << (16 * step);
+    }
+    return candidates;
+}
+
+// EndsAmong for the candidates of a block.
+inline bool EndsAmongBlock(const char* bytes, size_t at, uint64_t candidates, LineSearch& found) {
+    while (candidates != 0) {
+        const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
+        switch (KindOf(bytes[at + bit])) {
+        case LineEnd: found.end = at + bit; return true;
+        case TabOrNul: found.tabOrNul = true; break;
+        case Brace: found.brace = true; break;
+        case Plain: break;
+        }
+        candidates &= candidates - 1;
+    }
+    return false;
+}
+
 } // namespace line_search_detail
 #endif
 
@@ -112,6 +145,8 @@ inline LineSearch SearchLine(const char* bytes, size_t size) {
     using namespace line_search_detail;
     LineSearch found;
     size_t at = 0;
+    for (; at + BlockSize <= size; at += BlockSize)
+        if (EndsAmongBlock(bytes, at, BlockCandidates<false>(bytes + at, nullptr), found)) return found;
     for (; at + 16 <= size; at += 16)
         if (EndsAmong(bytes, at, Candidates(Step(bytes + at)), found)) return found;
     // The last, shorter step: nothing past the size counts.
@@ -134,6 +169,8 @@ inline LineSearch CopyLine(const char* bytes, size_t size, char* into, size_t in
     using namespace line_search_detail;
     LineSearch found;
     size_t at = 0;
+    for (; at + BlockSize <= size; at += BlockSize)
+        if (EndsAmongBlock(bytes, at, BlockCandidates<true>(bytes + at, into + at), found)) return found;
     for (; at + 16 <= size; at += 16) {
         const __m128i chunk = Step(bytes + at);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(into + at), chunk);

@@ -79,17 +79,19 @@ TEST(LineSearch, FindsTheFirstLineEndAndWhatComesBeforeIt) {
     }
 }
 
-// Each special byte at each place of the first three 16-byte steps, with searches that stop
-// before it, on it and after it, and the bytes past the size being each special byte too.
-TEST(LineSearch, FastFormAgreesAtEveryPlaceOfASixteenByteStep) {
+// Each special byte at each place of the first two 64-byte blocks and the 16-byte steps after
+// them, with searches that stop before it, on it and after it, that end at and around the
+// edges of blocks and steps, and the bytes past the size being each special byte too.
+TEST(LineSearch, FastFormAgreesAtEveryPlaceOfABlockAndAStep) {
     const char specials[] = {'\r', '\n', '\x1a', '\t', '\0', '{', '\x1b', '\x1f', 'x'};
     for (char special : specials) {
-        for (size_t at = 0; at < 48; ++at) {
+        for (size_t at = 0; at < 160; ++at) {
             for (char beyond : specials) {
-                std::string text(64, 'a');
+                std::string text(192, 'a');
                 text[at] = special;
                 for (size_t i = at + 1; i < text.size(); ++i) text[i] = (i - at) % 2 ? 'b' : beyond;
-                for (size_t size : {at, at + 1, at + 2, size_t{16}, size_t{17}, size_t{31}, size_t{32}, size_t{48}}) {
+                for (size_t size : {at, at + 1, at + 2, size_t{16}, size_t{17}, size_t{48}, size_t{63}, size_t{64},
+                                    size_t{65}, size_t{80}, size_t{127}, size_t{128}, size_t{129}, size_t{143}, size_t{144}}) {
                     ExpectSame(text, size,
                                "byte " + std::to_string(int(special)) + " at " + std::to_string(at) + ", size " +
                                    std::to_string(size) + ", then " + std::to_string(int(beyond)));
