@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EmptyTextUnused", {"{.H1L x}{.H1L }"}, 1, 2, 1, 1, "                              ", 0},
         CommandCase{"NoHeader", {"{.H1L x}{.HN}"}, 1, 1, 0, 1, "                              ", 0},
         CommandCase{"LineNotUsed", {"{.H1L x}{.H2L y}{.H2N}"}, 1, 2, 1, 2, "                              ", 1},
+        CommandCase{"PageNumberInEveryPart", {"{.H1L #}{.H1C -#-}{.H1R ##}"}, 1, 12, 1, 1,
+                    "12           -12-         1212", 1},
         CommandCase{"AlternateEvenPage", {"{.HA}{.H1L left}{.H1R right}"}, 1, 2, 1, 1,
                     "right                     left", 1},
         CommandCase{"AlternateOddPage", {"{.HA}{.H1L left}{.H1R right}"}, 1, 3, 1, 1,
@@ -85,6 +87,16 @@ TEST(HeaderCommandTest, LeftCutFromItsEndWithoutRight) {
     HeaderCommands(Headers(*l), "{.H1L 0123456789abc}{.H1C 0123456789abcdefgh}");
     // The centre is wider than the line: only what falls on columns 1..10 is kept.
     EXPECT_EQ(Composed(*l, HeaderVariant::FirstPage, 1).Std(), "456789abcd");
+}
+
+// A printer of no pica columns gives the widest header line the text holds: 255 columns.
+TEST(HeaderCommandTest, WidestLineHoldsEveryPart) {
+    auto l = HeaderLister(0);
+    HeaderCommands(Headers(*l), "{.H1L left}{.H1C [#]}{.H1R right}");
+    l->listing.page.pageNumber = 7;
+    std::string expected = "left" + std::string(255 - 9, ' ') + "right";
+    expected.replace(126, 3, "[7]");
+    EXPECT_EQ(Composed(*l, HeaderVariant::FirstPage, 1).Std(), expected);
 }
 
 // The file to list is named as it was found (with its directories); the headers show its

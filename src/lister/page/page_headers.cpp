@@ -3,6 +3,9 @@
 // from anywhere later in the source; and the composition of one printed header line.
 #include "lister/page/page_headers.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/files/file_names.h"
 #include "lister/page/paging.h"
 
@@ -158,9 +161,12 @@ base::ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, 
     base::ShortString right = parts[2];
     if (page.alternateSides && page.pageNumber % 2 == 0) std::swap(left, right);
 
-    const base::ShortString pageText = common::NumberToText(page.pageNumber, 1);
+    // A header is composed for every page: the page number is made only for a part that
+    // shows it.
+    const bool numbered = Contains(left, '#') || Contains(centre, '#') || Contains(right, '#');
+    const base::ShortString pageText = numbered ? common::NumberToText(page.pageNumber, 1) : base::ShortString();
     for (base::ShortString* text : {&left, &centre, &right}) {
-        common::ReplaceMacro("#", pageText, *text);
+        if (numbered) common::ReplaceMacro("#", pageText, *text);
         if (text->Length() == 1 && (*text)[1] == 255) text->Clear();
     }
     while (left.Length() + right.Length() > width) {
@@ -169,8 +175,12 @@ base::ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, 
         else
             left.SetLength(left.Length() - 1);
     }
+    // The blanks between the left and the right part, in one fill: the three make width, at
+    // most 255 characters, which the storage holds (and the length is cut at its maximum).
     base::ShortString result = left;
-    for (int i = left.Length() + right.Length(); i < width; ++i) result += ' ';
+    const int gap = std::max(width - left.Length() - right.Length(), 0);
+    std::memset(result.MutableData() + left.Length(), ' ', static_cast<size_t>(gap));
+    result.SetLength(left.Length() + gap);
     result += right;
     if (!centre.Empty()) {
         const int start = (width - centre.Length()) / 2;
