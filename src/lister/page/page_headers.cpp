@@ -163,10 +163,12 @@ base::ShortString ComposeHeaderLine(const PageState& page, uint8_t picaColumns, 
 
     // A header is composed for every page: the page number is made only for a part that
     // shows it.
-    const bool numbered = Contains(left, '#') || Contains(centre, '#') || Contains(right, '#');
-    const base::ShortString pageText = numbered ? common::NumberToText(page.pageNumber, 1) : base::ShortString();
+    const bool numbered[] = {Contains(left, '#'), Contains(centre, '#'), Contains(right, '#')};
+    const base::ShortString pageText =
+        numbered[0] || numbered[1] || numbered[2] ? common::NumberToText(page.pageNumber, 1) : base::ShortString();
+    int part = 0;
     for (base::ShortString* text : {&left, &centre, &right}) {
-        if (numbered) common::ReplaceMacro("#", pageText, *text);
+        if (numbered[part++]) common::ReplaceMacro("#", pageText, *text);
         if (text->Length() == 1 && (*text)[1] == 255) text->Clear();
     }
     while (left.Length() + right.Length() > width) {
