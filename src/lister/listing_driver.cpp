@@ -73,6 +73,66 @@ void ReadOnInSourceLine(ListingState& state) {
         FinishInclude(state, false);
 }
 
+// Takes the text carried over from the line before as the line to print, reading on in a
+// long source line when it goes on; whether it holds a tab or a character 0.
+[[gnu::noinline]] bool TakeHeldText(ListingState& state) {
+    state.currentLine = state.heldText;
+    state.heldPending = false;
+    if (state.sourceLineGoesOn) ReadOnInSourceLine(state);
+    return HoldsTabOrFill(state.currentLine);
+}
+
+// What a line read fresh does besides being printed: the header, paging and include commands
+// in it (commands: it may hold some) and the end of the include file it was the last line of.
+// Whether a paging command in it wants a new page.
+[[gnu::noinline]] bool ObeyLine(Lister& lister, platform::TextFile& file, bool commands) {
+    ListingState& state = lister.listing;
+    const base::ShortString& line = state.currentLine;
+    bool newPageWanted = false;
+    const bool directive = commands && IsIncludeDirective(line);
+    const bool lastOfInclude = state.includeLevel > 1 && !state.sourceLineGoesOn && file.AtEnd();
+    // The last line of an include file normally closes it before the line is looked at.
+    // When that line is itself an include directive, the file is closed only after the
+    // directive: otherwise two files that include each other in their last lines would
+    // never get deeper than one level, and the listing would never end.
+    if (lastOfInclude && !directive) FinishInclude(state, false);
+    if (commands) {
+        if (Contains(line, "{.")) {
+            if (Contains(line, HeaderKey))
+                HeaderCommands(PageHeaders{state.page, lister.printer.bodyLines, lister.tabSize, lister.texts}, line);
+            if (Contains(line, "{.C") || Contains(line, "{.P"))
+                newPageWanted = PagingCommands(state.page, lister.printer.bodyLines, line);
+        }
+    }
+    if (directive) {
+        const uint8_t levelBefore = state.includeLevel;
+        if (lastOfInclude) state.includeState = IncludeState::Nothing;
+        IncludeDirective(state, lister.texts.sourceDirectory, lister.olderDialect, lister.End());
+        // Opened: the finished file is left when the new one is done (the line loop).
+        if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(state, state.includeState != IncludeState::Nothing);
+    }
+    return newPageWanted;
+}
+
+// Starts a page, ending the one before first when there is one to end.
+[[gnu::noinline]] void BreakPage(Lister& lister, bool endPage) {
+    const PageFrame frame = lister.Frame();
+    if (endPage) EndPage(frame, lister.listing.page.linesOnPage);
+    StartPage(frame);
+}
+
+// The layout of a line too long for its room or holding a tab or a character 0: what does not
+// fit is held over, tabs are expanded and characters 0 become blanks. SplitLine only shortens
+// the line and IndentRemainder changes only the remainder, so a line that holds neither a
+// tab nor a character 0 holds none after them either.
+[[gnu::noinline]] void LayOutLine(ListingState& state, uint8_t tabSize, bool tabOrFill) {
+    base::ShortString& line = state.currentLine;
+    if (line.Length() > state.availableWidth) SplitLine(state, state.availableWidth);
+    if (tabOrFill && Contains(line, '\t')) ExpandTabs(state, tabSize);
+    if (!state.heldText.Empty()) IndentRemainder(state);
+    if (tabOrFill && Contains(line, '\0')) NulsToBlanks(line);
+}
+
 } // namespace
 
 void RunListing(Lister& lister) {
@@ -174,11 +234,8 @@ void ListNextLine(Lister& lister, const ScanRules& rules) {
     // Whether the line holds a tab or a character 0: the read says so for a line read fresh.
     bool tabOrFill;
 
-    if (state.heldPending) {
-        line = state.heldText;
-        state.heldPending = false;
-        if (state.sourceLineGoesOn) ReadOnInSourceLine(state);
-        tabOrFill = HoldsTabOrFill(line);
+    if (state.heldPending) [[unlikely]] {
+        tabOrFill = TakeHeldText(state);
     } else {
         platform::TextFile& file = state.sourceFiles[state.includeLevel];
         line.Clear();
@@ -186,41 +243,20 @@ void ListNextLine(Lister& lister, const ScanRules& rules) {
         state.sourceLineGoesOn = !file.ReadLinePart(line, 255, marks);
         state.sourceLineLevel = state.includeLevel;
         tabOrFill = marks.tabOrNul;
-        // Commands and include directives start with a brace: a line without one holds none.
+        // Commands and include directives start with a brace: a line without one holds none,
+        // and in the file listed first no line is the last of an include file.
         const bool commands = !options.plainText && marks.brace;
-        const bool directive = commands && IsIncludeDirective(line);
-        const bool lastOfInclude = state.includeLevel > 1 && !state.sourceLineGoesOn && file.AtEnd();
-        // The last line of an include file normally closes it before the line is looked at.
-        // When that line is itself an include directive, the file is closed only after the
-        // directive: otherwise two files that include each other in their last lines would
-        // never get deeper than one level, and the listing would never end.
-        if (lastOfInclude && !directive) FinishInclude(state, false);
-        if (commands) {
-            if (Contains(line, "{.")) {
-                if (Contains(line, HeaderKey))
-                    HeaderCommands(PageHeaders{state.page, lister.printer.bodyLines, lister.tabSize, lister.texts}, line);
-                if (Contains(line, "{.C") || Contains(line, "{.P"))
-                    newPageWanted = PagingCommands(state.page, lister.printer.bodyLines, line);
-            }
-        }
-        if (directive) {
-            const uint8_t levelBefore = state.includeLevel;
-            if (lastOfInclude) state.includeState = IncludeState::Nothing;
-            IncludeDirective(state, lister.texts.sourceDirectory, lister.olderDialect, lister.End());
-            // Opened: the finished file is left when the new one is done (the line loop).
-            if (lastOfInclude && state.includeLevel == levelBefore) FinishInclude(state, state.includeState != IncludeState::Nothing);
-        }
-        if (state.page.linesOnPage == -1) StartPage(lister.Frame());
+        if (commands || state.includeLevel > 1) [[unlikely]]
+            newPageWanted = ObeyLine(lister, file, commands);
+        if (state.page.linesOnPage == -1) [[unlikely]]
+            BreakPage(lister, false);
     }
 
     state.heldText.Clear();
     state.availableWidth = state.lineWidth - state.depthMarks.Length() - state.includeNote.Length();
-    // SplitLine only shortens the line and IndentRemainder changes only the remainder, so a
-    // line that holds neither a tab nor a character 0 now holds none after them either.
-    if (line.Length() > state.availableWidth) SplitLine(state, state.availableWidth);
-    if (tabOrFill && Contains(line, '\t')) ExpandTabs(state, lister.tabSize);
-    if (!state.heldText.Empty()) IndentRemainder(state);
-    if (tabOrFill && Contains(line, '\0')) NulsToBlanks(line);
+    // A line that fits and holds neither a tab nor a character 0 is printed as it is.
+    if (line.Length() > state.availableWidth || tabOrFill) [[unlikely]]
+        LayOutLine(state, lister.tabSize, tabOrFill);
     // The layout keeps a line within 253 characters; should it ever not, the rest is carried
     // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
     if (line.Length() > base::ShortString::kLimit - 2) SplitLine(state, base::ShortString::kLimit - 2);
@@ -229,11 +265,8 @@ void ListNextLine(Lister& lister, const ScanRules& rules) {
     if (state.sourceLineGoesOn) state.heldPending = true;
 
     if (!options.crossReferenceOnly &&
-        (state.page.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) {
-        const PageFrame frame = lister.Frame();
-        EndPage(frame, state.page.linesOnPage);
-        StartPage(frame);
-    }
+        (state.page.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) [[unlikely]]
+        BreakPage(lister, true);
     ++state.page.linesOnPage;
     PrintLine(state, options, rules, lister.listingOutput);
 }
