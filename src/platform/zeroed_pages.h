@@ -6,8 +6,19 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <utility>
+
+// Under the address sanitizer the table comes from the heap (and is cleared there), so every
+// access to it is still checked against its bounds.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_ZEROED_PAGES_ON_THE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAV_ZEROED_PAGES_ON_THE_HEAP 1
+#endif
+#endif
 
 namespace platform {
 
@@ -24,12 +35,24 @@ struct ZeroedPagesAllocator {
     T* allocate(size_t count) {
         if (count == 0) return nullptr;
         if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+#if defined(TAV_ZEROED_PAGES_ON_THE_HEAP)
+        void* table = ::operator new(count * sizeof(T), std::align_val_t{alignof(T)});
+        std::memset(table, 0, count * sizeof(T));
+        return static_cast<T*>(table);
+#else
         void* pages = ::mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) throw std::bad_alloc();
         return static_cast<T*>(pages);
+#endif
     }
     void deallocate(T* table, size_t count) noexcept {
-        if (table != nullptr) ::munmap(table, count * sizeof(T));
+        if (table == nullptr) return;
+#if defined(TAV_ZEROED_PAGES_ON_THE_HEAP)
+        (void)count;
+        ::operator delete(table, std::align_val_t{alignof(T)});
+#else
+        ::munmap(table, count * sizeof(T));
+#endif
     }
 
     // A place value-initialised is already there; anything else is built as usual.
