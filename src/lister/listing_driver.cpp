@@ -202,8 +202,7 @@ void OpenListing(Lister& lister) {
     progress.stage = OutputStage::Opened;
     HideCursor();
 
-    // The fresh state is made on the heap: it is too large for a temporary on the stack.
-    lister.listing = std::move(*std::make_unique<ListingState>());
+    // The state is the run's own, as fresh as the lister: it is built once.
     ListingState& state = lister.listing;
     state.markStartLength = lister.markStart.Length();
     state.markStopLength = lister.markStop.Length();

@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+
 #include "platform/cp437.h"
 #include "platform/write_all.h"
 
@@ -58,17 +61,24 @@ bool BatchFrontEnd::FetchKeys(Machine& machine, bool wait) {
 }
 
 std::string BatchFrontEnd::ScreenLog(const Machine& machine, bool utf8) {
-    std::string rows[25];
-    int used = 0;
-    for (int row = 1; row <= 25; ++row) {
-        std::string text = machine.RowText(row);
-        size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-        text.erase(end == std::string::npos ? 0 : end + 1);
-        rows[row - 1] = Cp437ToHost(text, utf8);
-        if (!text.empty()) used = row;
-    }
+    // Each row without its trailing blanks and characters 0, up to the last row that holds
+    // anything.
     std::string log;
-    for (int row = 0; row < used; ++row) log += rows[row] + "\n";
+    log.reserve(25 * (80 * 3 + 1));
+    size_t used = 0;
+    for (int row = 1; row <= 25; ++row) {
+        const std::string_view cells(reinterpret_cast<const char*>(machine.pc.video) + (row - 1) * 160, 160);
+        char text[80];
+        int length = 0;
+        for (int column = 0; column < 80; ++column) {
+            text[column] = cells[static_cast<size_t>(column) * 2];
+            if (text[column] != ' ' && text[column] != '\0') length = column + 1;
+        }
+        AppendCp437ToHost(log, std::string_view(text, static_cast<size_t>(length)), utf8);
+        log += '\n';
+        if (length > 0) used = log.size();
+    }
+    log.resize(used);
     return log;
 }
 

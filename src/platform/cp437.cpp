@@ -38,30 +38,42 @@ struct Utf8Table {
     uint8_t length[256];
 };
 
-Utf8Table BuildUtf8Table() {
+// Made by the compiler: the table costs a run nothing.
+constexpr Utf8Table BuildUtf8Table() {
     Utf8Table table{};
     for (int i = 0; i < 256; ++i) {
-        std::string encoded;
-        AppendUtf8(encoded, kUnicode[i]);
-        table.length[i] = static_cast<uint8_t>(encoded.size());
-        std::memcpy(table.bytes[i].data(), encoded.data(), encoded.size());
+        const char32_t c = kUnicode[static_cast<size_t>(i)];
+        std::array<char, 4>& out = table.bytes[i];
+        if (c < 0x80) {
+            out[0] = static_cast<char>(c);
+            table.length[i] = 1;
+        } else if (c < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (c >> 6));
+            out[1] = static_cast<char>(0x80 | (c & 0x3F));
+            table.length[i] = 2;
+        } else if (c < 0x10000) {
+            out[0] = static_cast<char>(0xE0 | (c >> 12));
+            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (c & 0x3F));
+            table.length[i] = 3;
+        } else {
+            out[0] = static_cast<char>(0xF0 | (c >> 18));
+            out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[3] = static_cast<char>(0x80 | (c & 0x3F));
+            table.length[i] = 4;
+        }
     }
     return table;
 }
 
-const Utf8Table& Utf8() {
-    static const Utf8Table table = BuildUtf8Table();
-    return table;
-}
+constexpr Utf8Table kUtf8 = BuildUtf8Table();
 
 } // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kUnicode[byte]; }
 
-std::string_view Cp437Utf8(uint8_t byte) {
-    const Utf8Table& table = Utf8();
-    return {table.bytes[byte].data(), table.length[byte]};
-}
+std::string_view Cp437Utf8(uint8_t byte) { return {kUtf8.bytes[byte].data(), kUtf8.length[byte]}; }
 
 char Cp437Ascii(uint8_t byte) {
     if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
@@ -111,16 +123,21 @@ bool LocaleIsUtf8() {
     return utf8;
 }
 
+void AppendCp437ToHost(std::string& out, std::string_view bytes, bool utf8) {
+    if (!utf8) {
+        for (char c : bytes) out += Cp437Ascii(static_cast<uint8_t>(c));
+        return;
+    }
+    for (char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
+        out.append(kUtf8.bytes[byte].data(), kUtf8.length[byte]);
+    }
+}
+
 std::string Cp437ToHost(std::string_view bytes, bool utf8) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (utf8)
-            out += Cp437Utf8(byte);
-        else
-            out += Cp437Ascii(byte);
-    }
+    AppendCp437ToHost(out, bytes, utf8);
     return out;
 }
 

@@ -32,5 +32,7 @@ bool LocaleIsUtf8();
 
 // Screen bytes for the host: every byte through Cp437Utf8 or Cp437Ascii.
 std::string Cp437ToHost(std::string_view bytes, bool utf8);
+// The same, appended to out.
+void AppendCp437ToHost(std::string& out, std::string_view bytes, bool utf8);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cassert>
@@ -62,6 +63,7 @@ namespace {
 
 constexpr size_t kReadBufferSize = 256 * 1024;
 constexpr size_t kWriteUnit = FileBuffers::WriteUnit;
+constexpr size_t kSmallestReadBuffer = 4096 - LineSearchOverread;
 constexpr size_t kWriteBufferSize = FileBuffers::WriteBufferSize;
 
 using internal::DosErrorFor;
@@ -349,11 +351,18 @@ public:
           temporary(opened.temporary), target(opened.target), rendered(std::move(opened.rendered)) {
         reading = forRead;
         writing = forWrite;
-        // The line search looks at 16 bytes a step: room for its last step past the data.
-        if (reading) readBuffer.reset(new char[kReadBufferSize + LineSearchOverread]);
-        if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
         struct stat info;
         regularFile = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (reading) {
+            // A small file is read whole in a buffer of about its size, so a short run maps no
+            // 256 KB for each file it reads (one that grows meanwhile is read on in steps of
+            // that size). The line search looks at 16 bytes a step: room for its last step
+            // past the data.
+            if (regularFile && info.st_size >= 0 && static_cast<uint64_t>(info.st_size) < kReadBufferSize)
+                readCapacity = std::max(static_cast<size_t>(info.st_size) + 1, kSmallestReadBuffer);
+            readBuffer.reset(new char[readCapacity + LineSearchOverread]);
+        }
+        if (writing) writeBuffer.reset(new char[kWriteBufferSize]);
         if (regularFile) written = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
         // The file the output replaces counts as written too: reading it now would read
         // what the close is about to throw away.
@@ -407,7 +416,7 @@ public:
         if (atEof) return false;
         ssize_t got;
         do {
-            got = fd >= 0 ? ::read(fd, readBuffer.get(), kReadBufferSize) : 0;
+            got = fd >= 0 ? ::read(fd, readBuffer.get(), readCapacity) : 0;
         } while (got < 0 && errno == EINTR);
         if (got < 0) IoErrorStop(DosErrorFor(errno, Operation::Read));
         pos = 0;
@@ -565,6 +574,7 @@ public:
     std::string temporary, target; // a replacing output's two names
     Identity written, replaced;
     bool regularFile = false;
+    size_t readCapacity = kReadBufferSize; // the read buffer's size, less the search's room
     std::unique_ptr<RenderedOutput> rendered;
     bool atEof = false;
 };

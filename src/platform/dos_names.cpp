@@ -44,10 +44,14 @@ namespace {
 using internal::ToDosSeparators;
 using internal::Trimmed;
 
-std::string ProcessDirectory() {
-    std::error_code error;
-    std::string directory = std::filesystem::current_path(error).string();
-    return directory.empty() ? std::string("/") : directory;
+// The process's working directory, asked once a run: nothing in a run changes it.
+const std::string& ProcessDirectory(Machine& m) {
+    std::string& directory = m.process.workingDirectory;
+    if (directory.empty()) {
+        std::error_code error;
+        directory = Trimmed(std::filesystem::current_path(error).string());
+    }
+    return directory;
 }
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -64,8 +68,8 @@ bool IsUnder(const std::string& path, const std::string& directory) {
 }
 
 std::string RootOf(const Machine& m) { return Trimmed(m.setup.rootDirectory.empty() ? "/" : m.setup.rootDirectory); }
-std::string CurrentOf(const Machine& m) {
-    return Trimmed(m.setup.currentDirectory.empty() ? ProcessDirectory() : m.setup.currentDirectory);
+std::string CurrentOf(Machine& m) {
+    return m.setup.currentDirectory.empty() ? ProcessDirectory(m) : Trimmed(m.setup.currentDirectory);
 }
 
 } // namespace
@@ -394,7 +398,7 @@ std::optional<HostName> DeviceFor(std::string_view component) {
 // --- Names
 
 std::optional<HostName> MapDosName(std::string_view dosName, bool forCreate) {
-    const Machine& m = CurrentMachine();
+    Machine& m = CurrentMachine();
     if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
     if (dosName.size() >= 2 && dosName[1] == ':') {
         if (base::AsciiUpper(dosName[0]) != 'C') return std::nullopt;

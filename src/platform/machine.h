@@ -141,6 +141,7 @@ struct DosProcess {
     // two names, are one): a search along the PATH asks each one about a name once.
     std::map<std::pair<uint64_t, uint64_t>, KnownDirectory> knownDirectories;
     std::map<uint64_t, bool> localClockDevices; // by device: its file system stamps with our clock
+    std::string workingDirectory;             // the process's, once asked (empty: not yet)
     size_t heapTaken = 0;                     // bytes granted by TakeHeap
     ListingDescription listing;               // of the listing output opened next
 };

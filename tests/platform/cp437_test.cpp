@@ -35,6 +35,9 @@ TEST(Cp437, EveryByteHasItsOwnCharacterAndTheWayBack) {
     for (int b = 1; b < 256; ++b) {
         SCOPED_TRACE(b);
         EXPECT_TRUE(seen.insert(Cp437ToUnicode(static_cast<uint8_t>(b))).second) << "used twice";
+        std::string encoded; // the table made at compile time against the encoder
+        AppendUtf8(encoded, Cp437ToUnicode(static_cast<uint8_t>(b)));
+        EXPECT_EQ(Cp437Utf8(static_cast<uint8_t>(b)), encoded);
         if (b >= 0x80) {
             EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(b))), b);
         }

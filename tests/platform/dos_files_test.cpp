@@ -256,6 +256,33 @@ TEST(TextFiles, LinesAcrossTheReadBufferStayWhole) {
     for (int i : {0, 12345, 49999}) EXPECT_EQ(lines[static_cast<size_t>(i) + 2], "line " + std::to_string(i));
 }
 
+// A small file is read in a buffer of about its size; one that grows after it was opened is
+// read on in steps of that size, with its lines (CR LF split between two steps among them)
+// whole and in order.
+TEST(TextFiles, ASmallFileThatGrowsAfterItsOpenIsReadWhole) {
+    TestMachine tm;
+    tm.WriteFile("in.txt", "first\r\n");
+    std::vector<std::string> expected{"first"};
+    std::string added;
+    for (int i = 0; added.size() < 40000; ++i) {
+        expected.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), '.'));
+        added += expected.back() + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    std::vector<std::string> lines;
+    tm.Run([&] {
+        TextFile in;
+        in.OpenRead("IN.TXT");
+        tm.WriteFile("in.txt", "first\r\n" + added); // the same file, rewritten longer
+        base::ShortString line;
+        while (!in.AtEnd()) {
+            in.ReadLine(line);
+            lines.push_back(line.Std());
+        }
+        in.Close();
+    });
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(TextFiles, RewindStartsOver) {
     TestMachine tm;
     tm.WriteFile("in.txt", "first\nsecond\n");

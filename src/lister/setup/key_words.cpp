@@ -14,34 +14,44 @@ constexpr int kNewerDialectLines = 45; // shorter lists are the older dialect's
 
 } // namespace
 
-void LoadKeyWordFile(KeyWordList& list, bool& olderDialect, const RunEnd& end) {
+namespace {
+
+// Reads TAV.WDS found on the path, each of its first 100 lines (cut to a key word's length)
+// upper-cased and handed to take, and sets olderDialect; ends the run when the file is
+// missing or unreadable. Further lines are left unread.
+template <typename Take>
+void ReadKeyWordLines(bool& olderDialect, const RunEnd& end, Take&& take) {
     base::ShortString name("TAV.WDS");
     if (!common::FindDataFileOnPath(name)) FatalError(end, "TAV.WDS", "Can't find it on path.");
     platform::TextFile file;
     file.OpenDataFile(name.View());
     int count = 0;
-    // The list has room for 100 entries; further lines are left unread.
+    base::ShortString line(kMaxWord);
     while (count < kMaxEntries && !file.AtEnd()) {
-        base::ShortString line(kMaxWord);
         file.ReadLine(line, kMaxWord);
-        list.entries[count] = common::UpperCased(line);
+        take(common::UpperCased(line));
         ++count;
     }
-    list.keyWordCount = count;
     file.Close();
     olderDialect = count < kNewerDialectLines;
 }
 
+} // namespace
+
+void LoadKeyWordFile(KeyWordList& list, bool& olderDialect, const RunEnd& end) {
+    int count = 0;
+    ReadKeyWordLines(olderDialect, end, [&](const base::ShortString& entry) { list.entries[count++] = entry; });
+    list.keyWordCount = count;
+}
+
+// The lines go into the table as they are read: no list of 100 texts is built on the way.
 void BuildKeyWordTable(KeyWordTable& table, bool& olderDialect, const RunEnd& end) {
-    KeyWordList list;
-    LoadKeyWordFile(list, olderDialect, end);
     ClearKeyWords(table);
-    for (int j = 0; j < list.keyWordCount; ++j) {
-        const base::ShortString& entry = list.entries[j];
-        if (KeyWordChain(entry.First()) < 0) continue; // empty, blank, digit ...: never findable
+    ReadKeyWordLines(olderDialect, end, [&](const base::ShortString& entry) {
+        if (KeyWordChain(entry.First()) < 0) return; // empty, blank, digit ...: never findable
         AddKeyWord(table, entry);
         if (entry.Length() > table.longestKeyWord) table.longestKeyWord = entry.Length();
-    }
+    });
 }
 
 void ApplyListOptions(ListOptions& options, base::ShortString& markStart, base::ShortString& markStop,

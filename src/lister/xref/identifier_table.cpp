@@ -88,7 +88,7 @@ size_t FreeKnownPlace(const CrossReferenceStore& store, const IdentifierName& na
 
 // Doubles the index, every key placed anew.
 void GrowKnownKeys(CrossReferenceStore& store) {
-    std::vector<KnownKey> old(store.knownKeys.size() * 2);
+    KnownKeyIndex old(store.knownKeys.size() * 2);
     old.swap(store.knownKeys);
     store.knownPlaces = store.knownKeys.data();
     store.knownMask = store.knownKeys.size() - 1;

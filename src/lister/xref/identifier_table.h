@@ -12,6 +12,8 @@
 // scanner hands each procedure heading's name to AddProcedure.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,6 +22,7 @@
 
 #include "base/short_string.h"
 #include "platform/pc.h"
+#include "platform/zeroed_pages.h"
 
 namespace lister {
 
@@ -139,6 +142,9 @@ struct alignas(32) KnownKey {
     uint32_t nextLine = 0;
 };
 static_assert(sizeof(KnownKey) == 32);
+// A free place is all zero bytes, so the index lies on zero-filled pages and is never cleared.
+static_assert(std::bit_cast<std::array<uint8_t, 32>>(KnownKey{}) == std::array<uint8_t, 32>{});
+using KnownKeyIndex = std::vector<KnownKey, platform::ZeroedPagesAllocator<KnownKey>>;
 
 struct CrossReferenceStore {
     // The run's heap: every pool block is charged to the machine the listing runs on.
@@ -147,7 +153,7 @@ struct CrossReferenceStore {
     std::vector<IdentifierEntry*> slots = std::vector<IdentifierEntry*>(IdentifierSlots);
     // The entries in the order they came.
     std::vector<IdentifierEntry*> entries;
-    std::vector<KnownKey> knownKeys = std::vector<KnownKey>(size_t{1} << KnownKeyBits);
+    KnownKeyIndex knownKeys = KnownKeyIndex(size_t{1} << KnownKeyBits);
     // Read at every occurrence: the index's places, its size less 1, and the shift that takes
     // a hash to a place.
     KnownKey* knownPlaces = knownKeys.data();
