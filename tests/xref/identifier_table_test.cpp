@@ -2,6 +2,7 @@
 // occurrences with repeats, the table growing past its slots, and the key-word search over a word line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,8 @@ using xref_test::XrefTest;
 
 // The line numbers of an entry, newest first.
 std::vector<int32_t> Lines(const Lister& lister, const IdentifierEntry& entry) {
-    std::vector<int32_t> lines;
-    for (uint32_t b = entry.occurrences; b != 0; b = lister.listing.xref.occurrencePool[b].next) {
-        const OccurrenceBlock& block = lister.listing.xref.occurrencePool[b];
-        for (uint32_t i = block.count; i-- > 0;) lines.push_back(block.lineNumbers[i]);
-    }
+    std::vector<int32_t> lines = OccurrenceLines(lister.listing.xref, entry);
+    std::reverse(lines.begin(), lines.end());
     return lines;
 }
 

@@ -283,6 +283,48 @@ TEST_F(XrefTest, EveryLineNumberStandsInItsField) {
         << Output();
 }
 
+// Entries of many lines: their numbers come from block after block (fifteen a block), a row
+// running on from one block into the next; an entry whose newest block is just full; and a
+// page break among them. Every row holds (72 - 1) div 5 = 14 numbers.
+TEST_F(XrefTest, ManyLinesRunOnAcrossBlocksAndPages) {
+    const std::vector<std::pair<std::string, int32_t>> entries = {{"A", 1000}, {"B", 30}, {"C", 480}, {"D", 7}};
+    const int bodyLines = 60;
+    Run([&](Lister& l) {
+        l.listing.lineWidth = 72;
+        l.printer.bodyLines = bodyLines;
+        for (const auto& [name, count] : entries)
+            for (int32_t n = 1; n <= count; ++n) Line(l, name, n);
+        l.listing.lineNumber = 1001;
+        Report(l);
+    });
+    // The rows as the page rules make them: the page start's two lines and the title's three
+    // open the first page; a row past the body starts a new page, which opens with a blank
+    // line and repeats the name.
+    std::string expected = kPageStart + kTitle;
+    int onPage = 5;
+    int32_t total = 0;
+    for (const auto& [name, count] : entries) {
+        total += count;
+        for (int32_t n = 1; n <= count; n += 14) {
+            if (onPage > bodyLines) {
+                expected += "\f" + kPageStart + "\r\n";
+                onPage = 3;
+                expected += " " + name;
+            } else {
+                expected += n == 1 ? " " + name : "  ";
+            }
+            for (int32_t m = n; m < n + 14 && m <= count; ++m) {
+                const std::string digits = std::to_string(m);
+                expected += std::string(5 - digits.size(), ' ') + digits;
+            }
+            expected += "\r\n";
+            ++onPage;
+        }
+    }
+    expected += "\r\nLines: 1000    Identifiers: 4    Occurrences: " + std::to_string(total) + "\r\n";
+    EXPECT_EQ(Output(), expected);
+}
+
 // Should a number not fit the field (its width comes from the largest line number noted), it
 // takes the columns it needs, and the numbers after it keep their own fields.
 TEST_F(XrefTest, ANumberWiderThanItsFieldTakesMoreColumns) {

@@ -95,12 +95,16 @@ void GrowKnownKeys(CrossReferenceStore& store) {
     --store.knownShift;
     for (const KnownKey& known : old) {
         if (known.words[0] == 0) continue;
-        store.knownPlaces[FreeKnownPlace(store, store.entries[known.entry]->key)] = known;
+        IdentifierEntry& entry = *store.entries[known.entry];
+        const size_t place = FreeKnownPlace(store, entry.key);
+        store.knownPlaces[place] = known;
+        entry.knownPlace = static_cast<uint32_t>(place);
     }
 }
 
 // A new key: its slot by the start and step rules while a slot is free, after the slots once
-// they are all taken, and its place in the index; the index's place it ends in.
+// they are all taken, its place in the index and its first occurrence block; the index's
+// place it ends in, ready for the first line number.
 [[gnu::noinline]] KnownKey* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText,
                                      const char* name, size_t known) {
     IdentifierEntry* entry = store.entryPool.Make(store.chargeHeap);
@@ -119,7 +123,8 @@ void GrowKnownKeys(CrossReferenceStore& store) {
         store.slots.push_back(entry);
     }
     entry->name.Assign(std::string_view(name, entry->key.length));
-    entry->occurrences = 0;
+    entry->occurrences = store.occurrencePool.Make(store.chargeHeap);
+    entry->knownPlace = static_cast<uint32_t>(known);
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
     KnownKey& place = store.knownPlaces[known];
@@ -127,18 +132,10 @@ void GrowKnownKeys(CrossReferenceStore& store) {
     place.words[1] = key.w[1];
     place.words[2] = key.w[2];
     place.entry = static_cast<uint32_t>(store.entries.size());
-    place.nextLine = 0;
+    place.nextLine = entry->occurrences * 16 + 1;
     store.entries.push_back(entry);
-    if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) {
-        GrowKnownKeys(store);
-        // The key's new place: on its probe chain, the place of this entry.
-        const uint64_t tail = entry->key.length > HeadLength ? TailHash(entry->key.text, entry->key.length) : 0;
-        size_t moved = KnownKeyStart(key, tail, store.knownShift);
-        while (store.knownPlaces[moved].words[0] == 0 || store.knownPlaces[moved].entry != store.entries.size() - 1)
-            moved = (moved + 1) & store.knownMask;
-        return &store.knownPlaces[moved];
-    }
-    return &place;
+    if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) GrowKnownKeys(store);
+    return &store.knownPlaces[entry->knownPlace];
 }
 
 uint32_t KeyHash(const base::ShortString& key) {
@@ -165,28 +162,25 @@ void GrowKeys(std::vector<ProcedureEntry*>& keys) {
         if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
 }
 
-// A new newest block for the key's occurrences (its first, or the last one is full): the
-// place of its first line number.
+// A new newest block for the key's occurrences, the last one being full: the place of its
+// first line number. The full block is linked to it, so the chain runs oldest first.
 [[gnu::noinline]] uint32_t StartBlock(CrossReferenceStore& store, const KnownKey& known) {
-    IdentifierEntry& entry = *store.entries[known.entry];
-    entry.occurrences = store.occurrencePool.Make(entry.occurrences, store.chargeHeap);
-    return entry.occurrences * 16 + 1;
+    const uint32_t full = (known.nextLine - 1) >> 4;
+    const uint32_t fresh = store.occurrencePool.Make(store.chargeHeap);
+    store.occurrencePool[full].next = fresh;
+    return fresh * 16 + 1;
 }
 
 } // namespace
 
 namespace {
 
-// The line number into the key's newest block, a new one first when it is full or there is
-// none.
+// The line number into the key's newest block, a new one first when it is full.
 [[gnu::always_inline]] inline void Append(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber) {
     uint32_t next = known.nextLine;
     if ((next & 15) == 0) [[unlikely]]
         next = StartBlock(store, known);
-    OccurrenceBlock& block = store.occurrencePool[next >> 4];
-    const uint32_t held = next & 15; // with this one
-    block.lineNumbers[held - 1] = lineNumber;
-    block.count = held & 15;
+    store.occurrencePool[next >> 4].lineNumbers[(next & 15) - 1] = lineNumber;
     known.nextLine = next + 1;
 }
 
@@ -235,11 +229,19 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
     const uint32_t next = known->nextLine;
     if ((next & 15) == 0) [[unlikely]]
         return AppendInNewBlock(store, *known, lineNumber);
-    OccurrenceBlock& block = store.occurrencePool[next >> 4];
-    const uint32_t held = next & 15; // with this one
-    block.lineNumbers[held - 1] = lineNumber;
-    block.count = held & 15;
+    store.occurrencePool[next >> 4].lineNumbers[(next & 15) - 1] = lineNumber;
     known->nextLine = next + 1;
+}
+
+std::vector<int32_t> OccurrenceLines(const CrossReferenceStore& store, const IdentifierEntry& entry) {
+    std::vector<int32_t> lines;
+    const auto [newest, held] = NewestBlock(store, entry);
+    for (uint32_t b = entry.occurrences;; b = store.occurrencePool[b].next) {
+        const OccurrenceBlock& block = store.occurrencePool[b];
+        lines.insert(lines.end(), block.lineNumbers, block.lineNumbers + (b == newest ? held : LinesPerBlock));
+        if (b == newest) break;
+    }
+    return lines;
 }
 
 void CrossReferenceLine(CrossReferenceStore& store, const base::ShortString& wordLine,

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/short_string.h"
@@ -44,16 +45,16 @@ struct IdentifierName {
 };
 static_assert(sizeof(IdentifierName) == 1 + NameLength);
 
-// The occurrences of one identifier: a chain of blocks of 15 line numbers, the newest block
-// first, the numbers inside a block in the order they came. An occurrence so takes a little
-// over 4 bytes, and the report reads them a cache line at a time. Blocks are named by their
-// 28-bit index in the pool (0 = none), which shares a word with the count.
+// The occurrences of one identifier: a chain of blocks of 15 line numbers, the oldest block
+// first, the numbers inside a block in the order they came. Every block but the newest is
+// full; how much of the newest is used the entry's place in the index of known keys says
+// (KnownKey::nextLine). An occurrence so takes a little over 4 bytes, nothing is written but
+// its line number and the next place, and the report reads the chain in order a cache line at
+// a time. Blocks are named by their 28-bit index in the pool (0 = none).
 constexpr int LinesPerBlock = 15;
 constexpr uint32_t BlockIndexBits = 28;
-constexpr uint32_t BlockIndexMask = (1u << BlockIndexBits) - 1;
 struct OccurrenceBlock {
-    uint32_t next : BlockIndexBits; // the older block, 0 = none
-    uint32_t count : 4;             // line numbers held, 1..15
+    uint32_t next; // the newer block, 0 = none
     int32_t lineNumbers[LinesPerBlock];
 };
 static_assert(sizeof(OccurrenceBlock) == 64);
@@ -61,7 +62,8 @@ static_assert(sizeof(OccurrenceBlock) == 64);
 struct IdentifierEntry {
     IdentifierName key;       // upper case
     IdentifierName name;      // as written at the first occurrence
-    uint32_t occurrences = 0; // newest block first; the report reverses the chain once
+    uint32_t occurrences = 0; // the oldest block
+    uint32_t knownPlace = 0;  // its place in CrossReferenceStore::knownKeys
 };
 
 // A procedure, function, constructor or destructor: its name is the qualified name as
@@ -105,11 +107,10 @@ public:
     static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
-    uint32_t Make(uint32_t next, HeapCharge charge) {
+    // A new block, linked to none: the index.
+    uint32_t Make(HeapCharge charge) {
         if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock(charge);
-        OccurrenceBlock& b = (*this)[next_];
-        b.next = next & BlockIndexMask;
-        b.count = 0;
+        (*this)[next_].next = 0;
         return next_++;
     }
     OccurrenceBlock& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
@@ -131,8 +132,7 @@ constexpr int KnownKeyBits = 12;
 // writes but its line number. The key's head is held here (its name's three words), so a short
 // key is compared without reading its entry; where the entry's next line number goes is held
 // here too. That place counts int32 fields of the occurrence pool: block * 16 + 1 + the line
-// numbers the block holds, so it is a multiple of 16 when the newest block is full (or there
-// is none yet, 0).
+// numbers the newest block holds (1..15), so it is a multiple of 16 when that block is full.
 struct alignas(32) KnownKey {
     uint64_t words[3] = {}; // words[0] is 0 in a free place: every key has a length
     uint32_t entry = 0;     // the entry's index in CrossReferenceStore::entries
@@ -187,6 +187,14 @@ void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, con
 void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber);
 /// Links the collected procedures into procedureList, ascending by key; never ends the run.
 void OrderProcedureList(CrossReferenceStore& store);
+
+/// The index of the entry's newest occurrence block and the line numbers it holds (1..15); pure.
+inline std::pair<uint32_t, uint32_t> NewestBlock(const CrossReferenceStore& store, const IdentifierEntry& entry) {
+    const uint32_t last = store.knownPlaces[entry.knownPlace].nextLine - 1; // the newest number's place
+    return {last >> 4, last & 15};
+}
+/// The entry's line numbers, oldest first; pure.
+std::vector<int32_t> OccurrenceLines(const CrossReferenceStore& store, const IdentifierEntry& entry);
 
 /// The slot where the probe for a key starts; pure.
 inline int StartSlot(std::string_view key) {

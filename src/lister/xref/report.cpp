@@ -84,6 +84,35 @@ public:
             used_ += static_cast<size_t>(base::PutNumber(at, value, width));
         }
     }
+    // Numbers one after another, as Number writes them: the room for them all taken at once.
+    void Numbers(const int32_t* values, int count, int width) {
+        width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
+        const size_t room = static_cast<size_t>(count) * static_cast<size_t>(width + 11) + 16;
+        if (room > RowRoom) {
+            for (int i = 0; i < count; ++i) Number(values[i], width);
+            return;
+        }
+        char* const start = Room(room);
+        char* at = start;
+        const uint32_t fits = FitsEight[width];
+        for (int i = 0; i < count; ++i) {
+            const int32_t value = values[i];
+            if (static_cast<uint32_t>(value) < fits) {
+                const uint64_t text = base::EightColumns(static_cast<uint32_t>(value));
+                if (width >= 8) {
+                    std::memcpy(at, Blanks64, 16);
+                    std::memcpy(at + width - 8, &text, 8);
+                } else {
+                    const uint64_t last = text >> (8 * (8 - width));
+                    std::memcpy(at, &last, 8);
+                }
+                at += width;
+            } else {
+                at += base::PutNumber(at, value, width);
+            }
+        }
+        used_ += static_cast<size_t>(at - start);
+    }
     void LineEnd() {
         char* at = Room(2);
         at[0] = '\r';
@@ -194,31 +223,38 @@ void NewReportPage(const PageFrame& frame) {
 
 void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, IdentifierEntry& entry) {
     const PageState& page = frame.page;
-    OccurrencePool& pool = store.occurrencePool;
+    const OccurrencePool& pool = store.occurrencePool;
     const int bodyLines = frame.printer.bodyLines;
     const int longest = store.longestName;
+    const int32_t perRow = store.perRow;
+    const int width = store.numberWidth;
 
     if (page.linesOnPage > bodyLines) NewReportPage(frame);
 
-    // Oldest block first, so the line numbers ascend.
-    uint32_t reversed = 0;
-    for (uint32_t b = entry.occurrences; b != 0;) {
-        const uint32_t older = pool[b].next;
-        pool[b].next = reversed & BlockIndexMask;
-        reversed = b;
-        b = older;
-    }
-    entry.occurrences = reversed;
-
     RowWriter row(frame);
     row.EntryName(entry.name, longest);
-    const int32_t perRow = store.perRow;
-    const int width = store.numberWidth;
-    int32_t k = 0;
-    for (uint32_t b = entry.occurrences; b != 0; b = pool[b].next) {
-        const OccurrenceBlock& block = pool[b];
-        const uint32_t count = block.count;
-        for (uint32_t i = 0; i < count; ++i) {
+    // The chain runs oldest first, so the line numbers ascend. They are gathered whole blocks
+    // at a time and written a row's worth at once: the loops then mostly run the same number
+    // of times over, and the end of a block is no end of a run.
+    constexpr int32_t Gathered = 32 * LinesPerBlock;
+    int32_t lines[Gathered];
+    const auto [newest, held] = NewestBlock(store, entry);
+    uint32_t b = entry.occurrences;
+    int32_t k = 0; // the numbers on the row
+    for (bool last = false; !last;) {
+        int32_t n = 0;
+        while (n < Gathered) {
+            const OccurrenceBlock& block = pool[b];
+            std::memcpy(lines + n, block.lineNumbers, sizeof block.lineNumbers);
+            if (b == newest) {
+                n += static_cast<int32_t>(held);
+                last = true;
+                break;
+            }
+            n += LinesPerBlock;
+            b = block.next;
+        }
+        for (int32_t at = 0; at < n;) {
             if (k == perRow) {
                 row.LineEnd();
                 k = 0;
@@ -229,8 +265,10 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
                     row.Blanks(longest + 1);
                 }
             }
-            ++k;
-            row.Number(block.lineNumbers[i], width);
+            const int32_t run = std::min(perRow - k, n - at);
+            row.Numbers(lines + at, run, width);
+            at += run;
+            k += run;
         }
     }
     row.LineEnd();
