@@ -122,6 +122,28 @@ TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
     });
 }
 
+// Long chains of line numbers grown side by side, and short ones among them: every number is
+// found again in order, past the pool's first block of occurrence blocks, where the blocks an
+// identifier takes together must not run over the end of a pool block.
+TEST_F(XrefTest, LongChainsKeepEveryLineInOrder) {
+    Run([](Lister& l) {
+        const std::vector<std::pair<std::string, int>> names = {{"A", 1}, {"BB", 1}, {"CCC", 3}, {"D", 7}, {"E", 97}};
+        std::vector<std::vector<int32_t>> expected(names.size());
+        for (int32_t line = 1; line <= 30000; ++line)
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (line % names[i].second != 0) continue;
+                AddOccurrence(l.listing.xref, base::ShortString(names[i].first), base::ShortString(names[i].first),
+                              line);
+                expected[i].insert(expected[i].begin(), line);
+            }
+        for (size_t i = 0; i < names.size(); ++i) {
+            const IdentifierEntry* entry = Find(l, names[i].first);
+            ASSERT_NE(entry, nullptr) << names[i].first;
+            EXPECT_EQ(Lines(l, *entry), expected[i]) << names[i].first;
+        }
+    });
+}
+
 // The slots take the first 2521 identifiers by their rules; after them the table grows, and
 // every identifier, early or late, is found again with all its occurrences. One whose newest
 // block was part filled before the index grew goes on filling it after.

@@ -17,6 +17,8 @@ void OccurrencePool::NewBlock(HeapCharge charge) {
     if (blocks_.size() == (size_t{1} << (IndexBits - BlockShift))) throw std::bad_alloc();
     if (charge != nullptr) charge(sizeof(OccurrenceBlock) << BlockShift);
     blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
+    // A run never spans two pool blocks: what was left of the last one stays unused.
+    next_ = static_cast<uint32_t>(blocks_.size() - 1) << BlockShift;
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }
 
@@ -123,7 +125,7 @@ void GrowKnownKeys(CrossReferenceStore& store) {
         store.slots.push_back(entry);
     }
     entry->name.Assign(std::string_view(name, entry->key.length));
-    entry->occurrences = store.occurrencePool.Make(store.chargeHeap);
+    entry->occurrences = store.occurrencePool.Make(1, 0, store.chargeHeap);
     entry->knownPlace = static_cast<uint32_t>(known);
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
@@ -163,12 +165,16 @@ void GrowKeys(std::vector<ProcedureEntry*>& keys) {
 }
 
 // A new newest block for the key's occurrences, the last one being full: the place of its
-// first line number. The full block is linked to it, so the chain runs oldest first.
+// first line number. It is the next block of the full one's run, or the first of a new run
+// the full block is linked to, so the chain runs oldest first.
 [[gnu::noinline]] uint32_t StartBlock(CrossReferenceStore& store, const KnownKey& known) {
-    const uint32_t full = (known.nextLine - 1) >> 4;
-    const uint32_t fresh = store.occurrencePool.Make(store.chargeHeap);
-    store.occurrencePool[full].next = fresh;
-    return fresh * 16 + 1;
+    OccurrencePool& pool = store.occurrencePool;
+    OccurrenceBlock& full = pool[(known.nextLine - 1) >> 4];
+    if (full.Next() == 0) {
+        const uint32_t place = std::min(full.Place() + 1, LastCountedPlace);
+        full.link |= pool.Make(RunAt(place), place, store.chargeHeap);
+    }
+    return full.Next() * 16 + 1;
 }
 
 } // namespace
@@ -236,7 +242,7 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
 std::vector<int32_t> OccurrenceLines(const CrossReferenceStore& store, const IdentifierEntry& entry) {
     std::vector<int32_t> lines;
     const auto [newest, held] = NewestBlock(store, entry);
-    for (uint32_t b = entry.occurrences;; b = store.occurrencePool[b].next) {
+    for (uint32_t b = entry.occurrences;; b = store.occurrencePool[b].Next()) {
         const OccurrenceBlock& block = store.occurrencePool[b];
         lines.insert(lines.end(), block.lineNumbers, block.lineNumbers + (b == newest ? held : LinesPerBlock));
         if (b == newest) break;

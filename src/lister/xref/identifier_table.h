@@ -12,6 +12,7 @@
 // scanner hands each procedure heading's name to AddProcedure.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -51,12 +52,26 @@ static_assert(sizeof(IdentifierName) == 1 + NameLength);
 // (KnownKey::nextLine). An occurrence so takes a little over 4 bytes, nothing is written but
 // its line number and the next place, and the report reads the chain in order a cache line at
 // a time. Blocks are named by their 28-bit index in the pool (0 = none).
+//
+// A long chain's blocks are taken a run at a time, one after another in memory and linked in
+// that order (the blocks past the newest are reserved for it): the report so finds the next
+// few blocks of a name without waiting for each link. Each block knows its place in the chain
+// (counted up to 15), which sets how many blocks the next run takes.
 constexpr int LinesPerBlock = 15;
 constexpr uint32_t BlockIndexBits = 28;
+constexpr uint32_t BlockIndexMask = (1u << BlockIndexBits) - 1;
+constexpr uint32_t LastCountedPlace = 15;
 struct OccurrenceBlock {
-    uint32_t next; // the newer block, 0 = none
+    uint32_t link; // the newer block's index (0 = none), above it the block's place
     int32_t lineNumbers[LinesPerBlock];
+
+    uint32_t Next() const { return link & BlockIndexMask; }
+    uint32_t Place() const { return link >> BlockIndexBits; }
 };
+// The blocks a run takes that starts at this place of a chain: one at a time for the first
+// four, then two, then four, so that what is reserved past the newest block stays a small
+// part of a long chain and nothing of a short one.
+constexpr uint32_t RunAt(uint32_t place) { return place < 4 ? 1 : place < 8 ? 2 : 4; }
 static_assert(sizeof(OccurrenceBlock) == 64);
 
 struct IdentifierEntry {
@@ -107,11 +122,17 @@ public:
     static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
-    // A new block, linked to none: the index.
-    uint32_t Make(HeapCharge charge) {
-        if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock(charge);
-        (*this)[next_].next = 0;
-        return next_++;
+    // A run of count (at most 16) new blocks one after another in one pool block, from this
+    // place of a chain on, each linked to the next and the last to none: the first one's index.
+    uint32_t Make(uint32_t count, uint32_t place, HeapCharge charge) {
+        if (next_ == 0 || (next_ & BlockMask) == 0 || (next_ & BlockMask) + count > BlockMask + 1) NewBlock(charge);
+        const uint32_t first = next_;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t link = i + 1 < count ? first + i + 1 : 0;
+            (*this)[first + i].link = link | std::min(place + i, LastCountedPlace) << BlockIndexBits;
+        }
+        next_ += count;
+        return first;
     }
     OccurrenceBlock& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
     const OccurrenceBlock& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }

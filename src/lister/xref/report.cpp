@@ -252,7 +252,13 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
                 break;
             }
             n += LinesPerBlock;
-            b = block.next;
+            // The first block of a run: the rest of the run is fetched with it.
+            const uint32_t following = block.Next();
+            if (following != b + 1) {
+                const uint32_t run = RunAt(std::min(block.Place() + 1, LastCountedPlace));
+                for (uint32_t i = 1; i < run; ++i) __builtin_prefetch(&pool[following] + i);
+            }
+            b = following;
         }
         for (int32_t at = 0; at < n;) {
             if (k == perRow) {
