@@ -186,7 +186,7 @@ namespace {
     uint32_t next = known.nextLine;
     if ((next & 15) == 0) [[unlikely]]
         next = StartBlock(store, known);
-    store.occurrencePool[next >> 4].lineNumbers[(next & 15) - 1] = lineNumber;
+    store.occurrencePool.PutLine(next, lineNumber);
     known.nextLine = next + 1;
 }
 
@@ -235,7 +235,7 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
     const uint32_t next = known->nextLine;
     if ((next & 15) == 0) [[unlikely]]
         return AppendInNewBlock(store, *known, lineNumber);
-    store.occurrencePool[next >> 4].lineNumbers[(next & 15) - 1] = lineNumber;
+    store.occurrencePool.PutLine(next, lineNumber);
     known->nextLine = next + 1;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -72,7 +73,7 @@ struct OccurrenceBlock {
 // four, then two, then four, so that what is reserved past the newest block stays a small
 // part of a long chain and nothing of a short one.
 constexpr uint32_t RunAt(uint32_t place) { return place < 4 ? 1 : place < 8 ? 2 : 4; }
-static_assert(sizeof(OccurrenceBlock) == 64);
+static_assert(sizeof(OccurrenceBlock) == 64 && offsetof(OccurrenceBlock, lineNumbers) == 4);
 
 struct IdentifierEntry {
     IdentifierName key;       // upper case
@@ -135,6 +136,15 @@ public:
         return first;
     }
     OccurrenceBlock& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
+    // Stores a line number at a place counted in int32 fields (block * 16 + 1 + its place in
+    // the block): the place's low bits are its offset in the pool block, so it takes no more
+    // than the one store.
+    void PutLine(uint32_t place, int32_t lineNumber) {
+        constexpr uint32_t FieldShift = BlockShift + 4;
+        char* const start = reinterpret_cast<char*>(blocks_[place >> FieldShift].get());
+        const size_t offset = size_t{place & ((1u << FieldShift) - 1)} * sizeof(int32_t);
+        std::memcpy(start + offset, &lineNumber, sizeof lineNumber);
+    }
     const OccurrenceBlock& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
 
 private:
