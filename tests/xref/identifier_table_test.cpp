@@ -223,4 +223,25 @@ TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
     });
 }
 
+// Many procedures, the key hash growing under them: each declared again in another case after
+// the growth is still known, and keeps the line of its first declaration.
+TEST_F(XrefTest, ProcedureKeysKnownAcrossGrowth) {
+    Run([](Lister& l) {
+        const int count = 300;
+        for (int i = 0; i < count; ++i) AddProcedure(l.listing.xref, base::ShortString(NthIdentifier(i)), i + 1);
+        for (int i = count; i-- > 0;) {
+            std::string lower = NthIdentifier(i);
+            for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+            AddProcedure(l.listing.xref, base::ShortString(lower), 1000 + i);
+        }
+        OrderProcedureList(l.listing.xref);
+        std::vector<std::string> listed, expected;
+        for (const ProcedureEntry* p = l.listing.xref.procedureList; p != nullptr; p = p->next)
+            listed.push_back(std::string(p->name.View()) + "@" + std::to_string(p->lineNumber));
+        for (int i = 0; i < count; ++i) expected.push_back(NthIdentifier(i) + "@" + std::to_string(i + 1));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+    });
+}
+
 } // namespace

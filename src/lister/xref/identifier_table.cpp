@@ -140,28 +140,30 @@ void GrowKnownKeys(CrossReferenceStore& store) {
     return &store.knownPlaces[entry->knownPlace];
 }
 
-uint32_t KeyHash(const base::ShortString& key) {
-    uint32_t h = 2166136261u;
-    for (int i = 1; i <= key.Length(); ++i) h = (h ^ key[i]) * 16777619u;
-    return h;
-}
-
 bool KeyLess(const base::ShortString& a, const base::ShortString& b) { return a.View() < b.View(); }
 
-// The procedure with this key, or the free place for it, in the key hash.
-ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const base::ShortString& key) {
-    const size_t mask = keys.size() - 1;
-    size_t i = KeyHash(key) & mask;
-    while (keys[i] != nullptr && keys[i]->key.View() != key.View()) i = (i + 1) & mask;
-    return keys[i];
+// The place of the procedure with this key and hash in the key hash, or the free place for it.
+ProcedurePlace& KeyPlace(CrossReferenceStore& store, uint32_t hash, std::string_view key) {
+    std::vector<ProcedurePlace>& places = store.procedureKeys;
+    const size_t mask = places.size() - 1;
+    size_t i = hash & mask;
+    while (places[i].order != 0 &&
+           (places[i].hash != hash || store.procedureOrder[places[i].order - 1]->key.View() != key))
+        i = (i + 1) & mask;
+    return places[i];
 }
 
-void GrowKeys(std::vector<ProcedureEntry*>& keys) {
-    std::vector<ProcedureEntry*> old;
-    old.swap(keys);
-    keys.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-    for (ProcedureEntry* entry : old)
-        if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
+void GrowKeys(CrossReferenceStore& store) {
+    std::vector<ProcedurePlace> old;
+    old.swap(store.procedureKeys);
+    store.procedureKeys.assign(old.empty() ? 64 : old.size() * 2, ProcedurePlace{});
+    const size_t mask = store.procedureKeys.size() - 1;
+    for (const ProcedurePlace& place : old) {
+        if (place.order == 0) continue;
+        size_t i = place.hash & mask; // every key in the table is another
+        while (store.procedureKeys[i].order != 0) i = (i + 1) & mask;
+        store.procedureKeys[i] = place;
+    }
 }
 
 // A new newest block for the key's occurrences, the last one being full: the place of its
@@ -294,20 +296,27 @@ void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, con
 
 void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber) {
     if (name.Empty()) return;
-    base::ShortString key(name);
-    for (int i = 1; i <= key.Length(); ++i) key.At(i) = base::AsciiUpper(key.At(i));
+    // The key (a-z made A-Z) and its hash in one pass.
+    char key[base::ShortString::kLimit];
+    uint32_t hash = 2166136261u;
+    const int length = name.Length();
+    for (int i = 0; i < length; ++i) {
+        key[i] = base::AsciiUpper(name.Data()[i]);
+        hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
+    }
+    const std::string_view keyText(key, static_cast<size_t>(length));
 
-    if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store.procedureKeys);
-    ProcedureEntry*& place = KeyPlace(store.procedureKeys, key);
-    if (place != nullptr) return; // listed already: the first declaration keeps its line
+    if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store);
+    ProcedurePlace& place = KeyPlace(store, hash, keyText);
+    if (place.order != 0) return; // listed already: the first declaration keeps its line
 
     ProcedureEntry* entry = store.procedurePool.Make(store.chargeHeap);
     entry->name = name;
-    entry->key = key;
+    entry->key = keyText;
     entry->lineNumber = lineNumber;
     entry->next = nullptr;
-    place = entry;
     store.procedureOrder.push_back(entry);
+    place = {hash, static_cast<uint32_t>(store.procedureOrder.size())};
     store.largestLineNumber = std::max(store.largestLineNumber, entry->lineNumber);
 }
 

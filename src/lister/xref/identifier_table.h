@@ -91,6 +91,13 @@ struct ProcedureEntry {
     ProcedureEntry* next = nullptr;
 };
 
+// A place of the procedures' key hash: the key's hash and the procedure's number in the
+// order declared (1 on; 0 = free).
+struct ProcedurePlace {
+    uint32_t hash = 0;
+    uint32_t order = 0;
+};
+
 // Told of the bytes of every block a pool takes, so a run's heap limit holds (it throws
 // std::bad_alloc when the heap is used up); nullptr: nothing to tell.
 using HeapCharge = void (*)(size_t bytes);
@@ -199,7 +206,7 @@ struct CrossReferenceStore {
     // keys for the repeat test; OrderProcedureList links them by key before the report.
     ProcedureEntry* procedureList = nullptr;
     std::vector<ProcedureEntry*> procedureOrder;
-    std::vector<ProcedureEntry*> procedureKeys; // open addressing, size a power of 2 (or 0)
+    std::vector<ProcedurePlace> procedureKeys; // open addressing, size a power of 2 (or 0)
     Pool<IdentifierEntry, 256> entryPool;
     OccurrencePool occurrencePool;
     Pool<ProcedureEntry, 64> procedurePool;
