@@ -122,6 +122,23 @@ TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
     });
 }
 
+// Long keys alike in their first 20 and their last characters but not in between: two
+// entries, each with its own occurrences.
+TEST_F(XrefTest, LongKeysAlikeButInTheMiddleAreTwo) {
+    Run([](Lister& l) {
+        Line(l, "FPC_SYSTEM_HAS_MOVE_BYTE_ALIGNED fpc_system_has_move_word_aligned FPC_SYSTEM_HAS_MOVE_BYTE_ALIGNED", 5);
+        Line(l, "Fpc_System_Has_Move_Word_Aligned", 6);
+        const IdentifierEntry* byte = Find(l, "FPC_SYSTEM_HAS_MOVE_BYTE_ALIGNED");
+        const IdentifierEntry* word = Find(l, "FPC_SYSTEM_HAS_MOVE_WORD_ALIGNED");
+        ASSERT_NE(byte, nullptr);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(Lines(l, *byte), (std::vector<int32_t>{5, 5}));
+        EXPECT_EQ(Lines(l, *word), (std::vector<int32_t>{6, 5}));
+        EXPECT_EQ(word->name.View(), "fpc_system_has_move_word_aligned");
+        EXPECT_EQ(l.listing.xref.identifierCount, 2);
+    });
+}
+
 // Long chains of line numbers grown side by side, and short ones among them: every number is
 // found again in order, past the pool's first block of occurrence blocks, where the blocks an
 // identifier takes together must not run over the end of a pool block.

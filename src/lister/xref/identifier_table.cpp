@@ -42,10 +42,13 @@ constexpr std::array<HeadMasks, HeadLength + 1> HeadMaskTable = [] {
     for (int n = 0; n <= HeadLength; ++n) table[n] = {{LowestMask(n), LowestMask(n - 8), LowestMask(n - 12)}};
     return table;
 }();
-[[gnu::noinline]] uint64_t TailHash(const char* key, int length) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (int i = HeadLength; i < length; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 0x100000001B3ull;
-    return h;
+// The tail of a key of more than 20 characters, for its place in the index: its last eight
+// characters and its length (keys alike there and in the head but not between share a
+// start and are told apart by SameTail).
+uint64_t TailHash(const char* key, int length) {
+    uint64_t last;
+    std::memcpy(&last, key + length - 8, 8);
+    return (last ^ static_cast<uint64_t>(length)) * 0xD6E8FEB86659FD93ull;
 }
 [[gnu::always_inline]] inline KeyWords MakeKeyWords(const char* key, int length) {
     uint64_t c0, c1, c2; // characters 0-7, 8-15 and 12-19
