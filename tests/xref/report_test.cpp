@@ -158,7 +158,8 @@ TEST_F(XrefTest, ProgramWithoutIdentifiers) {
 }
 
 TEST_F(XrefTest, KeysInCharacterCodeOrder) {
-    std::vector<std::string> keys = {"ABC_D", "A_B", "ABC", "AB", "A1", "Z9", "A", "AB1"};
+    std::vector<std::string> keys = {"ABC_D", "A_B", "ABC", "AB", "A1", "Z9", "A", "AB1",
+                                     "LONGNAME_B", "LONGNAME_A", "LONGNAME", "LONGNAMEX", "LONGNAM"};
     // And many more, to take the sort through deep partitions.
     uint32_t seed = 12345;
     const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";

@@ -4,9 +4,11 @@
 #include "lister/xref/report.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/number_text.h"
 #include "lister/console/keyboard.h"
@@ -188,30 +190,26 @@ int32_t CompactTable(CrossReferenceStore& store) {
 }
 
 void SortTable(CrossReferenceStore& store, int first, int last) {
-    IdentifierEntry** slots = store.slots.data();
-    // Quicksort on the middle slot; the smaller part is sorted by recursion, the larger one
-    // by the loop, so the depth stays below log2 of the count.
-    while (first < last) {
-        const IdentifierName pivot = slots[first + (last - first) / 2]->key;
-        int i = first;
-        int j = last;
-        while (i <= j) {
-            while (KeyLess(slots[i]->key, pivot)) ++i;
-            while (KeyLess(pivot, slots[j]->key)) --j;
-            if (i <= j) {
-                std::swap(slots[i], slots[j]);
-                ++i;
-                --j;
-            }
-        }
-        if (j - first < last - i) {
-            SortTable(store, first, j);
-            first = i;
-        } else {
-            SortTable(store, i, last);
-            last = j;
-        }
+    if (first >= last) return;
+    // Sorted by the first eight characters of the key as one number (the bytes past a key's
+    // length are 0, below every character), the rest compared only where those agree. The
+    // keys are all different, so the order is the one any sort by key gives.
+    struct Sorted {
+        uint64_t head;
+        IdentifierEntry* entry;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(static_cast<size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t head;
+        std::memcpy(&head, store.slots[i]->key.text, 8);
+        sorted.push_back({__builtin_bswap64(head), store.slots[i]});
     }
+    std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+        return a.head != b.head ? a.head < b.head : KeyLess(a.entry->key, b.entry->key);
+    });
+    for (int i = first; i <= last; ++i) store.slots[i] = sorted[static_cast<size_t>(i - first)].entry;
 }
 
 void NewReportPage(const PageFrame& frame) {
