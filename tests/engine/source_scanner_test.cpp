@@ -407,10 +407,7 @@ std::vector<std::string> Contents(const CrossReferenceStore& store) {
     for (const IdentifierEntry* entry : store.slots) {
         if (entry == nullptr) continue;
         std::string text = std::string(entry->key.View()) + "/" + std::string(entry->name.View()) + ":";
-        for (uint32_t b = entry->occurrences; b != 0; b = store.occurrencePool[b].next) {
-            const OccurrenceBlock& block = store.occurrencePool[b];
-            for (uint32_t i = 0; i < block.count; ++i) text += " " + std::to_string(block.lineNumbers[i]);
-        }
+        for (int32_t line : OccurrenceLines(store, *entry)) text += " " + std::to_string(line);
         entries.push_back(text);
     }
     std::sort(entries.begin(), entries.end());

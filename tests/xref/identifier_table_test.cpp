@@ -2,6 +2,7 @@
 // occurrences with repeats, the table growing past its slots, and the key-word search over a word line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,8 @@ using xref_test::XrefTest;
 
 // The line numbers of an entry, newest first.
 std::vector<int32_t> Lines(const Lister& lister, const IdentifierEntry& entry) {
-    std::vector<int32_t> lines;
-    for (uint32_t b = entry.occurrences; b != 0; b = lister.listing.xref.occurrencePool[b].next) {
-        const OccurrenceBlock& block = lister.listing.xref.occurrencePool[b];
-        for (uint32_t i = block.count; i-- > 0;) lines.push_back(block.lineNumbers[i]);
-    }
+    std::vector<int32_t> lines = OccurrenceLines(lister.listing.xref, entry);
+    std::reverse(lines.begin(), lines.end());
     return lines;
 }
 
@@ -124,6 +122,45 @@ TEST_F(XrefTest, CaseRepeatsAndSixtyThreeCharacters) {
     });
 }
 
+// Long keys alike in their first 20 and their last characters but not in between: two
+// entries, each with its own occurrences.
+TEST_F(XrefTest, LongKeysAlikeButInTheMiddleAreTwo) {
+    Run([](Lister& l) {
+        Line(l, "FPC_SYSTEM_HAS_MOVE_BYTE_ALIGNED fpc_system_has_move_word_aligned FPC_SYSTEM_HAS_MOVE_BYTE_ALIGNED", 5);
+        Line(l, "Fpc_System_Has_Move_Word_Aligned", 6);
+        const IdentifierEntry* byte = Find(l, "FPC_SYSTEM_HAS_MOVE_BYTE_ALIGNED");
+        const IdentifierEntry* word = Find(l, "FPC_SYSTEM_HAS_MOVE_WORD_ALIGNED");
+        ASSERT_NE(byte, nullptr);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(Lines(l, *byte), (std::vector<int32_t>{5, 5}));
+        EXPECT_EQ(Lines(l, *word), (std::vector<int32_t>{6, 5}));
+        EXPECT_EQ(word->name.View(), "fpc_system_has_move_word_aligned");
+        EXPECT_EQ(l.listing.xref.identifierCount, 2);
+    });
+}
+
+// Long chains of line numbers grown side by side, and short ones among them: every number is
+// found again in order, past the pool's first block of occurrence blocks, where the blocks an
+// identifier takes together must not run over the end of a pool block.
+TEST_F(XrefTest, LongChainsKeepEveryLineInOrder) {
+    Run([](Lister& l) {
+        const std::vector<std::pair<std::string, int>> names = {{"A", 1}, {"BB", 1}, {"CCC", 3}, {"D", 7}, {"E", 97}};
+        std::vector<std::vector<int32_t>> expected(names.size());
+        for (int32_t line = 1; line <= 30000; ++line)
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (line % names[i].second != 0) continue;
+                AddOccurrence(l.listing.xref, base::ShortString(names[i].first), base::ShortString(names[i].first),
+                              line);
+                expected[i].insert(expected[i].begin(), line);
+            }
+        for (size_t i = 0; i < names.size(); ++i) {
+            const IdentifierEntry* entry = Find(l, names[i].first);
+            ASSERT_NE(entry, nullptr) << names[i].first;
+            EXPECT_EQ(Lines(l, *entry), expected[i]) << names[i].first;
+        }
+    });
+}
+
 // The slots take the first 2521 identifiers by their rules; after them the table grows, and
 // every identifier, early or late, is found again with all its occurrences. One whose newest
 // block was part filled before the index grew goes on filling it after.
@@ -200,6 +237,27 @@ TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
                                                     "ALPHABETAGAMMADELTAEPSILON/AlphaBetaGammaDeltaEpsilon@70",
                                                     "BETA/BETA@50",
                                                     "BETA_1/Beta_1@40", "ZETA/Zeta@10"}));
+    });
+}
+
+// Many procedures, the key hash growing under them: each declared again in another case after
+// the growth is still known, and keeps the line of its first declaration.
+TEST_F(XrefTest, ProcedureKeysKnownAcrossGrowth) {
+    Run([](Lister& l) {
+        const int count = 300;
+        for (int i = 0; i < count; ++i) AddProcedure(l.listing.xref, base::ShortString(NthIdentifier(i)), i + 1);
+        for (int i = count; i-- > 0;) {
+            std::string lower = NthIdentifier(i);
+            for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+            AddProcedure(l.listing.xref, base::ShortString(lower), 1000 + i);
+        }
+        OrderProcedureList(l.listing.xref);
+        std::vector<std::string> listed, expected;
+        for (const ProcedureEntry* p = l.listing.xref.procedureList; p != nullptr; p = p->next)
+            listed.push_back(std::string(p->name.View()) + "@" + std::to_string(p->lineNumber));
+        for (int i = 0; i < count; ++i) expected.push_back(NthIdentifier(i) + "@" + std::to_string(i + 1));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
     });
 }
 

@@ -158,7 +158,8 @@ TEST_F(XrefTest, ProgramWithoutIdentifiers) {
 }
 
 TEST_F(XrefTest, KeysInCharacterCodeOrder) {
-    std::vector<std::string> keys = {"ABC_D", "A_B", "ABC", "AB", "A1", "Z9", "A", "AB1"};
+    std::vector<std::string> keys = {"ABC_D", "A_B", "ABC", "AB", "A1", "Z9", "A", "AB1",
+                                     "LONGNAME_B", "LONGNAME_A", "LONGNAME", "LONGNAMEX", "LONGNAM"};
     // And many more, to take the sort through deep partitions.
     uint32_t seed = 12345;
     const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
@@ -281,6 +282,48 @@ TEST_F(XrefTest, EveryLineNumberStandsInItsField) {
     };
     EXPECT_NE(Output().find(kTitle + rows("A", first) + rows("B", second) + "\r\nLines: "), std::string::npos)
         << Output();
+}
+
+// Entries of many lines: their numbers come from block after block (fifteen a block), a row
+// running on from one block into the next; an entry whose newest block is just full; and a
+// page break among them. Every row holds (72 - 1) div 5 = 14 numbers.
+TEST_F(XrefTest, ManyLinesRunOnAcrossBlocksAndPages) {
+    const std::vector<std::pair<std::string, int32_t>> entries = {{"A", 1000}, {"B", 30}, {"C", 480}, {"D", 7}};
+    const int bodyLines = 60;
+    Run([&](Lister& l) {
+        l.listing.lineWidth = 72;
+        l.printer.bodyLines = bodyLines;
+        for (const auto& [name, count] : entries)
+            for (int32_t n = 1; n <= count; ++n) Line(l, name, n);
+        l.listing.lineNumber = 1001;
+        Report(l);
+    });
+    // The rows as the page rules make them: the page start's two lines and the title's three
+    // open the first page; a row past the body starts a new page, which opens with a blank
+    // line and repeats the name.
+    std::string expected = kPageStart + kTitle;
+    int onPage = 5;
+    int32_t total = 0;
+    for (const auto& [name, count] : entries) {
+        total += count;
+        for (int32_t n = 1; n <= count; n += 14) {
+            if (onPage > bodyLines) {
+                expected += "\f" + kPageStart + "\r\n";
+                onPage = 3;
+                expected += " " + name;
+            } else {
+                expected += n == 1 ? " " + name : "  ";
+            }
+            for (int32_t m = n; m < n + 14 && m <= count; ++m) {
+                const std::string digits = std::to_string(m);
+                expected += std::string(5 - digits.size(), ' ') + digits;
+            }
+            expected += "\r\n";
+            ++onPage;
+        }
+    }
+    expected += "\r\nLines: 1000    Identifiers: 4    Occurrences: " + std::to_string(total) + "\r\n";
+    EXPECT_EQ(Output(), expected);
 }
 
 // Should a number not fit the field (its width comes from the largest line number noted), it

@@ -17,6 +17,8 @@ void OccurrencePool::NewBlock(HeapCharge charge) {
     if (blocks_.size() == (size_t{1} << (IndexBits - BlockShift))) throw std::bad_alloc();
     if (charge != nullptr) charge(sizeof(OccurrenceBlock) << BlockShift);
     blocks_.push_back(std::make_unique_for_overwrite<OccurrenceBlock[]>(size_t{1} << BlockShift));
+    // A run never spans two pool blocks: what was left of the last one stays unused.
+    next_ = static_cast<uint32_t>(blocks_.size() - 1) << BlockShift;
     if (next_ == 0) next_ = 1; // index 0 means "none"
 }
 
@@ -40,10 +42,13 @@ constexpr std::array<HeadMasks, HeadLength + 1> HeadMaskTable = [] {
     for (int n = 0; n <= HeadLength; ++n) table[n] = {{LowestMask(n), LowestMask(n - 8), LowestMask(n - 12)}};
     return table;
 }();
-[[gnu::noinline]] uint64_t TailHash(const char* key, int length) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (int i = HeadLength; i < length; ++i) h = (h ^ static_cast<uint8_t>(key[i])) * 0x100000001B3ull;
-    return h;
+// The tail of a key of more than 20 characters, for its place in the index: its last eight
+// characters and its length (keys alike there and in the head but not between share a
+// start and are told apart by SameTail).
+uint64_t TailHash(const char* key, int length) {
+    uint64_t last;
+    std::memcpy(&last, key + length - 8, 8);
+    return (last ^ static_cast<uint64_t>(length)) * 0xD6E8FEB86659FD93ull;
 }
 [[gnu::always_inline]] inline KeyWords MakeKeyWords(const char* key, int length) {
     uint64_t c0, c1, c2; // characters 0-7, 8-15 and 12-19
@@ -95,12 +100,16 @@ void GrowKnownKeys(CrossReferenceStore& store) {
     --store.knownShift;
     for (const KnownKey& known : old) {
         if (known.words[0] == 0) continue;
-        store.knownPlaces[FreeKnownPlace(store, store.entries[known.entry]->key)] = known;
+        IdentifierEntry& entry = *store.entries[known.entry];
+        const size_t place = FreeKnownPlace(store, entry.key);
+        store.knownPlaces[place] = known;
+        entry.knownPlace = static_cast<uint32_t>(place);
     }
 }
 
 // A new key: its slot by the start and step rules while a slot is free, after the slots once
-// they are all taken, and its place in the index; the index's place it ends in.
+// they are all taken, its place in the index and its first occurrence block; the index's
+// place it ends in, ready for the first line number.
 [[gnu::noinline]] KnownKey* NewEntry(CrossReferenceStore& store, const KeyWords& key, const char* keyText,
                                      const char* name, size_t known) {
     IdentifierEntry* entry = store.entryPool.Make(store.chargeHeap);
@@ -119,7 +128,8 @@ void GrowKnownKeys(CrossReferenceStore& store) {
         store.slots.push_back(entry);
     }
     entry->name.Assign(std::string_view(name, entry->key.length));
-    entry->occurrences = 0;
+    entry->occurrences = store.occurrencePool.Make(1, 0, store.chargeHeap);
+    entry->knownPlace = static_cast<uint32_t>(known);
     ++store.identifierCount;
     if (entry->key.length > store.longestName) store.longestName = entry->key.length;
     KnownKey& place = store.knownPlaces[known];
@@ -127,66 +137,61 @@ void GrowKnownKeys(CrossReferenceStore& store) {
     place.words[1] = key.w[1];
     place.words[2] = key.w[2];
     place.entry = static_cast<uint32_t>(store.entries.size());
-    place.nextLine = 0;
+    place.nextLine = entry->occurrences * 16 + 1;
     store.entries.push_back(entry);
-    if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) {
-        GrowKnownKeys(store);
-        // The key's new place: on its probe chain, the place of this entry.
-        const uint64_t tail = entry->key.length > HeadLength ? TailHash(entry->key.text, entry->key.length) : 0;
-        size_t moved = KnownKeyStart(key, tail, store.knownShift);
-        while (store.knownPlaces[moved].words[0] == 0 || store.knownPlaces[moved].entry != store.entries.size() - 1)
-            moved = (moved + 1) & store.knownMask;
-        return &store.knownPlaces[moved];
-    }
-    return &place;
-}
-
-uint32_t KeyHash(const base::ShortString& key) {
-    uint32_t h = 2166136261u;
-    for (int i = 1; i <= key.Length(); ++i) h = (h ^ key[i]) * 16777619u;
-    return h;
+    if (static_cast<size_t>(store.identifierCount) * 4 > store.knownKeys.size() * 3) GrowKnownKeys(store);
+    return &store.knownPlaces[entry->knownPlace];
 }
 
 bool KeyLess(const base::ShortString& a, const base::ShortString& b) { return a.View() < b.View(); }
 
-// The procedure with this key, or the free place for it, in the key hash.
-ProcedureEntry*& KeyPlace(std::vector<ProcedureEntry*>& keys, const base::ShortString& key) {
-    const size_t mask = keys.size() - 1;
-    size_t i = KeyHash(key) & mask;
-    while (keys[i] != nullptr && keys[i]->key.View() != key.View()) i = (i + 1) & mask;
-    return keys[i];
+// The place of the procedure with this key and hash in the key hash, or the free place for it.
+ProcedurePlace& KeyPlace(CrossReferenceStore& store, uint32_t hash, std::string_view key) {
+    std::vector<ProcedurePlace>& places = store.procedureKeys;
+    const size_t mask = places.size() - 1;
+    size_t i = hash & mask;
+    while (places[i].order != 0 &&
+           (places[i].hash != hash || store.procedureOrder[places[i].order - 1]->key.View() != key))
+        i = (i + 1) & mask;
+    return places[i];
 }
 
-void GrowKeys(std::vector<ProcedureEntry*>& keys) {
-    std::vector<ProcedureEntry*> old;
-    old.swap(keys);
-    keys.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-    for (ProcedureEntry* entry : old)
-        if (entry != nullptr) KeyPlace(keys, entry->key) = entry;
+void GrowKeys(CrossReferenceStore& store) {
+    std::vector<ProcedurePlace> old;
+    old.swap(store.procedureKeys);
+    store.procedureKeys.assign(old.empty() ? 64 : old.size() * 2, ProcedurePlace{});
+    const size_t mask = store.procedureKeys.size() - 1;
+    for (const ProcedurePlace& place : old) {
+        if (place.order == 0) continue;
+        size_t i = place.hash & mask; // every key in the table is another
+        while (store.procedureKeys[i].order != 0) i = (i + 1) & mask;
+        store.procedureKeys[i] = place;
+    }
 }
 
-// A new newest block for the key's occurrences (its first, or the last one is full): the
-// place of its first line number.
+// A new newest block for the key's occurrences, the last one being full: the place of its
+// first line number. It is the next block of the full one's run, or the first of a new run
+// the full block is linked to, so the chain runs oldest first.
 [[gnu::noinline]] uint32_t StartBlock(CrossReferenceStore& store, const KnownKey& known) {
-    IdentifierEntry& entry = *store.entries[known.entry];
-    entry.occurrences = store.occurrencePool.Make(entry.occurrences, store.chargeHeap);
-    return entry.occurrences * 16 + 1;
+    OccurrencePool& pool = store.occurrencePool;
+    OccurrenceBlock& full = pool[(known.nextLine - 1) >> 4];
+    if (full.Next() == 0) {
+        const uint32_t place = std::min(full.Place() + 1, LastCountedPlace);
+        full.link |= pool.Make(RunAt(place), place, store.chargeHeap);
+    }
+    return full.Next() * 16 + 1;
 }
 
 } // namespace
 
 namespace {
 
-// The line number into the key's newest block, a new one first when it is full or there is
-// none.
+// The line number into the key's newest block, a new one first when it is full.
 [[gnu::always_inline]] inline void Append(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber) {
     uint32_t next = known.nextLine;
     if ((next & 15) == 0) [[unlikely]]
         next = StartBlock(store, known);
-    OccurrenceBlock& block = store.occurrencePool[next >> 4];
-    const uint32_t held = next & 15; // with this one
-    block.lineNumbers[held - 1] = lineNumber;
-    block.count = held & 15;
+    store.occurrencePool.PutLine(next, lineNumber);
     known.nextLine = next + 1;
 }
 
@@ -235,11 +240,19 @@ void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* n
     const uint32_t next = known->nextLine;
     if ((next & 15) == 0) [[unlikely]]
         return AppendInNewBlock(store, *known, lineNumber);
-    OccurrenceBlock& block = store.occurrencePool[next >> 4];
-    const uint32_t held = next & 15; // with this one
-    block.lineNumbers[held - 1] = lineNumber;
-    block.count = held & 15;
+    store.occurrencePool.PutLine(next, lineNumber);
     known->nextLine = next + 1;
+}
+
+std::vector<int32_t> OccurrenceLines(const CrossReferenceStore& store, const IdentifierEntry& entry) {
+    std::vector<int32_t> lines;
+    const auto [newest, held] = NewestBlock(store, entry);
+    for (uint32_t b = entry.occurrences;; b = store.occurrencePool[b].Next()) {
+        const OccurrenceBlock& block = store.occurrencePool[b];
+        lines.insert(lines.end(), block.lineNumbers, block.lineNumbers + (b == newest ? held : LinesPerBlock));
+        if (b == newest) break;
+    }
+    return lines;
 }
 
 void CrossReferenceLine(CrossReferenceStore& store, const base::ShortString& wordLine,
@@ -286,20 +299,27 @@ void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, con
 
 void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber) {
     if (name.Empty()) return;
-    base::ShortString key(name);
-    for (int i = 1; i <= key.Length(); ++i) key.At(i) = base::AsciiUpper(key.At(i));
+    // The key (a-z made A-Z) and its hash in one pass.
+    char key[base::ShortString::kLimit];
+    uint32_t hash = 2166136261u;
+    const int length = name.Length();
+    for (int i = 0; i < length; ++i) {
+        key[i] = base::AsciiUpper(name.Data()[i]);
+        hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
+    }
+    const std::string_view keyText(key, static_cast<size_t>(length));
 
-    if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store.procedureKeys);
-    ProcedureEntry*& place = KeyPlace(store.procedureKeys, key);
-    if (place != nullptr) return; // listed already: the first declaration keeps its line
+    if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store);
+    ProcedurePlace& place = KeyPlace(store, hash, keyText);
+    if (place.order != 0) return; // listed already: the first declaration keeps its line
 
     ProcedureEntry* entry = store.procedurePool.Make(store.chargeHeap);
     entry->name = name;
-    entry->key = key;
+    entry->key = keyText;
     entry->lineNumber = lineNumber;
     entry->next = nullptr;
-    place = entry;
     store.procedureOrder.push_back(entry);
+    place = {hash, static_cast<uint32_t>(store.procedureOrder.size())};
     store.largestLineNumber = std::max(store.largestLineNumber, entry->lineNumber);
 }
 

@@ -12,12 +12,15 @@
 // scanner hands each procedure heading's name to AddProcedure.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/short_string.h"
@@ -47,24 +50,39 @@ struct IdentifierName {
 };
 static_assert(sizeof(IdentifierName) == 1 + NameLength);
 
-// The occurrences of one identifier: a chain of blocks of 15 line numbers, the newest block
-// first, the numbers inside a block in the order they came. An occurrence so takes a little
-// over 4 bytes, and the report reads them a cache line at a time. Blocks are named by their
-// 28-bit index in the pool (0 = none), which shares a word with the count.
+// The occurrences of one identifier: a chain of blocks of 15 line numbers, the oldest block
+// first, the numbers inside a block in the order they came. Every block but the newest is
+// full; how much of the newest is used the entry's place in the index of known keys says
+// (KnownKey::nextLine). An occurrence so takes a little over 4 bytes, nothing is written but
+// its line number and the next place, and the report reads the chain in order a cache line at
+// a time. Blocks are named by their 28-bit index in the pool (0 = none).
+//
+// A long chain's blocks are taken a run at a time, one after another in memory and linked in
+// that order (the blocks past the newest are reserved for it): the report so finds the next
+// few blocks of a name without waiting for each link. Each block knows its place in the chain
+// (counted up to 15), which sets how many blocks the next run takes.
 constexpr int LinesPerBlock = 15;
 constexpr uint32_t BlockIndexBits = 28;
 constexpr uint32_t BlockIndexMask = (1u << BlockIndexBits) - 1;
+constexpr uint32_t LastCountedPlace = 15;
 struct OccurrenceBlock {
-    uint32_t next : BlockIndexBits; // the older block, 0 = none
-    uint32_t count : 4;             // line numbers held, 1..15
+    uint32_t link; // the newer block's index (0 = none), above it the block's place
     int32_t lineNumbers[LinesPerBlock];
+
+    uint32_t Next() const { return link & BlockIndexMask; }
+    uint32_t Place() const { return link >> BlockIndexBits; }
 };
-static_assert(sizeof(OccurrenceBlock) == 64);
+// The blocks a run takes that starts at this place of a chain: one at a time for the first
+// four, then two, then four, so that what is reserved past the newest block stays a small
+// part of a long chain and nothing of a short one.
+constexpr uint32_t RunAt(uint32_t place) { return place < 4 ? 1 : place < 8 ? 2 : 4; }
+static_assert(sizeof(OccurrenceBlock) == 64 && offsetof(OccurrenceBlock, lineNumbers) == 4);
 
 struct IdentifierEntry {
     IdentifierName key;       // upper case
     IdentifierName name;      // as written at the first occurrence
-    uint32_t occurrences = 0; // newest block first; the report reverses the chain once
+    uint32_t occurrences = 0; // the oldest block
+    uint32_t knownPlace = 0;  // its place in CrossReferenceStore::knownKeys
 };
 
 // A procedure, function, constructor or destructor: its name is the qualified name as
@@ -74,6 +92,13 @@ struct ProcedureEntry {
     base::ShortString key;  // the name with a-z made A-Z
     int32_t lineNumber = 0;
     ProcedureEntry* next = nullptr;
+};
+
+// A place of the procedures' key hash: the key's hash and the procedure's number in the
+// order declared (1 on; 0 = free).
+struct ProcedurePlace {
+    uint32_t hash = 0;
+    uint32_t order = 0;
 };
 
 // Told of the bytes of every block a pool takes, so a run's heap limit holds (it throws
@@ -108,14 +133,28 @@ public:
     static constexpr uint32_t BlockShift = 12;
     static constexpr uint32_t BlockMask = (1u << BlockShift) - 1;
 
-    uint32_t Make(uint32_t next, HeapCharge charge) {
-        if (next_ == 0 || (next_ & BlockMask) == 0) NewBlock(charge);
-        OccurrenceBlock& b = (*this)[next_];
-        b.next = next & BlockIndexMask;
-        b.count = 0;
-        return next_++;
+    // A run of count (at most 16) new blocks one after another in one pool block, from this
+    // place of a chain on, each linked to the next and the last to none: the first one's index.
+    uint32_t Make(uint32_t count, uint32_t place, HeapCharge charge) {
+        if (next_ == 0 || (next_ & BlockMask) == 0 || (next_ & BlockMask) + count > BlockMask + 1) NewBlock(charge);
+        const uint32_t first = next_;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t link = i + 1 < count ? first + i + 1 : 0;
+            (*this)[first + i].link = link | std::min(place + i, LastCountedPlace) << BlockIndexBits;
+        }
+        next_ += count;
+        return first;
     }
     OccurrenceBlock& operator[](uint32_t index) { return blocks_[index >> BlockShift][index & BlockMask]; }
+    // Stores a line number at a place counted in int32 fields (block * 16 + 1 + its place in
+    // the block): the place's low bits are its offset in the pool block, so it takes no more
+    // than the one store.
+    void PutLine(uint32_t place, int32_t lineNumber) {
+        constexpr uint32_t FieldShift = BlockShift + 4;
+        char* const start = reinterpret_cast<char*>(blocks_[place >> FieldShift].get());
+        const size_t offset = size_t{place & ((1u << FieldShift) - 1)} * sizeof(int32_t);
+        std::memcpy(start + offset, &lineNumber, sizeof lineNumber);
+    }
     const OccurrenceBlock& operator[](uint32_t index) const { return blocks_[index >> BlockShift][index & BlockMask]; }
 
 private:
@@ -134,8 +173,7 @@ constexpr int KnownKeyBits = 12;
 // writes but its line number. The key's head is held here (its name's three words), so a short
 // key is compared without reading its entry; where the entry's next line number goes is held
 // here too. That place counts int32 fields of the occurrence pool: block * 16 + 1 + the line
-// numbers the block holds, so it is a multiple of 16 when the newest block is full (or there
-// is none yet, 0).
+// numbers the newest block holds (1..15), so it is a multiple of 16 when that block is full.
 struct alignas(32) KnownKey {
     uint64_t words[3] = {}; // words[0] is 0 in a free place: every key has a length
     uint32_t entry = 0;     // the entry's index in CrossReferenceStore::entries
@@ -174,7 +212,7 @@ struct CrossReferenceStore {
     // keys for the repeat test; OrderProcedureList links them by key before the report.
     ProcedureEntry* procedureList = nullptr;
     std::vector<ProcedureEntry*> procedureOrder;
-    std::vector<ProcedureEntry*> procedureKeys; // open addressing, size a power of 2 (or 0)
+    std::vector<ProcedurePlace> procedureKeys; // open addressing, size a power of 2 (or 0)
     Pool<IdentifierEntry, 256> entryPool;
     OccurrencePool occurrencePool;
     Pool<ProcedureEntry, 64> procedurePool;
@@ -193,6 +231,14 @@ void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, con
 void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber);
 /// Links the collected procedures into procedureList, ascending by key; never ends the run.
 void OrderProcedureList(CrossReferenceStore& store);
+
+/// The index of the entry's newest occurrence block and the line numbers it holds (1..15); pure.
+inline std::pair<uint32_t, uint32_t> NewestBlock(const CrossReferenceStore& store, const IdentifierEntry& entry) {
+    const uint32_t last = store.knownPlaces[entry.knownPlace].nextLine - 1; // the newest number's place
+    return {last >> 4, last & 15};
+}
+/// The entry's line numbers, oldest first; pure.
+std::vector<int32_t> OccurrenceLines(const CrossReferenceStore& store, const IdentifierEntry& entry);
 
 /// The slot where the probe for a key starts; pure.
 inline int StartSlot(std::string_view key) {

@@ -4,9 +4,11 @@
 #include "lister/xref/report.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/number_text.h"
 #include "lister/console/keyboard.h"
@@ -84,6 +86,35 @@ public:
             used_ += static_cast<size_t>(base::PutNumber(at, value, width));
         }
     }
+    // Numbers one after another, as Number writes them: the room for them all taken at once.
+    void Numbers(const int32_t* values, int count, int width) {
+        width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
+        const size_t room = static_cast<size_t>(count) * static_cast<size_t>(width + 11) + 16;
+        if (room > RowRoom) {
+            for (int i = 0; i < count; ++i) Number(values[i], width);
+            return;
+        }
+        char* const start = Room(room);
+        char* at = start;
+        const uint32_t fits = FitsEight[width];
+        for (int i = 0; i < count; ++i) {
+            const int32_t value = values[i];
+            if (static_cast<uint32_t>(value) < fits) {
+                const uint64_t text = base::EightColumns(static_cast<uint32_t>(value));
+                if (width >= 8) {
+                    std::memcpy(at, Blanks64, 16);
+                    std::memcpy(at + width - 8, &text, 8);
+                } else {
+                    const uint64_t last = text >> (8 * (8 - width));
+                    std::memcpy(at, &last, 8);
+                }
+                at += width;
+            } else {
+                at += base::PutNumber(at, value, width);
+            }
+        }
+        used_ += static_cast<size_t>(at - start);
+    }
     void LineEnd() {
         char* at = Room(2);
         at[0] = '\r';
@@ -159,30 +190,26 @@ int32_t CompactTable(CrossReferenceStore& store) {
 }
 
 void SortTable(CrossReferenceStore& store, int first, int last) {
-    IdentifierEntry** slots = store.slots.data();
-    // Quicksort on the middle slot; the smaller part is sorted by recursion, the larger one
-    // by the loop, so the depth stays below log2 of the count.
-    while (first < last) {
-        const IdentifierName pivot = slots[first + (last - first) / 2]->key;
-        int i = first;
-        int j = last;
-        while (i <= j) {
-            while (KeyLess(slots[i]->key, pivot)) ++i;
-            while (KeyLess(pivot, slots[j]->key)) --j;
-            if (i <= j) {
-                std::swap(slots[i], slots[j]);
-                ++i;
-                --j;
-            }
-        }
-        if (j - first < last - i) {
-            SortTable(store, first, j);
-            first = i;
-        } else {
-            SortTable(store, i, last);
-            last = j;
-        }
+    if (first >= last) return;
+    // Sorted by the first eight characters of the key as one number (the bytes past a key's
+    // length are 0, below every character), the rest compared only where those agree. The
+    // keys are all different, so the order is the one any sort by key gives.
+    struct Sorted {
+        uint64_t head;
+        IdentifierEntry* entry;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(static_cast<size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t head;
+        std::memcpy(&head, store.slots[i]->key.text, 8);
+        sorted.push_back({__builtin_bswap64(head), store.slots[i]});
     }
+    std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+        return a.head != b.head ? a.head < b.head : KeyLess(a.entry->key, b.entry->key);
+    });
+    for (int i = first; i <= last; ++i) store.slots[i] = sorted[static_cast<size_t>(i - first)].entry;
 }
 
 void NewReportPage(const PageFrame& frame) {
@@ -194,31 +221,44 @@ void NewReportPage(const PageFrame& frame) {
 
 void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, IdentifierEntry& entry) {
     const PageState& page = frame.page;
-    OccurrencePool& pool = store.occurrencePool;
+    const OccurrencePool& pool = store.occurrencePool;
     const int bodyLines = frame.printer.bodyLines;
     const int longest = store.longestName;
+    const int32_t perRow = store.perRow;
+    const int width = store.numberWidth;
 
     if (page.linesOnPage > bodyLines) NewReportPage(frame);
 
-    // Oldest block first, so the line numbers ascend.
-    uint32_t reversed = 0;
-    for (uint32_t b = entry.occurrences; b != 0;) {
-        const uint32_t older = pool[b].next;
-        pool[b].next = reversed & BlockIndexMask;
-        reversed = b;
-        b = older;
-    }
-    entry.occurrences = reversed;
-
     RowWriter row(frame);
     row.EntryName(entry.name, longest);
-    const int32_t perRow = store.perRow;
-    const int width = store.numberWidth;
-    int32_t k = 0;
-    for (uint32_t b = entry.occurrences; b != 0; b = pool[b].next) {
-        const OccurrenceBlock& block = pool[b];
-        const uint32_t count = block.count;
-        for (uint32_t i = 0; i < count; ++i) {
+    // The chain runs oldest first, so the line numbers ascend. They are gathered whole blocks
+    // at a time and written a row's worth at once: the loops then mostly run the same number
+    // of times over, and the end of a block is no end of a run.
+    constexpr int32_t Gathered = 32 * LinesPerBlock;
+    int32_t lines[Gathered];
+    const auto [newest, held] = NewestBlock(store, entry);
+    uint32_t b = entry.occurrences;
+    int32_t k = 0; // the numbers on the row
+    for (bool last = false; !last;) {
+        int32_t n = 0;
+        while (n < Gathered) {
+            const OccurrenceBlock& block = pool[b];
+            std::memcpy(lines + n, block.lineNumbers, sizeof block.lineNumbers);
+            if (b == newest) {
+                n += static_cast<int32_t>(held);
+                last = true;
+                break;
+            }
+            n += LinesPerBlock;
+            // The first block of a run: the rest of the run is fetched with it.
+            const uint32_t following = block.Next();
+            if (following != b + 1) {
+                const uint32_t run = RunAt(std::min(block.Place() + 1, LastCountedPlace));
+                for (uint32_t i = 1; i < run; ++i) __builtin_prefetch(&pool[following] + i);
+            }
+            b = following;
+        }
+        for (int32_t at = 0; at < n;) {
             if (k == perRow) {
                 row.LineEnd();
                 k = 0;
@@ -229,8 +269,10 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
                     row.Blanks(longest + 1);
                 }
             }
-            ++k;
-            row.Number(block.lineNumbers[i], width);
+            const int32_t run = std::min(perRow - k, n - at);
+            row.Numbers(lines + at, run, width);
+            at += run;
+            k += run;
         }
     }
     row.LineEnd();

@@ -21,7 +21,7 @@ void ShowReportTotals(const CrossReferenceStore& store);
 int32_t CompactTable(CrossReferenceStore& store);
 /// Sorts slots first..last by key; never ends the run.
 void SortTable(CrossReferenceStore& store, int first, int last);
-/// Prints one identifier's rows, its occurrence chain put oldest first; ends the run on a failed write.
+/// Prints one identifier's rows; ends the run on a failed write.
 void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, IdentifierEntry& entry);
 /// Prints the procedures, emptying the list; ends the run on a failed write.
 void PrintProcedureList(CrossReferenceStore& store, const PageFrame& frame);
