@@ -59,9 +59,16 @@ std::unique_ptr<TestScanner> NewScanner(bool mark, bool xref, bool numbers, cons
     return lister;
 }
 
+ScanRules RulesOf(const TestScanner& t) {
+    return ScanRules{t.keyWords, t.markStart, t.markStop, t.markKeyWords, t.noUnderline, t.numberLines};
+}
+
+// The word line as it stands against the marked printed line.
+WordLine AlignedWords(const TestScanner& t) { return MarkedWordLine(t.scanner, RulesOf(t)); }
+
 // Scans the current line as it stands.
 void ScanLine(TestScanner& t) {
-    const ScanRules rules{t.keyWords, t.markStart, t.markStop, t.markKeyWords, t.noUnderline, t.numberLines};
+    const ScanRules rules = RulesOf(t);
     ScanLine(t.scanner, rules, LineToScan{t.currentLine, t.heldText, false, t.lineNumber},
              t.crossReference ? &t.xref : nullptr);
 }
@@ -94,7 +101,7 @@ std::string Words(const WordLine& wordLine) {
 
 // Every word of the word line stands, upper-cased, at the same place in the printed line.
 void ExpectAligned(const TestScanner& lister) {
-    const WordLine& w = lister.scanner.wordLine;
+    const WordLine w = AlignedWords(lister);
     const base::ShortString& s = lister.currentLine;
     ASSERT_EQ(w.length, s.Length());
     for (int i = 1; i <= w.length; ++i) {
@@ -326,7 +333,7 @@ TEST(ScannerMarking, LongCodesKeepTheWordLineAligned) {
     lister->markStop = std::string_view("\x1b-\x00", 3);
     Scan(*lister, "if a then b := c else begin d end;");
     ExpectAligned(*lister);
-    EXPECT_EQ(Words(lister->scanner.wordLine), "A B C ELSE D");
+    EXPECT_EQ(Words(AlignedWords(*lister)), "A B C ELSE D");
     const std::string printed = lister->currentLine.Std();
     EXPECT_EQ(printed.substr(0, 11), std::string(" \x1b-\x01" "if" "\x1b-") + '\0' + " a");
 }
@@ -397,6 +404,83 @@ TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
     }
 }
 
+// The marked line as codes put in one key word at a time make it: the words of the line's
+// own word line taken from left to right, each code moving what follows right and the line
+// cut at 255 after each, so a word that passes the cut is looked up as far as it stays. made
+// carries the comments left open from line to line.
+std::string CodesPutInOneByOne(const TestScanner& t, ScannerState& made, const std::string& text) {
+    const base::ShortString source(text);
+    MakeWordLine(made, source, false, WordLineWalk::Table);
+    const std::string w(made.wordLine.View());
+    base::ShortString expected(source);
+    const int codes = t.markStart.Length() + t.markStop.Length();
+    int shift = 0;
+    for (size_t i = 0; i < w.size();) {
+        if (w[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const size_t wordEnd = std::min(w.find(' ', i), w.size());
+        const int length = expected.Length();
+        const int start = static_cast<int>(i) + 1 + shift;
+        if (start > length) break;
+        const int n = std::min(static_cast<int>(wordEnd) + 1 + shift, length + 1) - start;
+        if (start < length && IsKeyWord(t.keyWords, w.data() + i, n)) {
+            Insert(t.markStart, expected, start);
+            Insert(t.markStop, expected, start + t.markStart.Length() + n);
+            shift += codes;
+        }
+        i = wordEnd;
+    }
+    return expected.Std();
+}
+
+// The marked line made in one pass equals the codes put in one key word at a time: key words
+// at the 255-column cut, across it (INTERFACE cut to IN), past it, lines full of them, codes
+// of one to seven bytes; then generated lines of key words, names, comments and strings.
+TEST(ScannerMarking, OnePassEqualsCodesPutInOneByOne) {
+    const std::vector<std::string> hard = {
+        "",
+        "begin",
+        " end. x",
+        std::string(240, 'x') + " begin end",
+        std::string(243, 'x') + " interface",
+        std::string(249, 'x') + " do",
+        "if a then " + std::string(236, 'y') + " of",
+        "{ begin } end 'do' (* if *) then // of",
+    };
+    std::string full;
+    while (full.size() < 253) full += "do ";
+    const char* pieces[] = {"begin", "End", "x1", "Alpha_Beta", "{ c }", "'s'", "record", "$FF", "interface",
+                            "Of", "(* z *)", "until", "TList.Add", "then", "do", "a"};
+    for (const auto& [start, stop] : {std::pair{"<", ">"}, {"\x1b-\x01", "\x1b-\x02\x03"}, {"1234567", "7654321"}}) {
+        auto t = NewScanner(true, false, false, start, stop);
+        std::vector<std::string> lines = hard;
+        lines.push_back(full.substr(0, 253));
+        // A key word before moves INTERFACE onto the cut at every column.
+        for (int k = 215; k <= 240; ++k) lines.push_back("do " + std::string(static_cast<size_t>(k), 'x') + " interface");
+        uint32_t seed = 99;
+        for (int n = 0; n < 300; ++n) {
+            std::string line;
+            const size_t length = 1 + n % 253;
+            while (line.size() < length) {
+                seed = seed * 1103515245u + 12345u;
+                line += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+                line += " ";
+            }
+            line.resize(length);
+            lines.push_back(line);
+        }
+        ScannerState made;
+        for (const std::string& line : lines) {
+            const std::string padded = " " + line + " ";
+            Scan(*t, line);
+            ASSERT_EQ(t->currentLine.Std(), CodesPutInOneByOne(*t, made, padded)) << "line \"" << line << "\"";
+            ExpectAligned(*t);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -440,7 +524,7 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
             }
             line.resize(length);
             Scan(*walked, line);
-            base::ShortString words(std::string(walked->scanner.wordLine.View()));
+            base::ShortString words(std::string(AlignedWords(*walked).View()));
             CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
         }
         EXPECT_EQ(Contents(walked->xref), Contents(finished)) << "codes " << std::strlen(start);
