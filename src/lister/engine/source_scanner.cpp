@@ -167,7 +167,7 @@ int KeepUntilOpeningWide(char* w, int count) {
     size_t state = KeepStart;
     for (int i = 0; i < count; i += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-        const unsigned inChunk = count - i >= 16 ? 0xFFFFu : (1u << (count - i)) - 1;
+        const unsigned inChunk = (1u << std::min(count - i, 16)) - 1; // no branch on the line's end
         // Most chunks hold none of the signs that open something or start a hex number.
         const __m128i brace = _mm_cmpeq_epi8(c, _mm_set1_epi8('{'));
         const __m128i quote = _mm_cmpeq_epi8(c, _mm_set1_epi8('\''));
@@ -334,6 +334,18 @@ inline void CopyLine(char* to, const char* from, int length) {
         CopyPiece<4>(to, from, length - 4);
     } else {
         for (int i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
+// Copies a line's length bytes, and what follows them in its storage of 255, into a buffer of
+// at least 256: 64 bytes for most lines, all 255 for the others, so the copy's steps are the
+// same for every line of either kind.
+inline void CopyStorage(char* to, const char* from, int length) {
+    static_assert(sizeof(WordLine::text) >= 256);
+    CopyPiece<64>(to, from, 0);
+    if (length > 64) {
+        for (int at = 64; at < 240; at += 16) CopyPiece<16>(to, from, at);
+        CopyPiece<16>(to, from, base::ShortString::kLimit - 16);
     }
 }
 
@@ -694,7 +706,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
     WordLine& words = state.wordLine;
     words.length = length;
     char* w = words.text;
-    CopyLine(w, s, length);
+    CopyStorage(w, s, length);
     int from = 1;
     bool finished = false;
 
@@ -851,7 +863,11 @@ void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, C
         if (rules.numberLines) CountBlocks(state, scanned, text, blocks, kind, start, p);
     }
     if (rules.numberLines) EndBlockContext(state, text, blocks);
-    if (xref != nullptr && xref->occurrenceCount != occurrencesBefore) xref->largestLineNumber = lineNumber;
+    if (xref != nullptr) {
+        // Chosen without a branch: whether a line holds identifiers is as hard to foresee as its words.
+        const int32_t largest = xref->largestLineNumber;
+        xref->largestLineNumber = xref->occurrenceCount != occurrencesBefore ? lineNumber : largest;
+    }
     if (state.markCount > 0) marked.Finish(line);
 
     base::ShortString& overstrike = state.overstrikeLine;
