@@ -319,29 +319,10 @@ inline void CopyPiece(char* to, const char* from, int at) {
     std::memcpy(to + at, from + at, size);
 }
 
-// Copies length bytes, reading none past them: in pieces of a fixed size, the last one ending
-// at the end and overlapping the one before; a printed line is too short for a library call
-// to pay.
-inline void CopyLine(char* to, const char* from, int length) {
-    if (length >= 16) {
-        for (int i = 0; i + 16 <= length; i += 16) CopyPiece<16>(to, from, i);
-        CopyPiece<16>(to, from, length - 16);
-    } else if (length >= 8) {
-        CopyPiece<8>(to, from, 0);
-        CopyPiece<8>(to, from, length - 8);
-    } else if (length >= 4) {
-        CopyPiece<4>(to, from, 0);
-        CopyPiece<4>(to, from, length - 4);
-    } else {
-        for (int i = 0; i < length; ++i) to[i] = from[i];
-    }
-}
-
-// Copies a line's length bytes, and what follows them in its storage of 255, into a buffer of
-// at least 256: 64 bytes for most lines, all 255 for the others, so the copy's steps are the
-// same for every line of either kind.
+// Copies a line's length bytes, and what follows them in its storage of 255, into another
+// storage of 255 or more: 64 bytes for most lines, all 255 for the others, so the copy's steps
+// are the same for every line of either kind.
 inline void CopyStorage(char* to, const char* from, int length) {
-    static_assert(sizeof(WordLine::text) >= 256);
     CopyPiece<64>(to, from, 0);
     if (length > 64) {
         for (int at = 64; at < 240; at += 16) CopyPiece<16>(to, from, at);
@@ -358,16 +339,13 @@ struct LineText {
     int Length() const { return length; }
 };
 
-// Copies count bytes from a line's storage, which ends at fromEnd: 32 or 16 bytes a step while
-// the steps stay inside it (the target has room for the overshoot), byte-exact otherwise.
+// Copies count bytes from a line's storage, which ends at fromEnd: 32 or 64 bytes at once
+// while that stays inside it (the target has room for the overshoot), byte-exact otherwise.
 inline void CopySpan(char* to, const char* from, int count, const char* fromEnd) {
     if (count <= 32 && from + 32 <= fromEnd) {
-        std::memcpy(to, from, 32);
-        return;
-    }
-    const int steps = (count + 15) / 16;
-    if (from + 16 * steps <= fromEnd) {
-        for (int step = 0; step < steps; ++step) std::memcpy(to + 16 * step, from + 16 * step, 16);
+        CopyPiece<32>(to, from, 0);
+    } else if (count <= 64 && from + 64 <= fromEnd) {
+        CopyPiece<64>(to, from, 0);
     } else {
         std::memcpy(to, from, static_cast<size_t>(count));
     }
@@ -401,7 +379,7 @@ public:
     void Finish(base::ShortString& line) {
         const int length = std::min(written_ + line.Length() - copied_, static_cast<int>(base::ShortString::kLimit));
         if (length > written_) CopySpan(out_ + written_, source_ + copied_, length - written_, sourceEnd_);
-        CopyLine(line.MutableData(), out_, length);
+        CopyStorage(line.MutableData(), out_, length);
         line.SetLength(length);
     }
 
