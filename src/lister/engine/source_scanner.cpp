@@ -760,7 +760,7 @@ void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesO
 
 static_assert(WordLine::Padding >= KeyWordReadBytes, "a word's bytes are read in place");
 
-void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, CrossReferenceStore* xref) {
+void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& scanned, CrossReferenceStore* xref) {
     base::ShortString& line = scanned.text;
     state.overstrikeLine.Clear();
     state.markCount = 0;

@@ -49,7 +49,7 @@ void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk wal
 /// line.text (codes or the overstrike line),
 /// counts blocks, and with a store collects procedures and records every identifier; the
 /// heap running out ends the run.
-void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan line, CrossReferenceStore* xref);
+void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& line, CrossReferenceStore* xref);
 
 /// The word line ScanLine left, widened as the printed line is: room of blanks for the codes
 /// of each key word marked, what passes 255 cut, so each word stands where the printed line
