@@ -621,6 +621,16 @@ TEST(ScannerWordLine, WideWalkEqualsTableWalk) {
         std::string(240, 'a') + "123456789012345",
     };
     for (const std::string& line : hard) compare(line, false);
+    // Every closing text in every column of three chunks after its opening, the two characters
+    // of "*)" apart across chunks too, and in the last column of a line.
+    for (const char* comment : {"{}", "(**)", "''"})
+        for (size_t column = 0; column < 50; ++column) {
+            const std::string open(comment, std::strlen(comment) / 2);
+            const std::string close(comment + open.size());
+            compare(open + std::string(column, 'c') + close + " z9", false);
+            compare("ab " + open + std::string(column, '*') + close, false);
+            compare(open + std::string(column, ')') + "*" + std::string(column % 17, 'c') + ")" + close + " y", false);
+        }
     // Every opening and '$' in every column of two chunks, after a word running up to it.
     for (const char* piece : {"(*", "{", "'", "//", "(", "/", "$1", "$G", "_1"})
         for (size_t column = 0; column < 34; ++column) {

@@ -221,8 +221,32 @@ int KeepUntilOpeningWide(char* w, int count) {
 int KeepUntilOpeningWide(char* w, int count) { return KeepUntilOpening(w, count); }
 #endif
 
-// Position (1-based) of the closing text at or after position from; 0 when absent.
+// Position (1-based) of the closing text at or after position from in a line's text of length
+// characters (its storage of 255 readable); 0 when absent. A closing text has one or two
+// characters (second 0 when one). With SSE2 the wide walk looks at sixteen positions a compare,
+// in windows that stay within the line: the last one ends at its end, or covers its first
+// sixteen positions when it is shorter.
+template <WordLineWalk walk>
 int FindClose(const char* text, int length, int from, char first, char second) {
+#if defined(__SSE2__)
+    if constexpr (walk == WordLineWalk::Wide) {
+        static_assert(base::ShortString::kLimit >= 16);
+        const __m128i wanted = _mm_set1_epi8(first);
+        for (int i = from; i <= length;) {
+            const int window = i + 15 <= length ? i : std::max(1, length - 15); // its first position
+            unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + window - 1)), wanted)));
+            found &= ~0u << (i - window);                                       // none before from
+            found &= (1u << std::min(length - window + 1, 16)) - 1;             // none past the end
+            for (; found != 0; found &= found - 1) {
+                const int at = window + std::countr_zero(found);
+                if (second == 0 || (at < length && text[at] == second)) return at;
+            }
+            i = window + 16;
+        }
+        return 0;
+    }
+#endif
     for (int i = from; i <= length; ++i) {
         if (text[i - 1] != first) continue;
         if (second == 0) return i;
@@ -691,7 +715,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
     if (!state.openCommentOpen.Empty()) {
         const base::ShortString& close = state.openCommentClose;
         const int k = close.Empty() ? 0 // a "//" comment: the whole piece
-                                    : FindClose(s, length, 1, static_cast<char>(close[1]),
+                                    : FindClose<walk>(s, length, 1, static_cast<char>(close[1]),
                                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
         if (k == 0) {
             Blank(w, 1, length);
@@ -730,7 +754,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
         if (entry < 0) break;
         const CommentKind& kind = CommentKinds[entry];
         const std::string_view close = kind.close;
-        const int k = close.empty() ? 0 : FindClose(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
+        const int k = close.empty() ? 0 : FindClose<walk>(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
         if (k == 0) {
             Blank(w, start, length);
             state.openCommentOpen = kind.open;
