@@ -129,7 +129,7 @@ TEST_P(ScanLineTest, WordsMarksAndCount) {
         Scan(*lister, line);
         ExpectAligned(*lister);
     }
-    EXPECT_EQ(Words(lister->scanner.wordLine), c.words);
+    EXPECT_EQ(Words(AlignedWords(*lister)), c.words);
     EXPECT_EQ(lister->currentLine.Std(), c.printed);
     EXPECT_EQ(lister->scanner.beCount, c.beCount);
 }
@@ -256,7 +256,7 @@ TEST(ScannerProcedures, AwaitedNameIsTheFirstWord) {
     ASSERT_NE(lister->xref.procedureList, nullptr);
     EXPECT_EQ(lister->xref.procedureList->name.View(), "begin");
     EXPECT_EQ(lister->xref.procedureList->lineNumber, 77);
-    EXPECT_EQ(Words(lister->scanner.wordLine), "BEGIN XYZ BEGINNING Q") << "only the name is no key word";
+    EXPECT_EQ(Words(AlignedWords(*lister)), "BEGIN XYZ BEGINNING Q") << "only the name is no key word";
     EXPECT_EQ(lister->xref.occurrenceCount, 4);
 }
 
@@ -316,7 +316,7 @@ TEST(ScannerMarking, OverstrikeLineWithoutUnderlineCodes) {
     Scan(*lister, "begin x end");
     EXPECT_EQ(lister->currentLine.Std(), " begin x end ");
     EXPECT_EQ(lister->scanner.overstrikeLine.Std(), " _____   ___");
-    EXPECT_EQ(Words(lister->scanner.wordLine), "X");
+    EXPECT_EQ(Words(AlignedWords(*lister)), "X");
 
     Scan(*lister, "x := y");
     EXPECT_TRUE(lister->scanner.overstrikeLine.Empty()) << "rebuilt for every line";
@@ -367,7 +367,7 @@ TEST(ScannerClasses, EveryByteBetweenTwoLetters) {
         const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : b;
         const std::string expected = joins ? std::string("ABCDEFGHIJ") + upper + "KLMNOPQRST" + upper + "UVWXYZ"
                                            : "ABCDEFGHIJ KLMNOPQRST UVWXYZ";
-        EXPECT_EQ(Words(lister->scanner.wordLine), expected) << "byte " << c;
+        EXPECT_EQ(Words(AlignedWords(*lister)), expected) << "byte " << c;
     }
 }
 
@@ -378,7 +378,7 @@ TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
 
     lister->currentLine = std::string(255, 'q');
     ScanLine(*lister);
-    EXPECT_EQ(Words(lister->scanner.wordLine), std::string(255, 'Q'));
+    EXPECT_EQ(Words(AlignedWords(*lister)), std::string(255, 'Q'));
 
     // A brace in the very last position opens a comment that runs on.
     lister->currentLine = std::string(254, ' ') + "{";

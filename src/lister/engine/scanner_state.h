@@ -22,8 +22,8 @@ struct WordLine {
     std::string_view View() const { return {text, static_cast<size_t>(length)}; }
 };
 
-// A key word of the line that codes mark: where it starts (before any code is put in) and how
-// many characters it has.
+// A key word of the line: where it starts (before any code is put in) and how many characters
+// it has.
 struct KeyWordMark {
     uint8_t at = 0;
     uint8_t length = 0;
@@ -51,8 +51,8 @@ struct ScannerState {
     int32_t recordDepth = 0;
     // Underscores under the key words, for a printer without underline codes.
     base::ShortString overstrikeLine;
-    // The word line stays where the printed line stood before its key words were marked; the
-    // marks say where the codes went in.
+    // The word line stays where the printed line stood before its key words were marked, and
+    // keeps them; the marks say where they stand.
     WordLine wordLine;
     KeyWordMark marks[MaxKeyWordMarks];
     int markCount = 0;

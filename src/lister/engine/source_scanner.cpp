@@ -837,9 +837,11 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
         }
 
         const KeyWordKind kind = keyWord->kind;
+        // Key words never reach the cross-reference: the walk passes them, and the word line
+        // keeps them, as no later step reads what the walk has passed.
+        assert(state.markCount < MaxKeyWordMarks);
+        state.marks[state.markCount++] = KeyWordMark{static_cast<uint8_t>(start), static_cast<uint8_t>(n)};
         if (codes > 0) {
-            assert(state.markCount < MaxKeyWordMarks);
-            state.marks[state.markCount++] = KeyWordMark{static_cast<uint8_t>(start), static_cast<uint8_t>(n)};
             marked.Mark(start, n);
             text.length = std::min(fullLength, base::ShortString::kLimit - marked.Shift());
         } else if (rules.noUnderline && rules.markKeyWords) {
@@ -848,8 +850,6 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
             for (int i = 0; i < n; ++i) overstrike.Append('_');
         }
 
-        // Key words never reach the cross-reference.
-        BlankKeyWord(w + start - 1, n);
         p = start + n;
 
         if (xref != nullptr) {
@@ -870,7 +870,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
         const int32_t largest = xref->largestLineNumber;
         xref->largestLineNumber = xref->occurrenceCount != occurrencesBefore ? lineNumber : largest;
     }
-    if (state.markCount > 0) marked.Finish(line);
+    if (codes > 0 && state.markCount > 0) marked.Finish(line);
 
     base::ShortString& overstrike = state.overstrikeLine;
     if (rules.noUnderline && !overstrike.Empty())
@@ -883,7 +883,9 @@ WordLine MarkedWordLine(const ScannerState& state, const ScanRules& rules) {
     const int codes = rules.noUnderline ? 0 : rules.markStart.Length() + rules.markStop.Length();
     int shift = 0;
     for (int i = 0; i < state.markCount; ++i) {
-        OpenRoom(words, state.marks[i].at + shift, codes);
+        const int at = state.marks[i].at + shift;
+        BlankKeyWord(words.text + at - 1, state.marks[i].length);
+        if (codes > 0) OpenRoom(words, at, codes);
         shift += codes;
     }
     return words;

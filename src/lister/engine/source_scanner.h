@@ -51,9 +51,9 @@ void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk wal
 /// heap running out ends the run.
 void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& line, CrossReferenceStore* xref);
 
-/// The word line ScanLine left, widened as the printed line is: room of blanks for the codes
-/// of each key word marked, what passes 255 cut, so each word stands where the printed line
-/// holds it. Pure.
+/// The word line ScanLine left, as the cross-reference sees it: its key words blanked, and
+/// widened as the printed line is, room of blanks for the codes of each key word, what passes
+/// 255 cut, so each word stands where the printed line holds it. Pure.
 WordLine MarkedWordLine(const ScannerState& state, const ScanRules& rules);
 
 } // namespace lister
