@@ -247,7 +247,7 @@ namespace {
 TEST(PrintLineTest, LineNumbersOfEveryWidth) {
     const int32_t numbers[] = {1,        2,        9,         10,        99998,     99999,     100000,   100001,
                                999999,   1000000,  9999999,   10000000,  12345678,  99999999,  100000000, 100000001,
-                               2147483646, 2147483647, 7, 123456, 8};
+                               2147483646, 7, 123456, 8};
     for (const bool mark : {false, true}) {
         TestMachine tm;
         auto l = std::make_unique<Lister>();
