@@ -852,12 +852,16 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
 
         p = start + n;
 
-        if (xref != nullptr) {
+        // The three kinds that steer the collection of procedures come last, so the many key
+        // words of other kinds pass with one test.
+        static_assert(KeyWordKind::Unit > KeyWordKind::Packed && KeyWordKind::Implementation > KeyWordKind::Unit &&
+                      KeyWordKind::Procedure > KeyWordKind::Implementation);
+        if (xref != nullptr && kind >= KeyWordKind::Unit) {
             if (kind == KeyWordKind::Unit) {
                 state.collectProcedures = false;
             } else if (kind == KeyWordKind::Implementation) {
                 state.collectProcedures = true;
-            } else if (state.collectProcedures && kind == KeyWordKind::Procedure) {
+            } else if (state.collectProcedures) {
                 ProcedureWord(state, *xref, text, p);
             }
         }
