@@ -239,3 +239,41 @@ TEST(PrintLineTest, TheWidestLinesArePrintedWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The line number in front of each line, at least five columns wide and as wide as it takes,
+// for numbers of every width, one after another as the listing counts and jumping between.
+TEST(PrintLineTest, LineNumbersOfEveryWidth) {
+    const int32_t numbers[] = {1,        2,        9,         10,        99998,     99999,     100000,   100001,
+                               999999,   1000000,  9999999,   10000000,  12345678,  99999999,  100000000, 100000001,
+                               2147483646, 7, 123456, 8};
+    for (const bool mark : {false, true}) {
+        TestMachine tm;
+        auto l = std::make_unique<Lister>();
+        ASSERT_EQ(tm.Run([&] {
+            ConsoleStart(l->screen);
+            SetUpScreen(l->screen);
+            l->options.numberLines = true;
+            l->options.markKeyWords = mark;
+            l->listingOutput.Create("OUT.LST");
+            const ScanRules rules{l->keyWords, l->markStart, l->markStop, mark, true, true};
+            for (const int32_t number : numbers) {
+                l->listing.currentLine = "x";
+                l->listing.lineNumber = number;
+                PrintLine(l->listing, l->options, rules, l->listingOutput);
+            }
+            l->listingOutput.Close();
+        }),
+                  0);
+        std::string expected;
+        for (const int32_t number : numbers) {
+            std::string text = std::to_string(number);
+            if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
+            expected += text + (mark ? "  0    x\r\n" : "  x\r\n");
+        }
+        EXPECT_EQ(tm.ReadFile("out.lst"), expected) << mark;
+    }
+}
+
+} // namespace

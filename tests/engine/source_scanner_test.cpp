@@ -59,9 +59,16 @@ std::unique_ptr<TestScanner> NewScanner(bool mark, bool xref, bool numbers, cons
     return lister;
 }
 
+ScanRules RulesOf(const TestScanner& t) {
+    return ScanRules{t.keyWords, t.markStart, t.markStop, t.markKeyWords, t.noUnderline, t.numberLines};
+}
+
+// The word line as it stands against the marked printed line.
+WordLine AlignedWords(const TestScanner& t) { return MarkedWordLine(t.scanner, RulesOf(t)); }
+
 // Scans the current line as it stands.
 void ScanLine(TestScanner& t) {
-    const ScanRules rules{t.keyWords, t.markStart, t.markStop, t.markKeyWords, t.noUnderline, t.numberLines};
+    const ScanRules rules = RulesOf(t);
     ScanLine(t.scanner, rules, LineToScan{t.currentLine, t.heldText, false, t.lineNumber},
              t.crossReference ? &t.xref : nullptr);
 }
@@ -94,7 +101,7 @@ std::string Words(const WordLine& wordLine) {
 
 // Every word of the word line stands, upper-cased, at the same place in the printed line.
 void ExpectAligned(const TestScanner& lister) {
-    const WordLine& w = lister.scanner.wordLine;
+    const WordLine w = AlignedWords(lister);
     const base::ShortString& s = lister.currentLine;
     ASSERT_EQ(w.length, s.Length());
     for (int i = 1; i <= w.length; ++i) {
@@ -122,7 +129,7 @@ TEST_P(ScanLineTest, WordsMarksAndCount) {
         Scan(*lister, line);
         ExpectAligned(*lister);
     }
-    EXPECT_EQ(Words(lister->scanner.wordLine), c.words);
+    EXPECT_EQ(Words(AlignedWords(*lister)), c.words);
     EXPECT_EQ(lister->currentLine.Std(), c.printed);
     EXPECT_EQ(lister->scanner.beCount, c.beCount);
 }
@@ -249,7 +256,7 @@ TEST(ScannerProcedures, AwaitedNameIsTheFirstWord) {
     ASSERT_NE(lister->xref.procedureList, nullptr);
     EXPECT_EQ(lister->xref.procedureList->name.View(), "begin");
     EXPECT_EQ(lister->xref.procedureList->lineNumber, 77);
-    EXPECT_EQ(Words(lister->scanner.wordLine), "BEGIN XYZ BEGINNING Q") << "only the name is no key word";
+    EXPECT_EQ(Words(AlignedWords(*lister)), "BEGIN XYZ BEGINNING Q") << "only the name is no key word";
     EXPECT_EQ(lister->xref.occurrenceCount, 4);
 }
 
@@ -309,7 +316,7 @@ TEST(ScannerMarking, OverstrikeLineWithoutUnderlineCodes) {
     Scan(*lister, "begin x end");
     EXPECT_EQ(lister->currentLine.Std(), " begin x end ");
     EXPECT_EQ(lister->scanner.overstrikeLine.Std(), " _____   ___");
-    EXPECT_EQ(Words(lister->scanner.wordLine), "X");
+    EXPECT_EQ(Words(AlignedWords(*lister)), "X");
 
     Scan(*lister, "x := y");
     EXPECT_TRUE(lister->scanner.overstrikeLine.Empty()) << "rebuilt for every line";
@@ -326,7 +333,7 @@ TEST(ScannerMarking, LongCodesKeepTheWordLineAligned) {
     lister->markStop = std::string_view("\x1b-\x00", 3);
     Scan(*lister, "if a then b := c else begin d end;");
     ExpectAligned(*lister);
-    EXPECT_EQ(Words(lister->scanner.wordLine), "A B C ELSE D");
+    EXPECT_EQ(Words(AlignedWords(*lister)), "A B C ELSE D");
     const std::string printed = lister->currentLine.Std();
     EXPECT_EQ(printed.substr(0, 11), std::string(" \x1b-\x01" "if" "\x1b-") + '\0' + " a");
 }
@@ -360,7 +367,7 @@ TEST(ScannerClasses, EveryByteBetweenTwoLetters) {
         const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : b;
         const std::string expected = joins ? std::string("ABCDEFGHIJ") + upper + "KLMNOPQRST" + upper + "UVWXYZ"
                                            : "ABCDEFGHIJ KLMNOPQRST UVWXYZ";
-        EXPECT_EQ(Words(lister->scanner.wordLine), expected) << "byte " << c;
+        EXPECT_EQ(Words(AlignedWords(*lister)), expected) << "byte " << c;
     }
 }
 
@@ -371,7 +378,7 @@ TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
 
     lister->currentLine = std::string(255, 'q');
     ScanLine(*lister);
-    EXPECT_EQ(Words(lister->scanner.wordLine), std::string(255, 'Q'));
+    EXPECT_EQ(Words(AlignedWords(*lister)), std::string(255, 'Q'));
 
     // A brace in the very last position opens a comment that runs on.
     lister->currentLine = std::string(254, ' ') + "{";
@@ -394,6 +401,83 @@ TEST(ScannerLimits, LongAndBinaryLinesAreSafe) {
     for (int shift = 0; shift < 5; ++shift) {
         Scan(*lister, bytes.substr(static_cast<size_t>(shift * 50), 253));
         ExpectAligned(*lister);
+    }
+}
+
+// The marked line as codes put in one key word at a time make it: the words of the line's
+// own word line taken from left to right, each code moving what follows right and the line
+// cut at 255 after each, so a word that passes the cut is looked up as far as it stays. made
+// carries the comments left open from line to line.
+std::string CodesPutInOneByOne(const TestScanner& t, ScannerState& made, const std::string& text) {
+    const base::ShortString source(text);
+    MakeWordLine(made, source, false, WordLineWalk::Table);
+    const std::string w(made.wordLine.View());
+    base::ShortString expected(source);
+    const int codes = t.markStart.Length() + t.markStop.Length();
+    int shift = 0;
+    for (size_t i = 0; i < w.size();) {
+        if (w[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const size_t wordEnd = std::min(w.find(' ', i), w.size());
+        const int length = expected.Length();
+        const int start = static_cast<int>(i) + 1 + shift;
+        if (start > length) break;
+        const int n = std::min(static_cast<int>(wordEnd) + 1 + shift, length + 1) - start;
+        if (start < length && IsKeyWord(t.keyWords, w.data() + i, n)) {
+            Insert(t.markStart, expected, start);
+            Insert(t.markStop, expected, start + t.markStart.Length() + n);
+            shift += codes;
+        }
+        i = wordEnd;
+    }
+    return expected.Std();
+}
+
+// The marked line made in one pass equals the codes put in one key word at a time: key words
+// at the 255-column cut, across it (INTERFACE cut to IN), past it, lines full of them, codes
+// of one to seven bytes; then generated lines of key words, names, comments and strings.
+TEST(ScannerMarking, OnePassEqualsCodesPutInOneByOne) {
+    const std::vector<std::string> hard = {
+        "",
+        "begin",
+        " end. x",
+        std::string(240, 'x') + " begin end",
+        std::string(243, 'x') + " interface",
+        std::string(249, 'x') + " do",
+        "if a then " + std::string(236, 'y') + " of",
+        "{ begin } end 'do' (* if *) then // of",
+    };
+    std::string full;
+    while (full.size() < 253) full += "do ";
+    const char* pieces[] = {"begin", "End", "x1", "Alpha_Beta", "{ c }", "'s'", "record", "$FF", "interface",
+                            "Of", "(* z *)", "until", "TList.Add", "then", "do", "a"};
+    for (const auto& [start, stop] : {std::pair{"<", ">"}, {"\x1b-\x01", "\x1b-\x02\x03"}, {"1234567", "7654321"}}) {
+        auto t = NewScanner(true, false, false, start, stop);
+        std::vector<std::string> lines = hard;
+        lines.push_back(full.substr(0, 253));
+        // A key word before moves INTERFACE onto the cut at every column.
+        for (int k = 215; k <= 240; ++k) lines.push_back("do " + std::string(static_cast<size_t>(k), 'x') + " interface");
+        uint32_t seed = 99;
+        for (int n = 0; n < 300; ++n) {
+            std::string line;
+            const size_t length = 1 + n % 253;
+            while (line.size() < length) {
+                seed = seed * 1103515245u + 12345u;
+                line += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+                line += " ";
+            }
+            line.resize(length);
+            lines.push_back(line);
+        }
+        ScannerState made;
+        for (const std::string& line : lines) {
+            const std::string padded = " " + line + " ";
+            Scan(*t, line);
+            ASSERT_EQ(t->currentLine.Std(), CodesPutInOneByOne(*t, made, padded)) << "line \"" << line << "\"";
+            ExpectAligned(*t);
+        }
     }
 }
 
@@ -437,7 +521,7 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
             }
             line.resize(length);
             Scan(*walked, line);
-            base::ShortString words(std::string(walked->scanner.wordLine.View()));
+            base::ShortString words(std::string(AlignedWords(*walked).View()));
             CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
         }
         EXPECT_EQ(Contents(walked->xref), Contents(finished)) << "codes " << std::strlen(start);
@@ -534,6 +618,16 @@ TEST(ScannerWordLine, WideWalkEqualsTableWalk) {
         std::string(240, 'a') + "123456789012345",
     };
     for (const std::string& line : hard) compare(line, false);
+    // Every closing text in every column of three chunks after its opening, the two characters
+    // of "*)" apart across chunks too, and in the last column of a line.
+    for (const char* comment : {"{}", "(**)", "''"})
+        for (size_t column = 0; column < 50; ++column) {
+            const std::string open(comment, std::strlen(comment) / 2);
+            const std::string close(comment + open.size());
+            compare(open + std::string(column, 'c') + close + " z9", false);
+            compare("ab " + open + std::string(column, '*') + close, false);
+            compare(open + std::string(column, ')') + "*" + std::string(column % 17, 'c') + ")" + close + " y", false);
+        }
     // Every opening and '$' in every column of two chunks, after a word running up to it.
     for (const char* piece : {"(*", "{", "'", "//", "(", "/", "$1", "$G", "_1"})
         for (size_t column = 0; column < 34; ++column) {

@@ -245,7 +245,18 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
                 prefixLength = options.markKeyWords ? 12 : 7;
                 std::memset(at, ' ', static_cast<size_t>(prefixLength));
             } else {
-                prefixLength = state.lineNumberText.Put(at, state.lineNumber, 5);
+                const uint32_t number = static_cast<uint32_t>(state.lineNumber);
+                if (number < 100000000) {
+                    // Made in registers and stored whole, in five columns or as many as it
+                    // takes: counting up the last line's text in place would have the copy
+                    // wait for the byte just counted.
+                    const int columns = 5 + (number >= 100000) + (number >= 1000000) + (number >= 10000000);
+                    const uint64_t digits = base::EightColumns(number) >> (8 * (8 - columns));
+                    std::memcpy(at, &digits, 8);
+                    prefixLength = columns;
+                } else {
+                    prefixLength = state.lineNumberText.Put(at, state.lineNumber, 5);
+                }
                 if (options.markKeyWords) {
                     at[prefixLength++] = ' ';
                     const int32_t count = state.scanner.beCount;

@@ -22,6 +22,15 @@ struct WordLine {
     std::string_view View() const { return {text, static_cast<size_t>(length)}; }
 };
 
+// A key word of the line: where it starts (before any code is put in) and how many characters
+// it has.
+struct KeyWordMark {
+    uint8_t at = 0;
+    uint8_t length = 0;
+};
+// Words stand at least a column apart, so a line holds fewer than 128.
+constexpr int MaxKeyWordMarks = 128;
+
 struct ScannerState {
     // A comment or string left open at the end of the last line: its opening and closing
     // texts (the opening empty when none is open). A "//" comment has no closing text: it
@@ -42,7 +51,11 @@ struct ScannerState {
     int32_t recordDepth = 0;
     // Underscores under the key words, for a printer without underline codes.
     base::ShortString overstrikeLine;
+    // The word line stays where the printed line stood before its key words were marked, and
+    // keeps them; the marks say where they stand.
     WordLine wordLine;
+    KeyWordMark marks[MaxKeyWordMarks];
+    int markCount = 0;
 };
 
 } // namespace lister

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
@@ -166,7 +167,7 @@ int KeepUntilOpeningWide(char* w, int count) {
     size_t state = KeepStart;
     for (int i = 0; i < count; i += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-        const unsigned inChunk = count - i >= 16 ? 0xFFFFu : (1u << (count - i)) - 1;
+        const unsigned inChunk = (1u << std::min(count - i, 16)) - 1; // no branch on the line's end
         // Most chunks hold none of the signs that open something or start a hex number.
         const __m128i brace = _mm_cmpeq_epi8(c, _mm_set1_epi8('{'));
         const __m128i quote = _mm_cmpeq_epi8(c, _mm_set1_epi8('\''));
@@ -220,8 +221,32 @@ int KeepUntilOpeningWide(char* w, int count) {
 int KeepUntilOpeningWide(char* w, int count) { return KeepUntilOpening(w, count); }
 #endif
 
-// Position (1-based) of the closing text at or after position from; 0 when absent.
+// Position (1-based) of the closing text at or after position from in a line's text of length
+// characters (its storage of 255 readable); 0 when absent. A closing text has one or two
+// characters (second 0 when one). With SSE2 the wide walk looks at sixteen positions a compare,
+// in windows that stay within the line: the last one ends at its end, or covers its first
+// sixteen positions when it is shorter.
+template <WordLineWalk walk>
 int FindClose(const char* text, int length, int from, char first, char second) {
+#if defined(__SSE2__)
+    if constexpr (walk == WordLineWalk::Wide) {
+        static_assert(base::ShortString::kLimit >= 16);
+        const __m128i wanted = _mm_set1_epi8(first);
+        for (int i = from; i <= length;) {
+            const int window = i + 15 <= length ? i : std::max(1, length - 15); // its first position
+            unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + window - 1)), wanted)));
+            found &= ~0u << (i - window);                                       // none before from
+            found &= (1u << std::min(length - window + 1, 16)) - 1;             // none past the end
+            for (; found != 0; found &= found - 1) {
+                const int at = window + std::countr_zero(found);
+                if (second == 0 || (at < length && text[at] == second)) return at;
+            }
+            i = window + 16;
+        }
+        return 0;
+    }
+#endif
     for (int i = from; i <= length; ++i) {
         if (text[i - 1] != first) continue;
         if (second == 0) return i;
@@ -312,37 +337,102 @@ void OpenRoom(WordLine& line, int at, int width) {
     std::memset(text + at - 1, ' ', static_cast<size_t>(std::min(width, base::ShortString::kLimit - (at - 1))));
 }
 
-// Puts bytes at position at of line, as far as the line reaches.
-void PutAt(base::ShortString& line, int at, const base::ShortString& bytes) {
-    const int room = line.Length() - (at - 1);
-    if (room > 0) std::memcpy(line.MutableData() + at - 1, bytes.Data(), static_cast<size_t>(std::min<int>(room, bytes.Length())));
+// Copies size bytes at position at (0-based).
+template <size_t size>
+inline void CopyPiece(char* to, const char* from, int at) {
+    std::memcpy(to + at, from + at, size);
 }
 
-// The codes around the key word of n characters at mark: markStart before it, markStop after.
-void InsertCodes(base::ShortString& line, int mark, int n, const base::ShortString& start,
-                 const base::ShortString& stop) {
-    const int codes = start.Length() + stop.Length();
-    if (codes == 0 || mark > line.Length() + 1) return;
-    // The word moves right by the start codes, the rest by both.
-    const int length = line.Length();
-    const int newLength = std::min(length + codes, 255);
-    char* text = line.MutableData();
-    const int tail = mark + n; // first character after the word
-    const int tailKept = newLength - (tail - 1) - codes;
-    if (tailKept > 0) std::memmove(text + tail - 1 + codes, text + tail - 1, static_cast<size_t>(tailKept));
-    const int wordKept = std::min(n, newLength - (mark - 1) - start.Length());
-    if (wordKept > 0) std::memmove(text + mark - 1 + start.Length(), text + mark - 1, static_cast<size_t>(wordKept));
-    line.SetLength(newLength);
-    PutAt(line, mark, start);
-    PutAt(line, mark + start.Length() + n, stop);
+// Copies a line's length bytes, and what follows them in its storage of 255, into another
+// storage of 255 or more: 64 bytes for most lines, all 255 for the others, so the copy's steps
+// are the same for every line of either kind.
+inline void CopyStorage(char* to, const char* from, int length) {
+    CopyPiece<64>(to, from, 0);
+    if (length > 64) {
+        for (int at = 64; at < 240; at += 16) CopyPiece<16>(to, from, at);
+        CopyPiece<16>(to, from, base::ShortString::kLimit - 16);
+    }
 }
+
+// The printed line as the walk reads it: its characters before any code is put in, as far as
+// the codes put in so far leave them within 255 columns. Positions are 1-based.
+struct LineText {
+    const char* data;
+    int length;
+    uint8_t operator[](int position) const { return static_cast<uint8_t>(data[position - 1]); }
+    int Length() const { return length; }
+};
+
+// Copies count bytes from a line's storage, which ends at fromEnd: 32 or 64 bytes at once
+// while that stays inside it (the target has room for the overshoot), byte-exact otherwise.
+inline void CopySpan(char* to, const char* from, int count, const char* fromEnd) {
+    if (count <= 32 && from + 32 <= fromEnd) {
+        CopyPiece<32>(to, from, 0);
+    } else if (count <= 64 && from + 64 <= fromEnd) {
+        CopyPiece<64>(to, from, 0);
+    } else {
+        std::memcpy(to, from, static_cast<size_t>(count));
+    }
+}
+
+// The printed line with its key words marked, built from left to right as they are met: the
+// text up to each key word, the start codes, the word, the stop codes, and at the end the rest;
+// what passes 255 columns is cut. The printed line itself is read, never moved, until the
+// marked one replaces it.
+class MarkedLine {
+public:
+    MarkedLine(const base::ShortString& line, const base::ShortString& start, const base::ShortString& stop)
+        : source_(line.Data()), sourceEnd_(line.Data() + base::ShortString::kLimit), start_(start), stop_(stop) {}
+
+    // Marks the key word of n characters (at most 20) at position at, at or after the end of
+    // the last one; what is written stays within the room the limit leaves for it.
+    void Mark(int at, int n) {
+        CopySpan(out_ + written_, source_ + copied_, at - 1 - copied_, sourceEnd_);
+        written_ += at - 1 - copied_;
+        PutCodes(start_);
+        const char* word = source_ + at - 1;
+        if (word + 24 <= sourceEnd_) std::memcpy(out_ + written_, word, 24);
+        else std::memcpy(out_ + written_, word, static_cast<size_t>(n));
+        written_ += n;
+        PutCodes(stop_);
+        copied_ = at - 1 + n;
+    }
+    // How far the codes put in so far move what follows.
+    int Shift() const { return written_ - copied_; }
+    // The rest of the line after the last key word, cut at 255, into line.
+    void Finish(base::ShortString& line) {
+        const int length = std::min(written_ + line.Length() - copied_, static_cast<int>(base::ShortString::kLimit));
+        if (length > written_) CopySpan(out_ + written_, source_ + copied_, length - written_, sourceEnd_);
+        CopyStorage(line.MutableData(), out_, length);
+        line.SetLength(length);
+    }
+
+private:
+    // A printer's codes have a few bytes: eight are copied at once (a ShortString's storage
+    // holds 255 whatever its maximum).
+    void PutCodes(const base::ShortString& codes) {
+        if (codes.Length() <= 8) std::memcpy(out_ + written_, codes.Data(), 8);
+        else std::memcpy(out_ + written_, codes.Data(), codes.Length());
+        written_ += codes.Length();
+    }
+
+    const char* source_;
+    const char* sourceEnd_;
+    const base::ShortString& start_;
+    const base::ShortString& stop_;
+    int copied_ = 0;  // bytes of the printed line passed
+    int written_ = 0; // bytes of the marked line made
+    // A key word is marked only where it starts within 255 columns: at most 254 bytes before
+    // it, 20 for the word, its codes and 32 bytes of overshoot.
+    char out_[4 * 256];
+};
 
 bool IsBlankColumn(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
 // What stands last before position to of the printed line, looking back no further than
 // position from.
 enum class Before { Equals, Other, Nothing };
-Before WhatStandsBefore(const base::ShortString& line, int from, int to) {
+Before WhatStandsBefore(const LineText& line, int from, int to) {
     for (int i = to - 1; i >= from; --i) {
         const char c = static_cast<char>(line[i]);
         if (IsBlankColumn(c)) continue;
@@ -369,8 +459,9 @@ bool WordAt(const base::ShortString& line, int i, std::string_view word) {
 // ("class;"), a class reference ("class of") or ancestors alone ("class(TBase);"). An
 // external class ("class external 'package' name 'X'") is judged by what follows its name. A printed
 // line with carried-over text after it does not end the source line: the look goes on there.
-bool BodyFollows(const LineToScan& scanned, int after) {
-    base::ShortString line = Copy(scanned.text, after, base::ShortString::kLimit);
+bool BodyFollows(const LineToScan& scanned, const LineText& text, int after) {
+    base::ShortString line;
+    if (after <= text.length) line.Assign(std::string_view(text.data + after - 1, static_cast<size_t>(text.length - after + 1)));
     if (scanned.goesOn) line += scanned.carriedOver;
     const int length = line.Length();
     auto skipBlanks = [&](int i) {
@@ -413,8 +504,8 @@ struct BlockContext {
 };
 
 // Whether the key word starting at start follows "=", with at most PACKED between.
-bool FollowsEquals(const ScannerState& state, const LineToScan& scanned, const BlockContext& context, int start) {
-    switch (WhatStandsBefore(scanned.text, context.lastEnd, start)) {
+bool FollowsEquals(const ScannerState& state, const LineText& text, const BlockContext& context, int start) {
+    switch (WhatStandsBefore(text, context.lastEnd, start)) {
     case Before::Equals:
         return true;
     case Before::Other:
@@ -425,8 +516,8 @@ bool FollowsEquals(const ScannerState& state, const LineToScan& scanned, const B
     return context.anyKeyWord ? context.lastWasPackedAfterEquals : state.typeBodyMayFollow;
 }
 
-void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& context, KeyWordKind kind, int start,
-                 int after) {
+void CountBlocks(ScannerState& state, const LineToScan& scanned, const LineText& text, BlockContext& context,
+                 KeyWordKind kind, int start, int after) {
     bool packedAfterEquals = false;
     switch (kind) {
     case KeyWordKind::OpensBlock:
@@ -446,8 +537,7 @@ void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& c
             --state.recordDepth;
             state.beCount = state.recordStack[state.recordDepth];
         } else {
-            const base::ShortString& line = scanned.text;
-            if (after > line.Length() || line[after] != '.') --state.beCount;
+            if (after > text.Length() || text[after] != '.') --state.beCount;
         }
         break;
     case KeyWordKind::Until:
@@ -455,10 +545,10 @@ void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& c
         break;
     case KeyWordKind::TypeBody:
         // A type body, closed by its END; the unit's INTERFACE and "class procedure" open none.
-        if (FollowsEquals(state, scanned, context, start) && BodyFollows(scanned, after)) ++state.beCount;
+        if (FollowsEquals(state, text, context, start) && BodyFollows(scanned, text, after)) ++state.beCount;
         break;
     case KeyWordKind::Packed:
-        packedAfterEquals = FollowsEquals(state, scanned, context, start);
+        packedAfterEquals = FollowsEquals(state, text, context, start);
         break;
     case KeyWordKind::Plain:
     case KeyWordKind::Unit:
@@ -472,7 +562,7 @@ void CountBlocks(ScannerState& state, const LineToScan& scanned, BlockContext& c
 }
 
 // After the last key word of the line: whether a type body may start the next one.
-void EndBlockContext(ScannerState& state, const base::ShortString& line, const BlockContext& context) {
+void EndBlockContext(ScannerState& state, const LineText& line, const BlockContext& context) {
     switch (WhatStandsBefore(line, context.lastEnd, line.Length() + 1)) {
     case Before::Equals:
         state.typeBodyMayFollow = true;
@@ -491,14 +581,14 @@ bool IsIdentifierCharacter(uint8_t c) {
 }
 
 // The first character of line from position from on that is not a blank (0 when none).
-uint8_t FirstNonBlankOf(const base::ShortString& line, int from, int to) {
+uint8_t FirstNonBlankOf(const LineText& line, int from, int to) {
     for (int i = from; i <= to && i <= line.Length(); ++i)
         if (line[i] != ' ' && line[i] != '\t') return line[i];
     return 0;
 }
 
 // Whether line holds the word OF at position at (any case), not as the start of a longer word.
-bool OfAt(const base::ShortString& line, int at) {
+bool OfAt(const LineText& line, int at) {
     if (at + 1 > line.Length()) return false;
     if ((line[at] | 0x20) != 'o' || (line[at + 1] | 0x20) != 'f') return false;
     return at + 2 > line.Length() || !IsIdentifierCharacter(line[at + 2]);
@@ -508,7 +598,7 @@ bool OfAt(const base::ShortString& line, int at) {
 // the position in the line just past the word. A heading is counted and its name awaited; a
 // procedural type (the word followed by "(", ";", ":" or OF) is neither; at the end of the
 // line the next line decides.
-void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const base::ShortString& line, int after) {
+void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const LineText& line, int after) {
     int i = after;
     while (i <= line.Length() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i > line.Length()) {
@@ -526,7 +616,7 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const base::S
 // line decides. When what stands before it (from position from on) starts with "(", ";" or
 // ":", or the word is OF, the PROCEDURE was a procedural type: nothing is collected and the
 // word is taken as any other. Otherwise the heading is counted now.
-[[gnu::noinline]] bool ProcedureTypeAhead(ScannerState& state, CrossReferenceStore& xref, const base::ShortString& line,
+[[gnu::noinline]] bool ProcedureTypeAhead(ScannerState& state, CrossReferenceStore& xref, const LineText& line,
                                           int from, int p) {
     if (!state.headingUndecided) return false;
     state.headingUndecided = false;
@@ -540,9 +630,10 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const base::S
 }
 
 // The name that starts at position p of the word line, spelled as in the printed line, the
-// parts of a qualified name (TList.Add) joined by their dots; p is left just after it.
-[[gnu::noinline]] base::ShortString ProcedureNameAt(const WordLine& words, const base::ShortString& line, int& p) {
-    const int length = words.length;
+// parts of a qualified name (TList.Add) joined by their dots; p is left just after it. Nothing
+// past where the line is cut is read.
+[[gnu::noinline]] base::ShortString ProcedureNameAt(const WordLine& words, const LineText& line, int& p) {
+    const int length = line.Length();
     const char* w = words.text; // w[p - 1] is position p
     base::ShortString name;
     for (;;) {
@@ -559,16 +650,16 @@ void ProcedureWord(ScannerState& state, CrossReferenceStore& xref, const base::S
 
 // One identifier of n characters at position p of the word line, with its name as written
 // at the same place of the printed line. The word line's padding makes its head readable.
-inline void RecordWord(CrossReferenceStore& xref, const WordLine& words, const base::ShortString& line, int p, int n,
+inline void RecordWord(CrossReferenceStore& xref, const WordLine& words, const LineText& line, int p, int n,
                        int32_t lineNumber) {
     const int taken = n < NameLength ? n : NameLength;
     const char* key = words.text + p - 1;
-    const char* name = p - 1 + taken <= line.Length() ? line.Data() + p - 1 : key;
+    const char* name = p - 1 + taken <= line.Length() ? line.data + p - 1 : key;
     RecordOccurrence(xref, key, name, taken, lineNumber);
 }
 
 // Every word of the word line from position from to before position to.
-void RecordWords(CrossReferenceStore& xref, const WordLine& words, const base::ShortString& line, int from, int to,
+void RecordWords(CrossReferenceStore& xref, const WordLine& words, const LineText& line, int from, int to,
                  int32_t lineNumber) {
     int p = from;
     while (p < to) {
@@ -577,7 +668,7 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const base::S
             continue;
         }
         const int start = p;
-        while (p <= words.length && words.text[p - 1] != ' ') ++p;
+        while (p <= line.Length() && words.text[p - 1] != ' ') ++p;
         RecordWord(xref, words, line, start, p - start, lineNumber);
     }
 }
@@ -607,30 +698,6 @@ inline void BlankKeyWord(char* w, int n) {
     }
 }
 
-// Copies size bytes at position at (0-based).
-template <size_t size>
-inline void CopyPiece(char* to, const char* from, int at) {
-    std::memcpy(to + at, from + at, size);
-}
-
-// Copies length bytes, reading none past them: in pieces of a fixed size, the last one ending
-// at the end and overlapping the one before; a printed line is too short for a library call
-// to pay.
-inline void CopyLine(char* to, const char* from, int length) {
-    if (length >= 16) {
-        for (int i = 0; i + 16 <= length; i += 16) CopyPiece<16>(to, from, i);
-        CopyPiece<16>(to, from, length - 16);
-    } else if (length >= 8) {
-        CopyPiece<8>(to, from, 0);
-        CopyPiece<8>(to, from, length - 8);
-    } else if (length >= 4) {
-        CopyPiece<4>(to, from, 0);
-        CopyPiece<4>(to, from, length - 4);
-    } else {
-        for (int i = 0; i < length; ++i) to[i] = from[i];
-    }
-}
-
 // The word line of the printed line: comments and strings blanked (the one left open carried
 // to the next line), the rest kept as identifiers, upper case. The line is copied in first and
 // changed in place, so the wide walk reads only bytes of the word line.
@@ -641,14 +708,14 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
     WordLine& words = state.wordLine;
     words.length = length;
     char* w = words.text;
-    CopyLine(w, s, length);
+    CopyStorage(w, s, length);
     int from = 1;
     bool finished = false;
 
     if (!state.openCommentOpen.Empty()) {
         const base::ShortString& close = state.openCommentClose;
         const int k = close.Empty() ? 0 // a "//" comment: the whole piece
-                                    : FindClose(s, length, 1, static_cast<char>(close[1]),
+                                    : FindClose<walk>(s, length, 1, static_cast<char>(close[1]),
                                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
         if (k == 0) {
             Blank(w, 1, length);
@@ -687,7 +754,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
         if (entry < 0) break;
         const CommentKind& kind = CommentKinds[entry];
         const std::string_view close = kind.close;
-        const int k = close.empty() ? 0 : FindClose(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
+        const int k = close.empty() ? 0 : FindClose<walk>(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
         if (k == 0) {
             Blank(w, start, length);
             state.openCommentOpen = kind.open;
@@ -717,94 +784,115 @@ void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesO
 
 static_assert(WordLine::Padding >= KeyWordReadBytes, "a word's bytes are read in place");
 
-void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan scanned, CrossReferenceStore* xref) {
+void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& scanned, CrossReferenceStore* xref) {
     base::ShortString& line = scanned.text;
     state.overstrikeLine.Clear();
+    state.markCount = 0;
     MakeWordLineBy<WordLineWalk::Wide>(state, line, scanned.goesOn);
 
-    // The words from left to right. The word line and the printed line stay aligned: the
-    // codes put in around a key word open room of blanks in the word line too.
+    // The words from left to right. Positions are those of the line as it came, in the word
+    // line and in the printed line, which is read as it came: the codes put in around the key
+    // words go into a marked line made beside it. Each code moves what follows right, so the
+    // text after the last key word is read only as far as it stays within 255 columns.
     const KeyWordTable& table = rules.keyWords;
     WordLine& words = state.wordLine;
     char* w = words.text;
-    const int codes = rules.markStart.Length() + rules.markStop.Length();
+    const int codes = rules.noUnderline ? 0 : rules.markStart.Length() + rules.markStop.Length();
     const int32_t lineNumber = scanned.lineNumber;
     const int32_t occurrencesBefore = xref != nullptr ? xref->occurrenceCount : 0;
     BlockContext blocks;
-    // The words are found by the bits of the non-blank columns as the word line was made. The
-    // room opened for codes moves what follows right by shift columns (what passes the limit is
-    // cut), so a column after the last key word is the one shift columns left in the bits.
+    // The words are found by the bits of the non-blank columns as the word line was made.
     uint64_t nonBlank[NonBlankBlocks];
     FillNonBlankColumns(words, nonBlank, WordLineWalk::Wide);
-    int shift = 0;
+    const int fullLength = line.Length();
+    LineText text{line.Data(), fullLength};
+    MarkedLine marked(line, rules.markStart, rules.markStop);
     int p = 1; // the words after position p are still to be taken
     for (;;) {
-        const int length = words.length;
-        const int start = FirstSetColumn(nonBlank, p + 1 - shift) + shift;
+        const int length = text.length;
+        const int start = FirstSetColumn(nonBlank, p + 1);
         if (start > length) break;
 
         // The word after PROCEDURE and its kin is the name; after a procedural type it is
         // taken as any other word.
-        if (state.procedureNameNext && xref != nullptr && !ProcedureTypeAhead(state, *xref, line, p + 1, start)) {
+        if (state.procedureNameNext && xref != nullptr && !ProcedureTypeAhead(state, *xref, text, p + 1, start)) {
             int end = start;
-            const base::ShortString name = ProcedureNameAt(words, line, end);
+            const base::ShortString name = ProcedureNameAt(words, text, end);
             state.procedureNameNext = false;
             AddProcedure(*xref, name, lineNumber);
-            RecordWords(*xref, words, line, start, end, lineNumber);
+            RecordWords(*xref, words, text, start, end, lineNumber);
             p = end;
             if (p >= length) break;
             continue;
         }
 
-        const int end = std::min(FirstClearColumn(nonBlank, start - shift) + shift, length + 1);
+        const int end = std::min(FirstClearColumn(nonBlank, start), length + 1);
         const int n = end - start;
         const KeyWordNode* keyWord = FindKeyWordOfLine(table, w, start, n, length);
         if (keyWord == nullptr) {
-            if (xref != nullptr) RecordWord(*xref, words, line, start, n, lineNumber);
+            if (xref != nullptr) RecordWord(*xref, words, text, start, n, lineNumber);
             p = end;
             if (p >= length) break;
             continue;
         }
 
-        const int mark = start;
         const KeyWordKind kind = keyWord->kind;
-
-        if (!rules.noUnderline) {
-            InsertCodes(line, mark, n, rules.markStart, rules.markStop);
-        } else if (rules.markKeyWords) {
+        // Key words never reach the cross-reference: the walk passes them, and the word line
+        // keeps them, as no later step reads what the walk has passed.
+        assert(state.markCount < MaxKeyWordMarks);
+        state.marks[state.markCount++] = KeyWordMark{static_cast<uint8_t>(start), static_cast<uint8_t>(n)};
+        if (codes > 0) {
+            marked.Mark(start, n);
+            text.length = std::min(fullLength, base::ShortString::kLimit - marked.Shift());
+        } else if (rules.noUnderline && rules.markKeyWords) {
             base::ShortString& overstrike = state.overstrikeLine;
-            while (overstrike.Length() < std::min(mark - 1, 255)) overstrike.Append(' ');
+            while (overstrike.Length() < std::min(start - 1, 255)) overstrike.Append(' ');
             for (int i = 0; i < n; ++i) overstrike.Append('_');
         }
 
-        // Key words never reach the cross-reference.
-        BlankKeyWord(w + mark - 1, n);
+        p = start + n;
 
-        if (xref != nullptr) {
+        // The three kinds that steer the collection of procedures come last, so the many key
+        // words of other kinds pass with one test.
+        static_assert(KeyWordKind::Unit > KeyWordKind::Packed && KeyWordKind::Implementation > KeyWordKind::Unit &&
+                      KeyWordKind::Procedure > KeyWordKind::Implementation);
+        if (xref != nullptr && kind >= KeyWordKind::Unit) {
             if (kind == KeyWordKind::Unit) {
                 state.collectProcedures = false;
             } else if (kind == KeyWordKind::Implementation) {
                 state.collectProcedures = true;
-            } else if (state.collectProcedures && kind == KeyWordKind::Procedure) {
-                ProcedureWord(state, *xref, line, mark + n + codes);
+            } else if (state.collectProcedures) {
+                ProcedureWord(state, *xref, text, p);
             }
         }
 
-        if (codes > 0 && mark <= words.length) {
-            OpenRoom(words, mark, codes);
-            shift += codes;
-        }
-        p = mark + n + codes;
-
-        if (rules.numberLines) CountBlocks(state, scanned, blocks, kind, start, p);
+        if (rules.numberLines) CountBlocks(state, scanned, text, blocks, kind, start, p);
     }
-    if (rules.numberLines) EndBlockContext(state, line, blocks);
-    if (xref != nullptr && xref->occurrenceCount != occurrencesBefore) xref->largestLineNumber = lineNumber;
+    if (rules.numberLines) EndBlockContext(state, text, blocks);
+    if (xref != nullptr) {
+        // Chosen without a branch: whether a line holds identifiers is as hard to foresee as its words.
+        const int32_t largest = xref->largestLineNumber;
+        xref->largestLineNumber = xref->occurrenceCount != occurrencesBefore ? lineNumber : largest;
+    }
+    if (codes > 0 && state.markCount > 0) marked.Finish(line);
 
     base::ShortString& overstrike = state.overstrikeLine;
     if (rules.noUnderline && !overstrike.Empty())
         while (overstrike.Length() < line.Length() - 1 && overstrike.Length() < overstrike.Maximum())
             overstrike.Append(' ');
+}
+
+WordLine MarkedWordLine(const ScannerState& state, const ScanRules& rules) {
+    WordLine words = state.wordLine;
+    const int codes = rules.noUnderline ? 0 : rules.markStart.Length() + rules.markStop.Length();
+    int shift = 0;
+    for (int i = 0; i < state.markCount; ++i) {
+        const int at = state.marks[i].at + shift;
+        BlankKeyWord(words.text + at - 1, state.marks[i].length);
+        if (codes > 0) OpenRoom(words, at, codes);
+        shift += codes;
+    }
+    return words;
 }
 
 } // namespace lister

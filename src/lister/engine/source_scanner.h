@@ -45,9 +45,15 @@ constexpr int NonBlankBlocks = 4;
 /// none past its length; both walks give the same bits. Pure but for bits.
 void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk);
 
-/// Makes the word line, marks the key words in line.text (codes or the overstrike line),
+/// Makes the word line (where the line stood before any code went in), marks the key words in
+/// line.text (codes or the overstrike line),
 /// counts blocks, and with a store collects procedures and records every identifier; the
 /// heap running out ends the run.
-void ScanLine(ScannerState& state, const ScanRules& rules, LineToScan line, CrossReferenceStore* xref);
+void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& line, CrossReferenceStore* xref);
+
+/// The word line ScanLine left, as the cross-reference sees it: its key words blanked, and
+/// widened as the printed line is, room of blanks for the codes of each key word, what passes
+/// 255 cut, so each word stands where the printed line holds it. Pure.
+WordLine MarkedWordLine(const ScannerState& state, const ScanRules& rules);
 
 } // namespace lister

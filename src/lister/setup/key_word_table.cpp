@@ -153,7 +153,7 @@ void AddKeyWord(KeyWordTable& table, const base::ShortString& word) {
     size_t i = IndexStart(hash);
     while (table.index[i].node != nullptr) i = (i + 1) % KeyWordTable::IndexSize;
     table.index[i] = KeyWordSlot{{probe.text[0], probe.text[1], probe.text[2]}, &node};
-    const size_t bit = key_word_lookup::FilterBit(hash);
+    const size_t bit = key_word_lookup::FilterBit(probe.text[0], text.Length());
     table.filter[bit / 64] |= uint64_t{1} << (bit % 64);
     ++table.indexed;
 }

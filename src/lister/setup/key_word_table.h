@@ -55,8 +55,8 @@ struct KeyWordTable {
     KeyWordSlot index[IndexSize] = {};
     int indexed = 0;
     bool indexComplete = true;
-    // One bit per value of another part of the same hash, set for every indexed word: a word
-    // whose bit is clear, as most are, is no key word without a look at the index.
+    // One bit per value of FilterBit, set for every indexed word: a word whose bit is clear,
+    // as most are, is no key word without a look at the index.
     static constexpr int FilterBits = 1024;
     uint64_t filter[FilterBits / 64] = {};
 };
@@ -94,23 +94,30 @@ inline Probe MakeProbe(const char* word, int length) {
     return probe;
 }
 
-// The hash of a probe: its top eight bits give the place in the index where the probe starts,
-// the ten below them its bit of the filter.
+// The hash of a probe: its top eight bits give the place in the index where the probe starts.
 inline uint64_t ProbeHash(const Probe& probe) {
     const uint64_t mixed = probe.text[0] ^ probe.text[1] * 0x9E3779B97F4A7C15ull ^ probe.text[2];
     return mixed * 0xBF58476D1CE4E5B9ull;
 }
 inline size_t IndexStart(uint64_t hash) { return static_cast<size_t>(hash >> 56) % KeyWordTable::IndexSize; }
-inline size_t FilterBit(uint64_t hash) { return static_cast<size_t>(hash >> 46) % KeyWordTable::FilterBits; }
+// A word's bit of the filter, from its first eight characters (head, zero after the word) and
+// its length alone: the answer for most words then waits on one multiply.
+inline size_t FilterBit(uint64_t head, int length) {
+    static_assert(KeyWordTable::FilterBits == 1024);
+    return static_cast<size_t>((head ^ static_cast<uint64_t>(length)) * 0x9E3779B97F4A7C15ull >> 54);
+}
 
 // The word of length characters in place (0 to 255; none of 0 or past 20 is found), read as
 // FindKeyWordInPlace does, in a table whose index is complete. The filter answers for most
 // words that are none, with one branch and no other test before it.
 inline const KeyWordNode* FindInIndex(const KeyWordTable& table, const char* word, int length) {
+    uint64_t head;
+    std::memcpy(&head, word, sizeof head);
+    head &= ProbeMasks[static_cast<size_t>(length < MaxWord ? length : MaxWord)][0];
+    const size_t bit = FilterBit(head, length);
+    if ((table.filter[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
     const Probe probe = MakeProbe(word, length);
     const uint64_t hash = ProbeHash(probe);
-    const size_t bit = FilterBit(hash);
-    if ((table.filter[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
     for (size_t i = IndexStart(hash);; i = (i + 1) % KeyWordTable::IndexSize) {
         const KeyWordSlot& slot = table.index[i];
         if (slot.node == nullptr) return nullptr;
