@@ -88,9 +88,11 @@ inline unsigned Candidates(__m128i chunk) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('{')))));
 }
 
-// Looks at the candidates of the step at at, in order; true when one ends the line (found.end
-// says where), else what they hold is noted in found.
-inline bool EndsAmong(const char* bytes, size_t at, unsigned candidates, LineSearch& found) {
+// Looks at the candidates (a bit per byte from at on: a 16-byte step's or a 64-byte block's),
+// in order; true when one ends the line (found.end says where), else what they hold is noted
+// in found.
+template <typename Mask>
+inline bool EndsAmong(const char* bytes, size_t at, Mask candidates, LineSearch& found) {
     while (candidates != 0) {
         const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
         switch (KindOf(bytes[at + bit])) {
@@ -121,21 +123,6 @@ inline uint64_t BlockCandidates(const char* bytes, char* into) {
     return candidates;
 }
 
-// EndsAmong for the candidates of a block.
-inline bool EndsAmongBlock(const char* bytes, size_t at, uint64_t candidates, LineSearch& found) {
-    while (candidates != 0) {
-        const unsigned bit = static_cast<unsigned>(std::countr_zero(candidates));
-        switch (KindOf(bytes[at + bit])) {
-        case LineEnd: found.end = at + bit; return true;
-        case TabOrNul: found.tabOrNul = true; break;
-        case Brace: found.brace = true; break;
-        case Plain: break;
-        }
-        candidates &= candidates - 1;
-    }
-    return false;
-}
-
 } // namespace line_search_detail
 #endif
 
@@ -146,7 +133,7 @@ inline LineSearch SearchLine(const char* bytes, size_t size) {
     LineSearch found;
     size_t at = 0;
     for (; at + BlockSize <= size; at += BlockSize)
-        if (EndsAmongBlock(bytes, at, BlockCandidates<false>(bytes + at, nullptr), found)) return found;
+        if (EndsAmong(bytes, at, BlockCandidates<false>(bytes + at, nullptr), found)) return found;
     for (; at + 16 <= size; at += 16)
         if (EndsAmong(bytes, at, Candidates(Step(bytes + at)), found)) return found;
     // The last, shorter step: nothing past the size counts.
@@ -170,7 +157,7 @@ inline LineSearch CopyLine(const char* bytes, size_t size, char* into, size_t in
     LineSearch found;
     size_t at = 0;
     for (; at + BlockSize <= size; at += BlockSize)
-        if (EndsAmongBlock(bytes, at, BlockCandidates<true>(bytes + at, into + at), found)) return found;
+        if (EndsAmong(bytes, at, BlockCandidates<true>(bytes + at, into + at), found)) return found;
     for (; at + 16 <= size; at += 16) {
         const __m128i chunk = Step(bytes + at);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(into + at), chunk);

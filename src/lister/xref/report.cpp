@@ -73,14 +73,7 @@ public:
         width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
         char* at = Room(static_cast<size_t>(width) + 16);
         if (static_cast<uint32_t>(value) < FitsEight[width]) {
-            const uint64_t text = base::EightColumns(static_cast<uint32_t>(value));
-            if (width >= 8) {
-                std::memcpy(at, Blanks64, 16);
-                std::memcpy(at + width - 8, &text, 8);
-            } else {
-                const uint64_t last = text >> (8 * (8 - width));
-                std::memcpy(at, &last, 8);
-            }
+            PutFitting(at, static_cast<uint32_t>(value), width);
             used_ += static_cast<size_t>(width);
         } else {
             used_ += static_cast<size_t>(base::PutNumber(at, value, width));
@@ -100,14 +93,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const int32_t value = values[i];
             if (static_cast<uint32_t>(value) < fits) {
-                const uint64_t text = base::EightColumns(static_cast<uint32_t>(value));
-                if (width >= 8) {
-                    std::memcpy(at, Blanks64, 16);
-                    std::memcpy(at + width - 8, &text, 8);
-                } else {
-                    const uint64_t last = text >> (8 * (8 - width));
-                    std::memcpy(at, &last, 8);
-                }
+                PutFitting(at, static_cast<uint32_t>(value), width);
                 at += width;
             } else {
                 at += base::PutNumber(at, value, width);
@@ -131,6 +117,17 @@ private:
     static constexpr uint32_t FitsEight[] = {0,         10,        100,       1000,      10000,
                                              100000,    1000000,   10000000,  100000000, 100000000,
                                              100000000, 100000000, 100000000, 100000000};
+    // A number below FitsEight[width] in its field at at, right-aligned: 16 bytes of room.
+    static void PutFitting(char* at, uint32_t value, int width) {
+        const uint64_t text = base::EightColumns(value);
+        if (width >= 8) {
+            std::memcpy(at, Blanks64, 16);
+            std::memcpy(at + width - 8, &text, 8);
+        } else {
+            const uint64_t last = text >> (8 * (8 - width));
+            std::memcpy(at, &last, 8);
+        }
+    }
 
     // Room for size more bytes (at most RowRoom) in the output's buffer.
     char* Room(size_t size) {
