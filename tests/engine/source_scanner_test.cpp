@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,19 @@ std::string CodesPutInOneByOne(const TestScanner& t, ScannerState& made, const s
     return expected.Std();
 }
 
+// A line of length characters: pieces drawn by a simple generator from seed, each followed by
+// a blank (with tabs, now and then by a tab instead).
+std::string GeneratedLine(uint32_t& seed, size_t length, std::span<const char* const> pieces, bool tabs) {
+    std::string line;
+    while (line.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        line += pieces[(seed >> 16) % pieces.size()];
+        line += tabs && (seed >> 8) % 5 == 0 ? "\t" : " ";
+    }
+    line.resize(length);
+    return line;
+}
+
 // The marked line made in one pass equals the codes put in one key word at a time: key words
 // at the 255-column cut, across it (INTERFACE cut to IN), past it, lines full of them, codes
 // of one to seven bytes; then generated lines of key words, names, comments and strings.
@@ -460,17 +474,7 @@ TEST(ScannerMarking, OnePassEqualsCodesPutInOneByOne) {
         // A key word before moves INTERFACE onto the cut at every column.
         for (int k = 215; k <= 240; ++k) lines.push_back("do " + std::string(static_cast<size_t>(k), 'x') + " interface");
         uint32_t seed = 99;
-        for (int n = 0; n < 300; ++n) {
-            std::string line;
-            const size_t length = 1 + n % 253;
-            while (line.size() < length) {
-                seed = seed * 1103515245u + 12345u;
-                line += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
-                line += " ";
-            }
-            line.resize(length);
-            lines.push_back(line);
-        }
+        for (int n = 0; n < 300; ++n) lines.push_back(GeneratedLine(seed, 1 + n % 253, pieces, false));
         ScannerState made;
         for (const std::string& line : lines) {
             const std::string padded = " " + line + " ";
@@ -512,14 +516,7 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
         finished.chargeHeap = nullptr;
         uint32_t seed = 12345;
         for (int n = 0; n < 400; ++n) {
-            std::string line;
-            const size_t length = 20 + n % 230;
-            while (line.size() < length) {
-                seed = seed * 1103515245u + 12345u;
-                line += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
-                line += (seed >> 8) % 5 == 0 ? "\t" : " ";
-            }
-            line.resize(length);
+            const std::string line = GeneratedLine(seed, 20 + n % 230, pieces, true);
             Scan(*walked, line);
             base::ShortString words(std::string(AlignedWords(*walked).View()));
             CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
