@@ -7,6 +7,7 @@
 
 #include "base/short_string.h"
 #include "lister/engine/scanner_state.h"
+#include "lister/engine/word_line.h"
 #include "lister/setup/key_word_table.h"
 #include "lister/xref/identifier_table.h"
 
@@ -30,20 +31,6 @@ struct LineToScan {
     bool goesOn = false;                  // the source line goes on in the next printed line
     int32_t lineNumber = 0;
 };
-
-// How the word line is made: sixteen characters a step where the processor has the
-// instructions for it (SSE2), else a table step for every two; both give the same bytes.
-enum class WordLineWalk { Table, Wide };
-
-/// Makes only the word line of the printed line (state.wordLine) and carries the comment or
-/// string left open; ScanLine makes it the wide way.
-void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk);
-
-// The word line's columns as bits, four blocks of 64.
-constexpr int NonBlankBlocks = 4;
-/// Sets bit i % 64 of bits[i / 64] for each column i + 1 of the word line that is no blank,
-/// none past its length; both walks give the same bits. Pure but for bits.
-void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk);
 
 /// Makes the word line (where the line stood before any code went in), marks the key words in
 /// line.text (codes or the overstrike line),

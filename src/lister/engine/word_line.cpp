@@ -1,0 +1,378 @@
+// The word line: a printed line as the scanner's word walk reads it, upper case, with comments
+// and strings blanked and only identifiers and key words kept; the comment or string left
+// open is carried to the next line. Made in one pass over the line's characters.
+#include "lister/engine/word_line.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "base/ascii.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lister {
+
+namespace {
+
+// Which characters the word line keeps, as a state machine. Between words (Start), a letter
+// opens a word, a blank stays and anything else is blanked. Inside a word, letters, digits and '_' stay. After '$'
+// (Hex) the digits of the number are blanked; the first letter that is no hex digit stays but
+// opens no word. '$' blanks itself and starts a hex number anywhere; a blank ends everything.
+// A step holds the next state (times eight, so it indexes the row) and whether the character
+// stays. The characters that may open a comment or string are a class of their own, blanked
+// like any other, so the walk stops at them to look.
+enum KeepClass : uint8_t { KBlank, KDollar, KHexLetter, KOtherLetter, KDigit, KUnderline, KOther, KOpening };
+constexpr uint8_t KeepStart = 0, KeepWord = 8, KeepHex = 16, KeepStateMask = 0x18, KeepChar = 0x80;
+constexpr std::array<uint8_t, 256> MakeKeepClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (auto& c : classes) c = KOther;
+    classes[' '] = KBlank;
+    classes['$'] = KDollar;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + 'a' - 'A'] = c <= 'F' ? KHexLetter : KOtherLetter;
+    for (int c = '0'; c <= '9'; ++c) classes[c] = KDigit;
+    classes['_'] = KUnderline;
+    for (const char c : {'(', '{', '\'', '/'}) classes[static_cast<uint8_t>(c)] = KOpening;
+    return classes;
+}
+constexpr std::array<uint8_t, 256> KeepClasses = MakeKeepClasses();
+constexpr std::array<char, 256> MakeUpperCase() {
+    std::array<char, 256> upper{};
+    for (int c = 0; c < 256; ++c) upper[c] = base::AsciiUpper(static_cast<char>(c));
+    return upper;
+}
+constexpr std::array<char, 256> UpperCase = MakeUpperCase();
+constexpr uint8_t Keep(uint8_t state) { return static_cast<uint8_t>(state | KeepChar); }
+constexpr uint8_t KeepSteps[24] = {
+    // blank         '$'      A-F             G-Z              0-9             '_'         other    ( { ' /
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  KeepStart,      KeepStart,      KeepStart, KeepStart, // Start
+    Keep(KeepStart), KeepHex, Keep(KeepWord), Keep(KeepWord),  Keep(KeepWord), Keep(KeepWord), KeepStart, KeepStart, // Word
+    Keep(KeepStart), KeepHex, KeepHex,        Keep(KeepStart), KeepHex,        KeepStart,      KeepStart, KeepStart, // Hex
+};
+
+// Two characters a step: each entry is the table above applied to the first character and
+// then to the second, so a pair keeps exactly what two single steps keep. The index is the
+// state (0, 64 or 128), the first character's class times eight and the second's class; an
+// entry holds the state after the pair (0, 64 or 128), whether each character stays (bit 0
+// the first, bit 1 the second) and whether it may open a comment (bit 2 the first, bit 3 the
+// second).
+constexpr uint8_t PairStateMask = 0xC0, PairKeepFirst = 1, PairKeepSecond = 2, PairOpensFirst = 4,
+                  PairOpensSecond = 8;
+constexpr std::array<uint8_t, 3 * 64> MakePairSteps() {
+    std::array<uint8_t, 3 * 64> steps{};
+    for (int state = 0; state < 3; ++state)
+        for (int first = 0; first < 8; ++first)
+            for (int second = 0; second < 8; ++second) {
+                const uint8_t one = KeepSteps[state * 8 + first];
+                const uint8_t two = KeepSteps[(one & KeepStateMask) + second];
+                steps[state * 64 + first * 8 + second] =
+                    static_cast<uint8_t>((two & KeepStateMask) / 8 * 64 | ((one & KeepChar) != 0 ? PairKeepFirst : 0) |
+                                         ((two & KeepChar) != 0 ? PairKeepSecond : 0) |
+                                         (first == KOpening ? PairOpensFirst : 0) |
+                                         (second == KOpening ? PairOpensSecond : 0));
+            }
+    return steps;
+}
+constexpr std::array<uint8_t, 3 * 64> PairSteps = MakePairSteps();
+
+// c when keep is 1, a blank when it is 0, chosen without a branch.
+inline char KeptOrBlank(char c, unsigned keep) {
+    const unsigned mask = 0u - keep;
+    return static_cast<char>((c & mask) | (' ' & ~mask));
+}
+
+
+// The characters of the word line for source text outside comments and strings, made in
+// place: w holds the source text and gets upper case where a character stays, a blank where
+// it does not. The text starts between words; the walk stops at the first character that may
+// open a comment or string, before writing it. Returns how many characters were written
+// (count when none may open one).
+int KeepUntilOpening(char* w, int count) {
+    // One table step for two characters, no branch to mispredict at every word's edge; an odd
+    // last character takes a single step. Both characters are read before either is written.
+    size_t state = 0;
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const uint8_t first = static_cast<uint8_t>(w[i]);
+        const uint8_t second = static_cast<uint8_t>(w[i + 1]);
+        const uint8_t step = PairSteps[state | static_cast<size_t>(KeepClasses[first]) << 3 | KeepClasses[second]];
+        if ((step & (PairOpensFirst | PairOpensSecond)) != 0) {
+            if ((step & PairOpensFirst) != 0) return i;
+            w[i] = KeptOrBlank(UpperCase[first], step & PairKeepFirst);
+            return i + 1;
+        }
+        state = step & PairStateMask;
+        w[i] = KeptOrBlank(UpperCase[first], step & PairKeepFirst);
+        w[i + 1] = KeptOrBlank(UpperCase[second], (step & PairKeepSecond) >> 1);
+    }
+    if (i < count) {
+        const uint8_t c = static_cast<uint8_t>(w[i]);
+        if (KeepClasses[c] == KOpening) return i;
+        const uint8_t step = KeepSteps[state / 64 * 8 + KeepClasses[c]];
+        w[i] = static_cast<char>((step & KeepChar) != 0 ? UpperCase[c] : ' ');
+    }
+    return count;
+}
+
+#if defined(__SSE2__)
+// Single table steps over w[from, to) in place from state (0, 8 or 16); a '(' or '/' that
+// opens nothing is blanked as any other sign. Returns the state after.
+size_t StepEach(char* w, int from, int to, size_t state) {
+    for (int i = from; i < to; ++i) {
+        const uint8_t c = static_cast<uint8_t>(w[i]);
+        const uint8_t step = KeepSteps[state + KeepClasses[c]];
+        w[i] = static_cast<char>((step & KeepChar) != 0 ? UpperCase[c] : ' ');
+        state = step & KeepStateMask;
+    }
+    return state;
+}
+
+// Bit n of the mask set gives byte n all ones.
+inline __m128i BytesOfMask(unsigned mask) {
+    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    __m128i m = _mm_cvtsi32_si128(static_cast<int>(mask));
+    m = _mm_unpacklo_epi8(m, m);  // low, low, high, high
+    m = _mm_unpacklo_epi16(m, m); // each four times
+    m = _mm_unpacklo_epi32(m, m); // the low byte eight times, then the high one
+    return _mm_cmpeq_epi8(_mm_and_si128(m, bits), bits);
+}
+
+// KeepUntilOpening sixteen characters a step, stopping only where a comment or string really
+// opens: "(" followed by "*", "{", "'" or "//"; any other "(" or "/" is a sign like the rest,
+// blanked. Within a chunk without '$', a letter always stays and opens a word, and a digit or
+// '_' stays when the run of them it stands in follows a letter (or the word the chunk starts
+// in): the carry of adding those first digits to the digit mask runs along each such run.
+// A chunk holding '$', or starting inside a hex number, takes the table steps. w[count] and
+// the 16 bytes after it must be readable and may be overwritten (the word line's padding); a
+// "(" or "/" in the last column may be taken for an opening with what follows it there, and
+// is judged again by the caller.
+int KeepUntilOpeningWide(char* w, int count) {
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i blanks = _mm_set1_epi8(' ');
+    size_t state = KeepStart;
+    for (int i = 0; i < count; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+        const unsigned inChunk = (1u << std::min(count - i, 16)) - 1; // no branch on the line's end
+        // Most chunks hold none of the signs that open something or start a hex number.
+        const __m128i brace = _mm_cmpeq_epi8(c, _mm_set1_epi8('{'));
+        const __m128i quote = _mm_cmpeq_epi8(c, _mm_set1_epi8('\''));
+        const __m128i paren = _mm_cmpeq_epi8(c, _mm_set1_epi8('('));
+        const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+        const __m128i dollar = _mm_cmpeq_epi8(c, _mm_set1_epi8('$'));
+        const __m128i signs =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(brace, quote), _mm_or_si128(paren, slash)), dollar);
+        unsigned open = 0;
+        unsigned before = inChunk; // what this step writes
+        bool hex = state == KeepHex;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(signs)) & inChunk) != 0) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 1));
+            const __m128i opens = _mm_or_si128(
+                _mm_or_si128(brace, quote),
+                _mm_or_si128(_mm_and_si128(paren, _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))),
+                             _mm_and_si128(slash, _mm_cmpeq_epi8(next, _mm_set1_epi8('/')))));
+            open = static_cast<unsigned>(_mm_movemask_epi8(opens)) & inChunk;
+            if (open != 0) before = (open & (0u - open)) - 1;
+            hex = hex || (static_cast<unsigned>(_mm_movemask_epi8(dollar)) & before) != 0;
+        }
+        if (hex) {
+            state = StepEach(w, i, i + std::countr_one(before), state);
+        } else {
+            // Letters: (c | 0x20) - 'a' below 26, as a signed compare after moving 'a' to -128.
+            const __m128i letters = _mm_cmplt_epi8(
+                _mm_add_epi8(_mm_or_si128(c, caseBit), _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
+            const __m128i digits =
+                _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10)),
+                             _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
+            const unsigned l = static_cast<unsigned>(_mm_movemask_epi8(letters));
+            const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(digits));
+            const unsigned firstDigits = d & (l << 1 | (state == KeepWord ? 1u : 0u));
+            const unsigned kept = l | (d & ~(d + firstDigits));
+            const __m128i upper = _mm_andnot_si128(_mm_and_si128(letters, caseBit), c);
+            const __m128i keep = BytesOfMask(kept);
+            __m128i out = _mm_or_si128(_mm_and_si128(keep, upper), _mm_andnot_si128(keep, blanks));
+            // The opening and what follows it stay as they are, to be looked at next.
+            if (open != 0) {
+                const __m128i written = BytesOfMask(before);
+                out = _mm_or_si128(_mm_and_si128(written, out), _mm_andnot_si128(written, c));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), out);
+            state = (kept & 0x8000u) != 0 ? KeepWord : KeepStart;
+        }
+        if (open != 0) return i + std::countr_zero(open);
+    }
+    return count;
+}
+#else
+int KeepUntilOpeningWide(char* w, int count) { return KeepUntilOpening(w, count); }
+#endif
+
+// Position (1-based) of the closing text at or after position from in a line's text of length
+// characters (its storage of 255 readable); 0 when absent. A closing text has one or two
+// characters (second 0 when one). With SSE2 the wide walk looks at sixteen positions a compare,
+// in windows that stay within the line: the last one ends at its end, or covers its first
+// sixteen positions when it is shorter.
+template <WordLineWalk walk>
+int FindClose(const char* text, int length, int from, char first, char second) {
+#if defined(__SSE2__)
+    if constexpr (walk == WordLineWalk::Wide) {
+        static_assert(base::ShortString::kLimit >= 16);
+        const __m128i wanted = _mm_set1_epi8(first);
+        for (int i = from; i <= length;) {
+            const int window = i + 15 <= length ? i : std::max(1, length - 15); // its first position
+            unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + window - 1)), wanted)));
+            found &= ~0u << (i - window);                                       // none before from
+            found &= (1u << std::min(length - window + 1, 16)) - 1;             // none past the end
+            for (; found != 0; found &= found - 1) {
+                const int at = window + std::countr_zero(found);
+                if (second == 0 || (at < length && text[at] == second)) return at;
+            }
+            i = window + 16;
+        }
+        return 0;
+    }
+#endif
+    for (int i = from; i <= length; ++i) {
+        if (text[i - 1] != first) continue;
+        if (second == 0) return i;
+        if (i < length && text[i] == second) return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The non-blank columns of the word line, a bit each, bit i of bits[i / 64] for column i + 1;
+// none past its length. Sixteen columns a compare with SSE2, else eight at a time.
+void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk) {
+    const int length = words.length;
+    for (int block = 0; block < NonBlankBlocks; ++block) bits[block] = 0;
+    for (int block = 0; block * 64 < length; ++block) {
+        const char* at = words.text + block * 64;
+        uint64_t nonBlank = 0;
+#if defined(__SSE2__)
+        if (walk == WordLineWalk::Wide) {
+            const __m128i blanks = _mm_set1_epi8(' ');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+                nonBlank |= static_cast<uint64_t>(static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(c, blanks))))
+                            << (16 * k);
+            }
+        } else
+#endif
+        {
+            for (int k = 0; k < 8; ++k) {
+                // The top bit of each byte that is no blank, gathered into eight bits in order.
+                const uint64_t y = Bytes8(at + 8 * k) ^ EachByte(' ');
+                const uint64_t others = (((y & EachByte(0x7F)) + EachByte(0x7F)) | y) & EachByte(0x80);
+                nonBlank |= ((others >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
+            }
+        }
+        const int inBlock = length - block * 64;
+        bits[block] = inBlock >= 64 ? nonBlank : nonBlank & ((uint64_t{1} << inBlock) - 1);
+    }
+}
+
+namespace {
+
+void Blank(char* text, int first, int last) {
+    if (last >= first) std::memset(text + first - 1, ' ', static_cast<size_t>(last - first + 1));
+}
+
+// The comments and strings: their opening and closing texts. A "//" comment has no closing
+// text: it ends with its source line, as a string does.
+struct CommentKind {
+    std::string_view open, close;
+};
+constexpr CommentKind CommentKinds[4] = {{"(*", "*)"}, {"{", "}"}, {"'", "'"}, {"//", ""}};
+
+// The word line of the printed line: comments and strings blanked (the one left open carried
+// to the next line), the rest kept as identifiers, upper case. The line is copied in first and
+// changed in place, so the wide walk reads only bytes of the word line.
+template <WordLineWalk walk>
+void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goesOn) {
+    const char* s = line.Data();
+    const int length = line.Length();
+    WordLine& words = state.wordLine;
+    words.length = length;
+    char* w = words.text;
+    CopyStorage(w, s, length);
+    int from = 1;
+    bool finished = false;
+
+    if (!state.openCommentOpen.Empty()) {
+        const base::ShortString& close = state.openCommentClose;
+        const int k = close.Empty() ? 0 // a "//" comment: the whole piece
+                                    : FindClose<walk>(s, length, 1, static_cast<char>(close[1]),
+                                                close.Length() > 1 ? static_cast<char>(close[2]) : 0);
+        if (k == 0) {
+            Blank(w, 1, length);
+            finished = true;
+        } else {
+            const int last = k + close.Length() - 1;
+            Blank(w, 1, last);
+            state.openCommentOpen.Clear();
+            state.openCommentClose.Clear();
+            from = last + 1;
+        }
+    }
+
+    // What is blanked holds no opening text, so one pass from left to right finds every
+    // comment in the order of its opening. An opening in the last column still opens its
+    // comment (it runs on to the next line). The text between comments starts between words.
+    while (!finished) {
+        int start = 0;
+        int entry = -1;
+        for (int i = from; i <= length;) {
+            const int at = i + (walk == WordLineWalk::Wide ? KeepUntilOpeningWide(w + i - 1, length - i + 1)
+                                                           : KeepUntilOpening(w + i - 1, length - i + 1));
+            if (at > length) break;
+            const char c = s[at - 1];
+            if (c == '(' && at < length && s[at] == '*') entry = 0;
+            else if (c == '{') entry = 1;
+            else if (c == '\'') entry = 2;
+            else if (c == '/' && at < length && s[at] == '/') entry = 3;
+            if (entry >= 0) {
+                start = at;
+                break;
+            }
+            w[at - 1] = ' '; // no opening after all: blanked as any other sign
+            i = at + 1;
+        }
+        if (entry < 0) break;
+        const CommentKind& kind = CommentKinds[entry];
+        const std::string_view close = kind.close;
+        const int k = close.empty() ? 0 : FindClose<walk>(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
+        if (k == 0) {
+            Blank(w, start, length);
+            state.openCommentOpen = kind.open;
+            state.openCommentClose = close;
+            break;
+        }
+        const int last = k + static_cast<int>(close.size()) - 1;
+        Blank(w, start, last);
+        from = last + 1;
+    }
+
+    // A string or "//" comment never runs over the end of its source line. A printed line
+    // with carried-over text after it does not end the source line.
+    if (!goesOn && !state.openCommentOpen.Empty() &&
+        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
+        state.openCommentOpen.Clear();
+        state.openCommentClose.Clear();
+    }
+}
+
+} // namespace
+
+void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk) {
+    if (walk == WordLineWalk::Wide) MakeWordLineBy<WordLineWalk::Wide>(state, line, goesOn);
+    else MakeWordLineBy<WordLineWalk::Table>(state, line, goesOn);
+}
+
+
+} // namespace lister
