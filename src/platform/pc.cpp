@@ -289,16 +289,22 @@ inline void FinishCountedNumber(Machine& m, int column, int row, int32_t value, 
 void ConsoleWriteNumberAt(int column, int row, int32_t value, int width) {
     Machine& m = CurrentMachine();
     const EmulatedPc::ShownNumber& shown = m.pc.shownNumber;
-    // The cells hold the text of value - 1 as this would write it now: when value counts on
-    // from it, only the digits that moved need writing (the text never holds a minus here,
+    // The cells hold the text of the value shown as this would write it now: when value counts
+    // on from it, only the digits that moved need writing (the text never holds a minus here,
     // as only a number >= 0 is remembered).
-    if (shown.videoChanges != m.link.videoChanges || static_cast<int64_t>(value) - 1 != shown.value ||
-        shown.column != column || shown.row != row || shown.width != width || shown.attribute != m.pc.textAttr ||
+    // The same value again (a line carried over keeps its number) finds its text in the
+    // cells already.
+    const int64_t step = static_cast<int64_t>(value) - shown.value;
+    if (shown.videoChanges != m.link.videoChanges || static_cast<uint64_t>(step) > 1 || shown.column != column ||
+        shown.row != row || shown.width != width || shown.attribute != m.pc.textAttr ||
         (m.pc.breakPending.load(std::memory_order_relaxed) && m.pc.breakCheck))
         return WriteNumberAfresh(m, column, row, value, width);
-    const uint32_t digit = static_cast<uint32_t>(value) % 10;
-    if (digit == 0) return CountPastNine(m, column, row, value, width);
-    m.pc.video[shown.lastDigit] = static_cast<uint8_t>('0' + digit);
+    // The last cell holds the last digit of value - 1: below 9 it just counts on.
+    uint8_t& last = m.pc.video[shown.lastDigit];
+    if (step == 1) {
+        if (last == '9') return CountPastNine(m, column, row, value, width);
+        ++last;
+    }
     FinishCountedNumber(m, column, row, value, width);
 }
 

@@ -174,7 +174,7 @@ TEST(Machine, NumberWritesShowWhatTheWholeTextShows) {
     count(0, 5, 8, 10);
     count(30, 26, 8, 10);
     count(80, 1, 8, 10, 1);
-    // Generated: mostly counting on, now and then something else.
+    // Generated: mostly counting on, now and then a repeat or something else.
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1103515245u + 12345u;
@@ -187,6 +187,7 @@ TEST(Machine, NumberWritesShowWhatTheWholeTextShows) {
         case 1: steps.push_back({Kind::Attribute, 0, 0, static_cast<int32_t>(next(256))}); break;
         case 2: value = static_cast<int32_t>(next(200000)) - 100; break;
         case 3: steps.push_back({Kind::Write}); break;
+        case 4: steps.push_back(number(30, 14, value)); break; // the number before, again
         default: break;
         }
         steps.push_back(number(30, 14, ++value));
