@@ -10,8 +10,10 @@
 #include <cassert>
 #include <cstring>
 
+
 #include "base/number_text.h"
 #include "lister/console/screen.h"
+#include "lister/engine/scan_padding.h"
 #include "lister/engine/source_scanner.h"
 
 namespace lister {
@@ -66,21 +68,6 @@ void CopyText(char* into, const char* from, int count, const char* storageEnd) {
         for (size_t step = 0; step < steps; ++step) std::memcpy(into + 16 * step, from + 16 * step, 16);
     } else {
         std::memcpy(into, from, static_cast<size_t>(count));
-    }
-}
-
-// Moves a line's first count characters one place on. Most lines are shorter than 64: their
-// move is one fixed-size copy of the 64 bytes (all read before any is written), the same
-// instructions for every such line; longer ones take the library move.
-void ShiftRight(char* text, int count) {
-    constexpr size_t Short = 64;
-    static_assert(Short + 1 <= base::ShortString::kLimit);
-    if (static_cast<size_t>(count) < Short) {
-        char moved[Short];
-        std::memcpy(moved, text, Short);
-        std::memcpy(text + 1, moved, Short);
-    } else {
-        std::memmove(text + 1, text, static_cast<size_t>(count));
     }
 }
 
@@ -216,11 +203,7 @@ void PrintLine(ListingState& state, const ListOptions& options, const ScanRules&
     // when the line is written. A plain listing does not scan, so it skips both.
     const bool scanning = options.markKeyWords || options.crossReference;
     if (scanning) {
-        char* text = line.MutableData();
-        ShiftRight(text, visible);
-        text[0] = ' ';
-        text[visible + 1] = ' ';
-        line.SetLength(visible + 2);
+        PadForScanner(line);
         ScanLine(state.scanner, rules, LineToScan{line, state.heldText, state.heldPending, state.lineNumber},
                  options.crossReference ? &state.xref : nullptr);
     }
