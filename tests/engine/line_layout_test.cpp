@@ -2,7 +2,10 @@
 // of remainders and the width table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,43 @@ TEST(IndentRemainderTest, NeverPushesSourceOffTheEnd) {
     l->listing.heldText = std::string(254, 'y');
     IndentRemainder(l->listing);
     EXPECT_EQ(l->listing.heldText.Std(), " " + std::string(254, 'y'));
+}
+
+// The remainder's blanks and fill counted at every length and place, runs crossing the steps
+// the count takes and reaching the end of the storage: what the character-by-character rule
+// gives (leading blanks dropped, the blanks after a leading fill dropped, the line's leading
+// blanks but its last character put in front, as far as they fit).
+TEST(IndentRemainderTest, GeneratedRemaindersFollowTheRule) {
+    auto expected = [](const std::string& current, const std::string& held) {
+        size_t at = 0;
+        while (at < held.size() && held[at] == ' ') ++at;
+        size_t fill = at;
+        while (fill < held.size() && held[fill] == '\0') ++fill;
+        size_t rest = fill;
+        while (rest < held.size() && held[rest] == ' ') ++rest;
+        const std::string kept = held.substr(at, fill - at) + held.substr(rest);
+        size_t indent = 0;
+        while (indent + 1 < current.size() && current[indent] == ' ') ++indent;
+        return std::string(std::min(indent, 255 - kept.size()), ' ') + kept;
+    };
+    std::mt19937 random(20261224);
+    const char alphabet[] = {' ', ' ', ' ', '\0', 'x'};
+    for (int round = 0; round < 4000; ++round) {
+        auto make = [&](size_t length, int plain) {
+            std::string text;
+            for (size_t i = 0; i < length; ++i)
+                text += static_cast<int>(random() % 10) < plain ? 'y' : alphabet[random() % sizeof alphabet];
+            return text;
+        };
+        const std::string current = make(random() % 256, round % 3);
+        const std::string held = make(random() % 256, round % 4);
+        auto l = std::make_unique<Lister>();
+        std::memset(l->listing.heldText.MutableData(), ' ', 255); // blanks past the end must not count
+        l->listing.currentLine = current;
+        l->listing.heldText = held;
+        IndentRemainder(l->listing);
+        EXPECT_EQ(l->listing.heldText.Std(), expected(current, held)) << "round " << round;
+    }
 }
 
 struct WidthCase {

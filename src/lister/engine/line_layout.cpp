@@ -7,6 +7,7 @@
 #include "lister/engine/line_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -31,24 +32,45 @@ constexpr int WidestText = base::ShortString::kLimit - 2;
 // overshoot it by less than the overstrike part, or stay within the first 96 bytes).
 constexpr size_t PrintedLineRoom = 32 + base::ShortString::kLimit + 1 + 32 + base::ShortString::kLimit + 2;
 
+// How many of the characters from from on, before end, are c: eight a step where the steps
+// stay within the storage, which ends at storageEnd (what they read past end is not counted).
+int RunOf(const char* from, const char* end, const char* storageEnd, char c) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<uint8_t>(c);
+    const char* at = from;
+    while (at < end && at + 8 <= storageEnd) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        const uint64_t differ = word ^ pattern;
+        if (differ != 0) return static_cast<int>(std::min(at + (std::countr_zero(differ) >> 3), end) - from);
+        at += 8;
+    }
+    while (at < end && *at == c) ++at;
+    return static_cast<int>(std::min(at, end) - from);
+}
+
 // Puts text in front of heldText. Should the two together not fit, fill characters of text are
 // dropped first (they only stand for blank columns), so no character of the source is lost.
 void PrependHeld(base::ShortString& held, const char* text, int count) {
     char buffer[2 * base::ShortString::kLimit];
-    int room = base::ShortString::kLimit - held.Length();
-    int n = 0;
+    const int room = base::ShortString::kLimit - held.Length();
     int excess = count - room;
     if (excess <= 0) {
+        // Both fit: the held text's whole storage goes after the text and comes back at once.
         std::memcpy(buffer, text, static_cast<size_t>(count));
-        n = count;
-    } else {
-        for (int i = 0; i < count; ++i) {
-            if (excess > 0 && text[i] == Fill) {
-                --excess;
-                continue;
-            }
-            buffer[n++] = text[i];
+        std::memcpy(buffer + count, held.Data(), base::ShortString::kLimit);
+        const int length = count + held.Length();
+        std::memcpy(held.MutableData(), buffer, base::ShortString::kLimit);
+        held.SetLength(length);
+        return;
+    }
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (excess > 0 && text[i] == Fill) {
+            --excess;
+            continue;
         }
+        buffer[n++] = text[i];
     }
     std::memcpy(buffer + n, held.Data(), held.Length());
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
@@ -102,8 +124,8 @@ void SplitLine(ListingState& state, int width) {
     // The last blank at or before the width (the C library's backward search, many bytes a step), else 0.
     const void* blank = ::memrchr(line.Data(), ' ', static_cast<size_t>(width));
     int k = blank != nullptr ? static_cast<int>(static_cast<const char*>(blank) - line.Data()) + 1 : 0;
-    int j = 1;
-    while (j <= k && line[j] == ' ') ++j;
+    // Only blanks up to the last one: no place to cut at.
+    const int j = 1 + RunOf(line.Data(), line.Data() + k, line.Data() + base::ShortString::kLimit, ' ');
     if (j >= k) k = width;
     PrependHeld(state.heldText, line.Data() + k - 1, line.Length() - k + 1);
     line.SetLength(k - 1);
@@ -167,24 +189,31 @@ void ExpandTabs(ListingState& state, uint8_t tabSize) {
 void IndentRemainder(ListingState& state) {
     base::ShortString& held = state.heldText;
     const base::ShortString& line = state.currentLine;
+    const char* text = held.Data();
+    const char* const storageEnd = text + base::ShortString::kLimit;
+    const int length = held.Length();
 
-    int lead = 0;
-    while (lead < held.Length() && held[lead + 1] == ' ') ++lead;
-    Delete(held, 1, lead);
-    int fill = 0;
-    while (fill < held.Length() && held[fill + 1] == Fill) ++fill;
-    int blanks = 0;
-    while (fill + blanks < held.Length() && held[fill + blanks + 1] == ' ') ++blanks;
-    Delete(held, fill + 1, blanks);
+    // The remainder loses its leading blanks, and the blanks after a leading fill (that stands
+    // for a tab and stays): the rest follows the indentation of the line it came from.
+    const int lead = RunOf(text, text + length, storageEnd, ' ');
+    const int fill = RunOf(text + lead, text + length, storageEnd, Fill);
+    const int blanks = RunOf(text + lead + fill, text + length, storageEnd, ' ');
+    const int rest = length - lead - fill - blanks;
+    const int kept = fill + rest;
 
-    int indent = 0;
-    while (indent + 1 < line.Length() && line[indent + 1] == ' ') ++indent;
-    // Indentation never pushes source characters off the end of the remainder.
-    int room = base::ShortString::kLimit - held.Length();
-    if (indent > room) indent = room;
-    char spaces[base::ShortString::kLimit];
-    std::memset(spaces, ' ', static_cast<size_t>(indent));
-    Insert(std::string_view(spaces, static_cast<size_t>(indent)), held, 1);
+    // The line's leading blanks, all but its last character; never pushing source characters
+    // off the end of the remainder.
+    const int lineLength = line.Length();
+    int indent = lineLength > 1 ? RunOf(line.Data(), line.Data() + lineLength - 1, line.Data() + base::ShortString::kLimit, ' ') : 0;
+    if (indent > base::ShortString::kLimit - kept) indent = base::ShortString::kLimit - kept;
+
+    // Made whole in a buffer of blanks and copied back at once.
+    char buffer[2 * base::ShortString::kLimit];
+    std::memset(buffer, ' ', base::ShortString::kLimit);
+    std::memcpy(buffer + indent, text + lead, static_cast<size_t>(fill));
+    std::memcpy(buffer + indent + fill, text + lead + fill + blanks, static_cast<size_t>(rest));
+    std::memcpy(held.MutableData(), buffer, base::ShortString::kLimit);
+    held.SetLength(indent + kept);
 }
 
 void NulsToBlanks(base::ShortString& line) {
