@@ -11,7 +11,6 @@
 #include <cassert>
 #include <cstring>
 
-
 #include "base/number_text.h"
 #include "lister/console/screen.h"
 #include "lister/engine/scan_padding.h"
@@ -203,8 +202,10 @@ void IndentRemainder(ListingState& state) {
 
     // The line's leading blanks, all but its last character; never pushing source characters
     // off the end of the remainder.
+    const char* const lineText = line.Data();
     const int lineLength = line.Length();
-    int indent = lineLength > 1 ? RunOf(line.Data(), line.Data() + lineLength - 1, line.Data() + base::ShortString::kLimit, ' ') : 0;
+    int indent =
+        lineLength > 1 ? RunOf(lineText, lineText + lineLength - 1, lineText + base::ShortString::kLimit, ' ') : 0;
     if (indent > base::ShortString::kLimit - kept) indent = base::ShortString::kLimit - kept;
 
     // Made whole in a buffer of blanks and copied back at once.
