@@ -20,17 +20,28 @@ namespace lister {
 
 namespace {
 
-// The first column from position from on (1-based) whose bit is set, or is clear; length + 1
-// when none, as no bit past the length is set. A word line holds at most 255 columns, so the
-// last bit is always clear.
+// The non-blank columns of a word line as the walk reads them: its four blocks, with every
+// bit past the line's length set, then a block of set bits and one of clear bits. The walk
+// over the words then ends at the first set bit past the line, found in the block it is in,
+// and the end of a word running up to the line's end is found within the six blocks.
+constexpr int WalkBlocks = NonBlankBlocks + 2;
+inline void EndWalkAt(uint64_t* bits, int length) {
+    static_assert(NonBlankBlocks == 4);
+    for (int block = 0; block < NonBlankBlocks; ++block) {
+        const int kept = std::clamp(length - 64 * block, 0, 64); // columns of the line in this block
+        bits[block] |= kept == 64 ? 0 : ~uint64_t{0} << kept;
+    }
+    bits[NonBlankBlocks] = ~uint64_t{0};
+    bits[NonBlankBlocks + 1] = 0;
+}
+
+// The first column from position from on (1-based, at most 257) whose bit is set, or (from a
+// set one) is clear, in bits made by EndWalkAt: past the line's length when the line has
+// none.
 inline int FirstSetColumn(const uint64_t* bits, int from) {
     int block = (from - 1) >> 6;
-    if (block >= NonBlankBlocks) return NonBlankBlocks * 64 + 1;
     uint64_t b = bits[block] & (~uint64_t{0} << ((from - 1) & 63));
-    while (b == 0) {
-        if (++block == NonBlankBlocks) return NonBlankBlocks * 64 + 1;
-        b = bits[block];
-    }
+    while (b == 0) b = bits[++block];
     return block * 64 + std::countr_zero(b) + 1;
 }
 inline int FirstClearColumn(const uint64_t* bits, int from) {
@@ -417,9 +428,10 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
     const int32_t occurrencesBefore = xref != nullptr ? xref->occurrenceCount : 0;
     BlockContext blocks;
     // The words are found by the bits of the non-blank columns as the word line was made.
-    uint64_t nonBlank[NonBlankBlocks];
+    uint64_t nonBlank[WalkBlocks];
     FillNonBlankColumns(words, nonBlank, WordLineWalk::Wide);
     const int fullLength = line.Length();
+    EndWalkAt(nonBlank, fullLength);
     LineText text{line.Data(), fullLength};
     MarkedLine marked(line, rules.markStart, rules.markStop);
     int p = 1; // the words after position p are still to be taken
