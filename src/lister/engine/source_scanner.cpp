@@ -381,18 +381,25 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const LineTex
     }
 }
 
-// The key word of n characters at position start of the word line of length characters, or
-// nullptr. A word in the last column, or longer than every key word, is none. With the index
-// complete, as it is but for very long key-word lists, no branch depends on the word until the
-// answer: a word that may be no key word is looked up as the empty word, which none is.
-inline const KeyWordNode* FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
-                                            int length) {
+// Whether the word of n characters at position start of the word line of length characters is
+// a key word, and its kind. A word in the last column, or longer than every key word, is none.
+// With the direct table, as there is but for very long key-word lists, no branch depends on
+// the word until the answer: a word that may be no key word is looked up with a length that
+// none has.
+inline key_word_lookup::DirectAnswer FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
+                                                       int length) {
     const bool mayBe = (start < length) & (n <= table.longestKeyWord);
-    if (table.indexComplete) return key_word_lookup::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
-    const uint8_t first = static_cast<uint8_t>(w[start - 1]);
-    return mayBe && first >= 'A' && first <= 'Z' && table.heads[first - 'A'] != nullptr
-               ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
-               : nullptr;
+    if (table.directComplete)
+        return key_word_lookup::FindDirect(table, w + start - 1, n | (255 & -static_cast<int>(!mayBe)));
+    const KeyWordNode* node = nullptr;
+    if (table.indexComplete) {
+        node = key_word_lookup::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
+    } else {
+        const uint8_t first = static_cast<uint8_t>(w[start - 1]);
+        if (mayBe && first >= 'A' && first <= 'Z' && table.heads[first - 'A'] != nullptr)
+            node = key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n);
+    }
+    return {node != nullptr, node != nullptr ? node->kind : KeyWordKind::Plain};
 }
 
 // Blanks the n characters (at most 20) of a key word at w in the word line, with three
@@ -455,15 +462,15 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
 
         const int end = std::min(FirstClearColumn(nonBlank, start), length + 1);
         const int n = end - start;
-        const KeyWordNode* keyWord = FindKeyWordOfLine(table, w, start, n, length);
-        if (keyWord == nullptr) {
+        const key_word_lookup::DirectAnswer keyWord = FindKeyWordOfLine(table, w, start, n, length);
+        if (!keyWord.found) {
             if (xref != nullptr) RecordWord(*xref, words, text, start, n, lineNumber);
             p = end;
             if (p >= length) break;
             continue;
         }
 
-        const KeyWordKind kind = keyWord->kind;
+        const KeyWordKind kind = keyWord.kind;
         // Key words never reach the cross-reference: the walk passes them, and the word line
         // keeps them, as no later step reads what the walk has passed.
         assert(state.markCount < MaxKeyWordMarks);

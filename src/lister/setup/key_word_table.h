@@ -59,6 +59,19 @@ struct KeyWordTable {
     // as most are, is no key word without a look at the index.
     static constexpr int FilterBits = 1024;
     uint64_t filter[FilterBits / 64] = {};
+    // For a lookup with no branch on the word: a hash of the whole word, seeded so that no
+    // two key words share a value, gives the one slot of the index to compare it with (any
+    // slot for a value no key word has). Kept while the index is complete and a seed that
+    // parts the words is found; the kinds stand beside the slots.
+    static constexpr int DirectBits = 11;
+    static constexpr int DirectSize = 1 << DirectBits;
+    uint8_t direct[DirectSize] = {};
+    uint64_t directTaken[DirectSize / 64] = {}; // the values a key word has
+    static constexpr uint64_t FirstDirectSeed = 0x9E3779B97F4A7C15ull;
+    uint64_t directSeed = FirstDirectSeed;
+    int directSeedsTried = 0;
+    bool directComplete = true;
+    KeyWordKind slotKinds[IndexSize] = {};
 };
 
 /// Empties the table; never ends the run.
@@ -124,6 +137,28 @@ inline const KeyWordNode* FindInIndex(const KeyWordTable& table, const char* wor
         if (((slot.text[0] ^ probe.text[0]) | (slot.text[1] ^ probe.text[1]) | (slot.text[2] ^ probe.text[2])) == 0)
             return slot.node;
     }
+}
+
+// The word of length characters in place (1 to 255; none past 20 is found), read as
+// FindKeyWordInPlace does, by the direct table: whether it is a key word and its kind (Plain
+// when none), with no branch on the word. Only while table.directComplete.
+struct DirectAnswer {
+    bool found;
+    KeyWordKind kind;
+};
+inline size_t DirectPlace(const Probe& probe, uint64_t seed) {
+    const uint64_t mixed = probe.text[0] ^ probe.text[1] * 0x9E3779B97F4A7C15ull ^ probe.text[2];
+    return static_cast<size_t>(mixed * seed >> (64 - KeyWordTable::DirectBits));
+}
+inline DirectAnswer FindDirect(const KeyWordTable& table, const char* word, int length) {
+    const Probe probe = MakeProbe(word, length);
+    const size_t at = table.direct[DirectPlace(probe, table.directSeed)];
+    const KeyWordSlot& slot = table.index[at];
+    const bool found = (((slot.text[0] ^ probe.text[0]) | (slot.text[1] ^ probe.text[1]) |
+                         (slot.text[2] ^ probe.text[2])) == 0) &
+                       (slot.node != nullptr);
+    const uint8_t kind = static_cast<uint8_t>(table.slotKinds[at]) & static_cast<uint8_t>(-static_cast<int>(found));
+    return {found, static_cast<KeyWordKind>(kind)};
 }
 
 const KeyWordNode* WalkChain(const KeyWordTable& table, int chain, const char* word, int length);
