@@ -382,10 +382,10 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const LineTex
 }
 
 // Whether the word of n characters at position start of the word line of length characters is
-// a key word, and its kind. A word in the last column, or longer than every key word, is none.
-// With the direct table, as there is but for very long key-word lists, no branch depends on
-// the word until the answer: a word that may be no key word is looked up with a length that
-// none has.
+// a key word, and its kind. A word in the last column, or longer than every key word, is none:
+// it is looked up with a length that no key word has, so no branch depends on the word before
+// the table's answer. Very long key-word lists have no direct table: their index is probed,
+// or their chains walked.
 inline key_word_lookup::DirectAnswer FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
                                                        int length) {
     const bool mayBe = (start < length) & (n <= table.longestKeyWord);

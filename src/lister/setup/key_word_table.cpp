@@ -68,7 +68,8 @@ bool PutDirect(KeyWordTable& table, size_t at) {
     const KeyWordSlot& slot = table.index[at];
     const Probe probe{{slot.text[0], slot.text[1], slot.text[2]}};
     const size_t first = SlotOfIndex(table, probe);
-    const size_t place = key_word_lookup::DirectPlace(probe, table.directSeed);
+    const size_t place =
+        key_word_lookup::DirectPlace(probe.text[0], static_cast<int>(probe.text[2] >> 56), table.directSeed);
     if (DirectTaken(table, place)) return table.direct[place] == first;
     table.direct[place] = static_cast<uint8_t>(first);
     table.directTaken[place / 64] |= uint64_t{1} << (place % 64);
