@@ -382,4 +382,17 @@ TEST(KeyWordDirect, PartsAFullIndexOfWords) {
     EXPECT_FALSE(ask("ENDS").found);
 }
 
+// Two key words of the same length and first eight characters are placed alike by every seed:
+// the direct table is given up at once, and the index still finds both.
+TEST(KeyWordDirect, WordsNoSeedPartsLeaveTheIndex) {
+    KeyWordTable table;
+    for (const char* word : {"BEGIN", "SUBROUTINEX", "SUBROUTINEY"}) AddKeyWord(table, word);
+    table.longestKeyWord = 11;
+    EXPECT_FALSE(table.directComplete);
+    EXPECT_TRUE(table.indexComplete);
+    EXPECT_LT(table.directSeedsTried, 2);
+    for (const char* word : {"BEGIN", "SUBROUTINEX", "SUBROUTINEY"}) EXPECT_TRUE(IsKeyWord(table, word)) << word;
+    EXPECT_FALSE(IsKeyWord(table, "SUBROUTINEZ"));
+}
+
 } // namespace

@@ -60,20 +60,29 @@ size_t SlotOfIndex(const KeyWordTable& table, const Probe& probe) {
     return i;
 }
 
-bool DirectTaken(const KeyWordTable& table, size_t place) { return (table.directTaken[place / 64] >> (place % 64) & 1u) != 0; }
+bool DirectTaken(const KeyWordTable& table, size_t place) {
+    return (table.directTaken[place / 64] >> (place % 64) & 1u) != 0;
+}
 
-// Puts the key word of the index slot at into the direct table; false when another key word
-// has its value.
-bool PutDirect(KeyWordTable& table, size_t at) {
+// Puts the key word of the index slot at into the direct table: Put, or Taken when another key
+// word has its value, or Unparted when that one has the same head and length, which every
+// seed places alike.
+enum class DirectPut { Put, Taken, Unparted };
+DirectPut PutDirect(KeyWordTable& table, size_t at) {
     const KeyWordSlot& slot = table.index[at];
     const Probe probe{{slot.text[0], slot.text[1], slot.text[2]}};
     const size_t first = SlotOfIndex(table, probe);
     const size_t place =
         key_word_lookup::DirectPlace(probe.text[0], static_cast<int>(probe.text[2] >> 56), table.directSeed);
-    if (DirectTaken(table, place)) return table.direct[place] == first;
+    if (DirectTaken(table, place)) {
+        const KeyWordSlot& other = table.index[table.direct[place]];
+        if (table.direct[place] == first) return DirectPut::Put;
+        const bool alike = other.text[0] == slot.text[0] && other.text[2] >> 56 == slot.text[2] >> 56;
+        return alike ? DirectPut::Unparted : DirectPut::Taken;
+    }
     table.direct[place] = static_cast<uint8_t>(first);
     table.directTaken[place / 64] |= uint64_t{1} << (place % 64);
-    return true;
+    return DirectPut::Put;
 }
 
 // The next seed of a fixed sequence (odd, as the hash multiplies by it): runs stay alike.
@@ -86,19 +95,20 @@ uint64_t NextDirectSeed(KeyWordTable& table) {
 }
 
 // Puts the key word of slot at into the direct table, seeking a new seed for all of them
-// when its value is taken; past a bound of seeds the direct table is given up.
-constexpr int MaxDirectSeeds = 4096;
+// when its value is taken; the direct table is given up for two words no seed parts, or past
+// a bound of seeds (a full index of 128 words is parted by one seed in some 55).
+constexpr int MaxDirectSeeds = 1024;
 void AddDirect(KeyWordTable& table, size_t at) {
-    if (!table.directComplete || PutDirect(table, at)) return;
-    while (table.directSeedsTried < MaxDirectSeeds) {
+    if (!table.directComplete) return;
+    DirectPut put = PutDirect(table, at);
+    while (put == DirectPut::Taken && table.directSeedsTried < MaxDirectSeeds) {
         table.directSeed = NextDirectSeed(table);
         std::memset(table.directTaken, 0, sizeof table.directTaken);
-        bool parted = true;
-        for (size_t i = 0; i < KeyWordTable::IndexSize && parted; ++i)
-            if (table.index[i].node != nullptr) parted = PutDirect(table, i);
-        if (parted) return;
+        put = DirectPut::Put;
+        for (size_t i = 0; i < KeyWordTable::IndexSize && put == DirectPut::Put; ++i)
+            if (table.index[i].node != nullptr) put = PutDirect(table, i);
     }
-    table.directComplete = false;
+    if (put != DirectPut::Put) table.directComplete = false;
 }
 
 } // namespace
