@@ -224,8 +224,32 @@ bool FollowsEquals(const ScannerState& state, const LineText& text, const BlockC
     return context.anyKeyWord ? context.lastWasPackedAfterEquals : state.typeBodyMayFollow;
 }
 
+// The kinds CountBlocks takes by their step alone: a word that opens a block, closes one, or
+// neither. An END closes one unless a dot follows it (the program's end) or it ends a record.
+constexpr uint32_t KindBit(KeyWordKind kind) { return 1u << static_cast<int>(kind); }
+constexpr uint32_t StepKinds = KindBit(KeyWordKind::Plain) | KindBit(KeyWordKind::OpensBlock) |
+                               KindBit(KeyWordKind::End) | KindBit(KeyWordKind::Until) | KindBit(KeyWordKind::Unit) |
+                               KindBit(KeyWordKind::Implementation) | KindBit(KeyWordKind::Procedure);
+constexpr std::array<int8_t, 10> KindSteps = {0, 1, 0, -1, -1, 0, 0, 0, 0, 0};
+static_assert(KindSteps[static_cast<int>(KeyWordKind::OpensBlock)] == 1 &&
+              KindSteps[static_cast<int>(KeyWordKind::End)] == -1 &&
+              KindSteps[static_cast<int>(KeyWordKind::Until)] == -1 &&
+              KindSteps.size() == static_cast<size_t>(KeyWordKind::Procedure) + 1);
+
 void CountBlocks(ScannerState& state, const LineToScan& scanned, const LineText& text, BlockContext& context,
                  KeyWordKind kind, int start, int after) {
+    // The many words that only step the count go without a branch on their kind.
+    const bool end = kind == KeyWordKind::End;
+    const bool stepOnly = (StepKinds & KindBit(kind)) != 0;
+    if (stepOnly & !(end & (state.recordDepth > 0))) {
+        const uint8_t next = after <= text.Length() ? text[after] : 0;
+        const bool programEnd = end & (next == '.');
+        state.beCount += KindSteps[static_cast<size_t>(kind)] + programEnd;
+        context.lastEnd = after;
+        context.lastWasPackedAfterEquals = false;
+        context.anyKeyWord = true;
+        return;
+    }
     bool packedAfterEquals = false;
     switch (kind) {
     case KeyWordKind::OpensBlock:
