@@ -207,6 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                  " TE = <objcclass> external (TF) <end>; ",
                  0},
         LineCase{"ClassOnTheLineAfterTheEquals", {"TA =", "  packed", "  class(TB)", "end;"}, "", " <end>; ", 0},
+        // The look back from CLASS passes runs of blanks and tabs of every length to what
+        // stands before them.
+        LineCase{"EqualsFarBeforeTheClass",
+                 {"TA =       \t  \t         class", "TB =\t", "\t      \t         class", "TC =                ",
+                  "packed        class", "TD = (x)        \t         class", "TE = a                class"},
+                 "TE A",
+                 " TE = a                <class> ",
+                 3},
         LineCase{"SectionInterfaceAndMethodsOpenNothing",
                  {"unit u; interface", "class function F: t;", "implementation", "begin end."},
                  "",
