@@ -46,8 +46,13 @@ inline int FirstSetColumn(const uint64_t* bits, int from) {
 }
 inline int FirstClearColumn(const uint64_t* bits, int from) {
     int block = (from - 1) >> 6;
-    uint64_t b = ~bits[block] & (~uint64_t{0} << ((from - 1) & 63));
-    while (b == 0) b = ~bits[++block];
+    const int offset = (from - 1) & 63;
+    // The run of set bits from from on, most often ended within its block.
+    const int run = std::countr_one(bits[block] >> offset);
+    if (offset + run < 64) return from + run;
+    uint64_t b;
+    do b = ~bits[++block];
+    while (b == 0);
     return block * 64 + std::countr_zero(b) + 1;
 }
 
