@@ -1,5 +1,6 @@
 // TAV.WDS of any content: loaded, built into the table, and every entry the table can hold
-// found again by IsKeyWord; the input's own lines are looked up too.
+// found again by IsKeyWord; the input's own lines are looked up too, by the direct table as
+// well.
 #include <memory>
 #include <string>
 
@@ -26,7 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (findable && !IsKeyWord(l.keyWords, entry)) __builtin_trap();
             if (entry.Length() > l.keyWords.longestKeyWord && findable) __builtin_trap();
         }
-        for (const std::string& line : fuzz::Lines(bytes)) (void)IsKeyWord(l.keyWords, base::ShortString(line));
+        for (const std::string& line : fuzz::Lines(bytes)) {
+            const base::ShortString word(line);
+            const bool found = IsKeyWord(l.keyWords, word);
+            // The direct table, as the scanner asks it, answers as the table does.
+            if (l.keyWords.directComplete && word.Length() > 0 && word.Length() <= l.keyWords.longestKeyWord) {
+                std::string text(word.View());
+                text.resize(text.size() + KeyWordReadBytes, ' ');
+                if (key_word_lookup::FindDirect(l.keyWords, text.data(), word.Length()).found != found)
+                    __builtin_trap();
+            }
+        }
     });
     return 0;
 }

@@ -207,6 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                  " TE = <objcclass> external (TF) <end>; ",
                  0},
         LineCase{"ClassOnTheLineAfterTheEquals", {"TA =", "  packed", "  class(TB)", "end;"}, "", " <end>; ", 0},
+        // The look back from CLASS passes runs of blanks and tabs of every length to what
+        // stands before them.
+        LineCase{"EqualsFarBeforeTheClass",
+                 {"TA =       \t  \t         class", "TB =\t", "\t      \t         class", "TC =                ",
+                  "packed        class", "TD = (x)        \t         class", "TE = a                class"},
+                 "TE A",
+                 " TE = a                <class> ",
+                 3},
         LineCase{"SectionInterfaceAndMethodsOpenNothing",
                  {"unit u; interface", "class function F: t;", "implementation", "begin end."},
                  "",
@@ -451,7 +459,8 @@ std::string GeneratedLine(uint32_t& seed, size_t length, std::span<const char* c
 
 // The marked line made in one pass equals the codes put in one key word at a time: key words
 // at the 255-column cut, across it (INTERFACE cut to IN), past it, lines full of them, codes
-// of one to seven bytes; then generated lines of key words, names, comments and strings.
+// of one to seven bytes; then generated lines of key words, names, comments and strings. The
+// key words looked up by the direct table and, without it, by the index.
 TEST(ScannerMarking, OnePassEqualsCodesPutInOneByOne) {
     const std::vector<std::string> hard = {
         "",
@@ -467,22 +476,26 @@ TEST(ScannerMarking, OnePassEqualsCodesPutInOneByOne) {
     while (full.size() < 253) full += "do ";
     const char* pieces[] = {"begin", "End", "x1", "Alpha_Beta", "{ c }", "'s'", "record", "$FF", "interface",
                             "Of", "(* z *)", "until", "TList.Add", "then", "do", "a"};
-    for (const auto& [start, stop] : {std::pair{"<", ">"}, {"\x1b-\x01", "\x1b-\x02\x03"}, {"1234567", "7654321"}}) {
-        auto t = NewScanner(true, false, false, start, stop);
-        std::vector<std::string> lines = hard;
-        lines.push_back(full.substr(0, 253));
-        // A key word before moves INTERFACE onto the cut at every column.
-        for (int k = 215; k <= 240; ++k) lines.push_back("do " + std::string(static_cast<size_t>(k), 'x') + " interface");
-        uint32_t seed = 99;
-        for (int n = 0; n < 300; ++n) lines.push_back(GeneratedLine(seed, 1 + n % 253, pieces, false));
-        ScannerState made;
-        for (const std::string& line : lines) {
-            const std::string padded = " " + line + " ";
-            Scan(*t, line);
-            ASSERT_EQ(t->currentLine.Std(), CodesPutInOneByOne(*t, made, padded)) << "line \"" << line << "\"";
-            ExpectAligned(*t);
+    for (const auto& [start, stop] : {std::pair{"<", ">"}, {"\x1b-\x01", "\x1b-\x02\x03"}, {"1234567", "7654321"}})
+        for (const bool direct : {true, false}) {
+            auto t = NewScanner(true, false, false, start, stop);
+            ASSERT_TRUE(t->keyWords.directComplete);
+            t->keyWords.directComplete = direct;
+            std::vector<std::string> lines = hard;
+            lines.push_back(full.substr(0, 253));
+            // A key word before moves INTERFACE onto the cut at every column.
+            for (int k = 215; k <= 240; ++k)
+                lines.push_back("do " + std::string(static_cast<size_t>(k), 'x') + " interface");
+            uint32_t seed = 99;
+            for (int n = 0; n < 300; ++n) lines.push_back(GeneratedLine(seed, 1 + n % 253, pieces, false));
+            ScannerState made;
+            for (const std::string& line : lines) {
+                const std::string padded = " " + line + " ";
+                Scan(*t, line);
+                ASSERT_EQ(t->currentLine.Std(), CodesPutInOneByOne(*t, made, padded)) << "line \"" << line << "\"";
+                ExpectAligned(*t);
+            }
         }
-    }
 }
 
 } // namespace
@@ -504,27 +517,30 @@ std::vector<std::string> Contents(const CrossReferenceStore& store) {
 
 // The identifiers recorded as the walk passes them are those of the word line it leaves:
 // the same names, spelled as first met, on the same lines, when codes widen the line past
-// 255 characters and cut it too.
+// 255 characters and cut it too; with the direct table and without it.
 TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
     const char* pieces[] = {"begin", "End", "x1", "Alpha_Beta", "{ c }", "'s'", "procedure", "P.Q", "record",
                             "$FF", "1e5", "case", "Of", "(* z *)", "until", "y", "TList.Add", "function", "then"};
-    for (const char* start : {"", "<", "\x1b-\x01\x1b"}) {
-        const char* stop = *start == 0 ? "" : start[0] == '<' ? ">" : "\x1b-\x00";
-        auto walked = NewScanner(*start != 0, true, true, start, stop);
-        if (start[0] == '\x1b') walked->markStop = std::string_view("\x1b-\x00", 3);
-        CrossReferenceStore finished;
-        finished.chargeHeap = nullptr;
-        uint32_t seed = 12345;
-        for (int n = 0; n < 400; ++n) {
-            const std::string line = GeneratedLine(seed, 20 + n % 230, pieces, true);
-            Scan(*walked, line);
-            base::ShortString words(std::string(AlignedWords(*walked).View()));
-            CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
+    for (const char* start : {"", "<", "\x1b-\x01\x1b"})
+        for (const bool direct : {true, false}) {
+            const char* stop = *start == 0 ? "" : start[0] == '<' ? ">" : "\x1b-\x00";
+            auto walked = NewScanner(*start != 0, true, true, start, stop);
+            walked->keyWords.directComplete = direct;
+            if (start[0] == '\x1b') walked->markStop = std::string_view("\x1b-\x00", 3);
+            CrossReferenceStore finished;
+            finished.chargeHeap = nullptr;
+            uint32_t seed = 12345;
+            for (int n = 0; n < 400; ++n) {
+                const std::string line = GeneratedLine(seed, 20 + n % 230, pieces, true);
+                Scan(*walked, line);
+                base::ShortString words(std::string(AlignedWords(*walked).View()));
+                CrossReferenceLine(finished, words, walked->currentLine, walked->lineNumber - 1);
+            }
+            EXPECT_EQ(Contents(walked->xref), Contents(finished))
+                << "codes " << std::strlen(start) << " direct " << direct;
+            EXPECT_EQ(walked->xref.occurrenceCount, finished.occurrenceCount);
+            EXPECT_GT(finished.occurrenceCount, 1000);
         }
-        EXPECT_EQ(Contents(walked->xref), Contents(finished)) << "codes " << std::strlen(start);
-        EXPECT_EQ(walked->xref.occurrenceCount, finished.occurrenceCount);
-        EXPECT_GT(finished.occurrenceCount, 1000);
-    }
 }
 
 } // namespace

@@ -262,6 +262,7 @@ TEST(KeyWordIndex, AnswersAsTheChainsForEveryLength) {
     }
     AddKeyWord(table, "BEGIN");
     ASSERT_TRUE(table.indexComplete);
+    ASSERT_TRUE(table.directComplete);
     std::vector<std::string> probes = {"", "X", "Q", std::string(20, 'A'), std::string(255, 'Z')};
     for (const std::string& word : words) {
         probes.push_back(word);
@@ -278,6 +279,11 @@ TEST(KeyWordIndex, AnswersAsTheChainsForEveryLength) {
             n > 0 && n <= key_word_lookup::MaxWord ? key_word_lookup::WalkChain(table, word[0] - 'A', text.data(), n)
                                                    : nullptr;
         EXPECT_EQ(key_word_lookup::FindInIndex(table, text.data(), n), walked) << word;
+        if (n > 0) {
+            const key_word_lookup::DirectAnswer direct = key_word_lookup::FindDirect(table, text.data(), n);
+            EXPECT_EQ(direct.found, walked != nullptr) << word;
+            EXPECT_EQ(direct.kind, walked != nullptr ? walked->kind : KeyWordKind::Plain) << word;
+        }
         found += walked != nullptr;
     }
     EXPECT_GE(found, static_cast<int>(words.size()));
@@ -314,6 +320,7 @@ TEST(KeyWordKinds, ManyWordsAllFound) {
     for (const std::string& word : words) AddKeyWord(table, base::ShortString(word));
     table.longestKeyWord = 20;
     EXPECT_FALSE(table.indexComplete);
+    EXPECT_FALSE(table.directComplete);
     for (const std::string& word : words) EXPECT_TRUE(IsKeyWord(table, base::ShortString(word))) << word;
     EXPECT_FALSE(IsKeyWord(table, base::ShortString("A300")));
     EXPECT_FALSE(IsKeyWord(table, base::ShortString("B0")));
@@ -323,6 +330,69 @@ TEST(KeyWordKinds, ManyWordsAllFound) {
     EXPECT_TRUE(table.indexComplete);
     table.longestKeyWord = 2;
     EXPECT_TRUE(IsKeyWord(table, base::ShortString("A0")));
+}
+
+// The direct table parts every word the index holds, up to a full index: seeds are sought
+// again as words are added. Each word of every length up to 20 is found with its kind, the
+// same letters one shorter or one longer are not, nor words that differ in one character, and
+// the first of two copies of a text answers.
+TEST(KeyWordDirect, PartsAFullIndexOfWords) {
+    KeyWordTable table;
+    std::vector<std::string> words;
+    uint32_t seed = 5;
+    while ((table.indexed + 3) * 2 <= KeyWordTable::IndexSize) {
+        seed = seed * 1103515245u + 12345u;
+        std::string word(1, static_cast<char>('A' + seed % 26));
+        const size_t length = 1 + (seed >> 8) % 20;
+        while (word.size() < length) word += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"[(seed >> (word.size() % 24)) % 37];
+        words.push_back(word);
+        AddKeyWord(table, base::ShortString(word));
+    }
+    AddKeyWord(table, "END");
+    AddKeyWord(table, "END"); // the index is full now
+    table.longestKeyWord = 20;
+    ASSERT_EQ(table.indexed * 2, KeyWordTable::IndexSize);
+    ASSERT_TRUE(table.directComplete);
+    EXPECT_GT(table.directSeedsTried, 0);
+    auto ask = [&](const std::string& word) {
+        std::string text = word;
+        text.resize(word.size() + KeyWordReadBytes, 'Q');
+        return key_word_lookup::FindDirect(table, text.data(), static_cast<int>(word.size()));
+    };
+    for (const std::string& word : words) {
+        const key_word_lookup::DirectAnswer answer = ask(word);
+        const KeyWordNode* node = FindKeyWord(table, word.data(), static_cast<int>(word.size()));
+        ASSERT_NE(node, nullptr) << word;
+        EXPECT_TRUE(answer.found) << word;
+        EXPECT_EQ(answer.kind, node->kind) << word;
+        for (const std::string& other : {word.substr(0, word.size() - 1), word + "Q", word.substr(1) + "#"}) {
+            if (other.empty()) continue;
+            EXPECT_EQ(ask(other).found, FindKeyWord(table, other.data(), static_cast<int>(other.size())) != nullptr)
+                << other;
+        }
+    }
+    EXPECT_FALSE(ask("#").found);
+    EXPECT_EQ(ask("END").kind, KeyWordKind::End);
+    ClearKeyWords(table);
+    AddKeyWord(table, "END");
+    AddKeyWord(table, "END");
+    EXPECT_TRUE(table.directComplete);
+    EXPECT_TRUE(ask("END").found);
+    EXPECT_EQ(ask("END").kind, KeyWordKind::End);
+    EXPECT_FALSE(ask("ENDS").found);
+}
+
+// Two key words of the same length and first eight characters are placed alike by every seed:
+// the direct table is given up at once, and the index still finds both.
+TEST(KeyWordDirect, WordsNoSeedPartsLeaveTheIndex) {
+    KeyWordTable table;
+    for (const char* word : {"BEGIN", "SUBROUTINEX", "SUBROUTINEY"}) AddKeyWord(table, word);
+    table.longestKeyWord = 11;
+    EXPECT_FALSE(table.directComplete);
+    EXPECT_TRUE(table.indexComplete);
+    EXPECT_LT(table.directSeedsTried, 2);
+    for (const char* word : {"BEGIN", "SUBROUTINEX", "SUBROUTINEY"}) EXPECT_TRUE(IsKeyWord(table, word)) << word;
+    EXPECT_FALSE(IsKeyWord(table, "SUBROUTINEZ"));
 }
 
 } // namespace

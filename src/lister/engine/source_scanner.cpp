@@ -20,23 +20,39 @@ namespace lister {
 
 namespace {
 
-// The first column from position from on (1-based) whose bit is set, or is clear; length + 1
-// when none, as no bit past the length is set. A word line holds at most 255 columns, so the
-// last bit is always clear.
+// The non-blank columns of a word line as the walk reads them: its four blocks, with every
+// bit past the line's length set, then a block of set bits and one of clear bits. The walk
+// over the words then ends at the first set bit past the line, found in the block it is in,
+// and the end of a word running up to the line's end is found within the six blocks.
+constexpr int WalkBlocks = NonBlankBlocks + 2;
+inline void EndWalkAt(uint64_t* bits, int length) {
+    static_assert(NonBlankBlocks == 4);
+    for (int block = 0; block < NonBlankBlocks; ++block) {
+        const int kept = std::clamp(length - 64 * block, 0, 64); // columns of the line in this block
+        bits[block] |= kept == 64 ? 0 : ~uint64_t{0} << kept;
+    }
+    bits[NonBlankBlocks] = ~uint64_t{0};
+    bits[NonBlankBlocks + 1] = 0;
+}
+
+// The first column from position from on (1-based, at most 257) whose bit is set, or (from a
+// set one) is clear, in bits made by EndWalkAt: past the line's length when the line has
+// none.
 inline int FirstSetColumn(const uint64_t* bits, int from) {
     int block = (from - 1) >> 6;
-    if (block >= NonBlankBlocks) return NonBlankBlocks * 64 + 1;
     uint64_t b = bits[block] & (~uint64_t{0} << ((from - 1) & 63));
-    while (b == 0) {
-        if (++block == NonBlankBlocks) return NonBlankBlocks * 64 + 1;
-        b = bits[block];
-    }
+    while (b == 0) b = bits[++block];
     return block * 64 + std::countr_zero(b) + 1;
 }
 inline int FirstClearColumn(const uint64_t* bits, int from) {
     int block = (from - 1) >> 6;
-    uint64_t b = ~bits[block] & (~uint64_t{0} << ((from - 1) & 63));
-    while (b == 0) b = ~bits[++block];
+    const int offset = (from - 1) & 63;
+    // The run of set bits from from on, most often ended within its block.
+    const int run = std::countr_one(bits[block] >> offset);
+    if (offset + run < 64) return from + run;
+    uint64_t b;
+    do b = ~bits[++block];
+    while (b == 0);
     return block * 64 + std::countr_zero(b) + 1;
 }
 
@@ -213,8 +229,32 @@ bool FollowsEquals(const ScannerState& state, const LineText& text, const BlockC
     return context.anyKeyWord ? context.lastWasPackedAfterEquals : state.typeBodyMayFollow;
 }
 
+// The kinds CountBlocks takes by their step alone: a word that opens a block, closes one, or
+// neither. An END closes one unless a dot follows it (the program's end) or it ends a record.
+constexpr uint32_t KindBit(KeyWordKind kind) { return 1u << static_cast<int>(kind); }
+constexpr uint32_t StepKinds = KindBit(KeyWordKind::Plain) | KindBit(KeyWordKind::OpensBlock) |
+                               KindBit(KeyWordKind::End) | KindBit(KeyWordKind::Until) | KindBit(KeyWordKind::Unit) |
+                               KindBit(KeyWordKind::Implementation) | KindBit(KeyWordKind::Procedure);
+constexpr std::array<int8_t, 10> KindSteps = {0, 1, 0, -1, -1, 0, 0, 0, 0, 0};
+static_assert(KindSteps[static_cast<int>(KeyWordKind::OpensBlock)] == 1 &&
+              KindSteps[static_cast<int>(KeyWordKind::End)] == -1 &&
+              KindSteps[static_cast<int>(KeyWordKind::Until)] == -1 &&
+              KindSteps.size() == static_cast<size_t>(KeyWordKind::Procedure) + 1);
+
 void CountBlocks(ScannerState& state, const LineToScan& scanned, const LineText& text, BlockContext& context,
                  KeyWordKind kind, int start, int after) {
+    // The many words that only step the count go without a branch on their kind.
+    const bool end = kind == KeyWordKind::End;
+    const bool stepOnly = (StepKinds & KindBit(kind)) != 0;
+    if (stepOnly & !(end & (state.recordDepth > 0))) {
+        const uint8_t next = after <= text.Length() ? text[after] : 0;
+        const bool programEnd = end & (next == '.');
+        state.beCount += KindSteps[static_cast<size_t>(kind)] + programEnd;
+        context.lastEnd = after;
+        context.lastWasPackedAfterEquals = false;
+        context.anyKeyWord = true;
+        return;
+    }
     bool packedAfterEquals = false;
     switch (kind) {
     case KeyWordKind::OpensBlock:
@@ -370,18 +410,25 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const LineTex
     }
 }
 
-// The key word of n characters at position start of the word line of length characters, or
-// nullptr. A word in the last column, or longer than every key word, is none. With the index
-// complete, as it is but for very long key-word lists, no branch depends on the word until the
-// answer: a word that may be no key word is looked up as the empty word, which none is.
-inline const KeyWordNode* FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
-                                            int length) {
+// Whether the word of n characters at position start of the word line of length characters is
+// a key word, and its kind. A word in the last column, or longer than every key word, is none:
+// it is looked up with a length that no key word has, so no branch depends on the word before
+// the table's answer. Very long key-word lists have no direct table: their index is probed,
+// or their chains walked.
+inline key_word_lookup::DirectAnswer FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
+                                                       int length) {
     const bool mayBe = (start < length) & (n <= table.longestKeyWord);
-    if (table.indexComplete) return key_word_lookup::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
-    const uint8_t first = static_cast<uint8_t>(w[start - 1]);
-    return mayBe && first >= 'A' && first <= 'Z' && table.heads[first - 'A'] != nullptr
-               ? key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n)
-               : nullptr;
+    if (table.directComplete)
+        return key_word_lookup::FindDirect(table, w + start - 1, n | (255 & -static_cast<int>(!mayBe)));
+    const KeyWordNode* node = nullptr;
+    if (table.indexComplete) {
+        node = key_word_lookup::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
+    } else {
+        const uint8_t first = static_cast<uint8_t>(w[start - 1]);
+        if (mayBe && first >= 'A' && first <= 'Z' && table.heads[first - 'A'] != nullptr)
+            node = key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n);
+    }
+    return {node != nullptr, node != nullptr ? node->kind : KeyWordKind::Plain};
 }
 
 // Blanks the n characters (at most 20) of a key word at w in the word line, with three
@@ -417,9 +464,10 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
     const int32_t occurrencesBefore = xref != nullptr ? xref->occurrenceCount : 0;
     BlockContext blocks;
     // The words are found by the bits of the non-blank columns as the word line was made.
-    uint64_t nonBlank[NonBlankBlocks];
+    uint64_t nonBlank[WalkBlocks];
     FillNonBlankColumns(words, nonBlank, WordLineWalk::Wide);
     const int fullLength = line.Length();
+    EndWalkAt(nonBlank, fullLength);
     LineText text{line.Data(), fullLength};
     MarkedLine marked(line, rules.markStart, rules.markStop);
     int p = 1; // the words after position p are still to be taken
@@ -443,15 +491,15 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
 
         const int end = std::min(FirstClearColumn(nonBlank, start), length + 1);
         const int n = end - start;
-        const KeyWordNode* keyWord = FindKeyWordOfLine(table, w, start, n, length);
-        if (keyWord == nullptr) {
+        const key_word_lookup::DirectAnswer keyWord = FindKeyWordOfLine(table, w, start, n, length);
+        if (!keyWord.found) {
             if (xref != nullptr) RecordWord(*xref, words, text, start, n, lineNumber);
             p = end;
             if (p >= length) break;
             continue;
         }
 
-        const KeyWordKind kind = keyWord->kind;
+        const KeyWordKind kind = keyWord.kind;
         // Key words never reach the cross-reference: the walk passes them, and the word line
         // keeps them, as no later step reads what the walk has passed.
         assert(state.markCount < MaxKeyWordMarks);

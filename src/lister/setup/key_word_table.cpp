@@ -50,6 +50,67 @@ KeyWordKind KindOf(std::string_view w) {
     return KeyWordKind::Plain;
 }
 
+// The slot of the index where a lookup of probe ends: the first copy of a text added twice.
+size_t SlotOfIndex(const KeyWordTable& table, const Probe& probe) {
+    size_t i = IndexStart(key_word_lookup::ProbeHash(probe));
+    while (table.index[i].node != nullptr && (table.index[i].text[0] != probe.text[0] ||
+                                             table.index[i].text[1] != probe.text[1] ||
+                                             table.index[i].text[2] != probe.text[2]))
+        i = (i + 1) % KeyWordTable::IndexSize;
+    return i;
+}
+
+bool DirectTaken(const KeyWordTable& table, size_t place) {
+    return (table.directTaken[place / 64] >> (place % 64) & 1u) != 0;
+}
+
+// Puts the key word of the index slot at into the direct table: Put, or Taken when another key
+// word has its value, or Unparted when that one has the same head and length, which every
+// seed places alike.
+enum class DirectPut { Put, Taken, Unparted };
+DirectPut PutDirect(KeyWordTable& table, size_t at) {
+    const KeyWordSlot& slot = table.index[at];
+    const Probe probe{{slot.text[0], slot.text[1], slot.text[2]}};
+    const size_t first = SlotOfIndex(table, probe);
+    const size_t place =
+        key_word_lookup::DirectPlace(probe.text[0], static_cast<int>(probe.text[2] >> 56), table.directSeed);
+    if (DirectTaken(table, place)) {
+        const KeyWordSlot& other = table.index[table.direct[place]];
+        if (table.direct[place] == first) return DirectPut::Put;
+        const bool alike = other.text[0] == slot.text[0] && other.text[2] >> 56 == slot.text[2] >> 56;
+        return alike ? DirectPut::Unparted : DirectPut::Taken;
+    }
+    table.direct[place] = static_cast<uint8_t>(first);
+    table.directTaken[place / 64] |= uint64_t{1} << (place % 64);
+    return DirectPut::Put;
+}
+
+// The next seed of a fixed sequence (odd, as the hash multiplies by it): runs stay alike.
+uint64_t NextDirectSeed(KeyWordTable& table) {
+    ++table.directSeedsTried;
+    uint64_t z = static_cast<uint64_t>(table.directSeedsTried) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) | 1u;
+}
+
+// Puts the key word of slot at into the direct table, seeking a new seed for all of them
+// when its value is taken; the direct table is given up for two words no seed parts, or past
+// a bound of seeds (a full index of 128 words is parted by one seed in some 55).
+constexpr int MaxDirectSeeds = 1024;
+void AddDirect(KeyWordTable& table, size_t at) {
+    if (!table.directComplete) return;
+    DirectPut put = PutDirect(table, at);
+    while (put == DirectPut::Taken && table.directSeedsTried < MaxDirectSeeds) {
+        table.directSeed = NextDirectSeed(table);
+        std::memset(table.directTaken, 0, sizeof table.directTaken);
+        put = DirectPut::Put;
+        for (size_t i = 0; i < KeyWordTable::IndexSize && put == DirectPut::Put; ++i)
+            if (table.index[i].node != nullptr) put = PutDirect(table, i);
+    }
+    if (put != DirectPut::Put) table.directComplete = false;
+}
+
 } // namespace
 
 void ClearKeyWords(KeyWordTable& table) {
@@ -59,6 +120,12 @@ void ClearKeyWords(KeyWordTable& table) {
     table.indexed = 0;
     table.indexComplete = true;
     for (uint64_t& bits : table.filter) bits = 0;
+    std::memset(table.direct, 0, sizeof table.direct);
+    std::memset(table.directTaken, 0, sizeof table.directTaken);
+    table.directSeedsTried = 0;
+    table.directSeed = KeyWordTable::FirstDirectSeed;
+    table.directComplete = true;
+    for (KeyWordKind& kind : table.slotKinds) kind = KeyWordKind::Plain;
     table.nodes.clear();
     table.longestKeyWord = 0;
 }
@@ -143,6 +210,7 @@ void AddKeyWord(KeyWordTable& table, const base::ShortString& word) {
     if (!table.indexComplete) return;
     if ((table.indexed + 1) * 2 > KeyWordTable::IndexSize) {
         table.indexComplete = false;
+        table.directComplete = false;
         return;
     }
     // A text added twice is found where it was placed first, as in its chain.
@@ -153,6 +221,8 @@ void AddKeyWord(KeyWordTable& table, const base::ShortString& word) {
     size_t i = IndexStart(hash);
     while (table.index[i].node != nullptr) i = (i + 1) % KeyWordTable::IndexSize;
     table.index[i] = KeyWordSlot{{probe.text[0], probe.text[1], probe.text[2]}, &node};
+    table.slotKinds[i] = node.kind;
+    AddDirect(table, i);
     const size_t bit = key_word_lookup::FilterBit(probe.text[0], text.Length());
     table.filter[bit / 64] |= uint64_t{1} << (bit % 64);
     ++table.indexed;

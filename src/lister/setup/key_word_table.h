@@ -59,6 +59,20 @@ struct KeyWordTable {
     // as most are, is no key word without a look at the index.
     static constexpr int FilterBits = 1024;
     uint64_t filter[FilterBits / 64] = {};
+    // For a lookup that walks nothing: a hash of the word's head and length, seeded so that
+    // no two key words share a value, says whether a key word has that value and gives the
+    // one slot of the index to compare the word with. Kept while the index is complete and a
+    // seed that parts the words is found (none does for two of the same head and length);
+    // the kinds stand beside the slots.
+    static constexpr int DirectBits = 11;
+    static constexpr int DirectSize = 1 << DirectBits;
+    uint8_t direct[DirectSize] = {};
+    uint64_t directTaken[DirectSize / 64] = {}; // the values a key word has
+    static constexpr uint64_t FirstDirectSeed = 0x9E3779B97F4A7C15ull;
+    uint64_t directSeed = FirstDirectSeed;
+    int directSeedsTried = 0;
+    bool directComplete = true;
+    KeyWordKind slotKinds[IndexSize] = {};
 };
 
 /// Empties the table; never ends the run.
@@ -124,6 +138,32 @@ inline const KeyWordNode* FindInIndex(const KeyWordTable& table, const char* wor
         if (((slot.text[0] ^ probe.text[0]) | (slot.text[1] ^ probe.text[1]) | (slot.text[2] ^ probe.text[2])) == 0)
             return slot.node;
     }
+}
+
+// The word of length characters in place (1 to 255; none past 20 is found), read as
+// FindKeyWordInPlace does, by the direct table: whether it is a key word and its kind (Plain
+// when none). Most words that are none are told by one bit, known one multiply after the
+// word is read; the others are compared with the one key word of their value. Only while
+// table.directComplete.
+struct DirectAnswer {
+    bool found;
+    KeyWordKind kind;
+};
+// From the word's first eight characters (zero after the word) and its length alone, as the
+// filter: the place is known one multiply after the word is read.
+inline size_t DirectPlace(uint64_t head, int length, uint64_t seed) {
+    return static_cast<size_t>((head ^ static_cast<uint64_t>(length)) * seed >> (64 - KeyWordTable::DirectBits));
+}
+inline DirectAnswer FindDirect(const KeyWordTable& table, const char* word, int length) {
+    const Probe probe = MakeProbe(word, length);
+    const size_t place = DirectPlace(probe.text[0], length, table.directSeed);
+    if ((table.directTaken[place / 64] >> (place % 64) & 1u) == 0) return {false, KeyWordKind::Plain};
+    const size_t at = table.direct[place];
+    const KeyWordSlot& slot = table.index[at];
+    const bool found =
+        ((slot.text[0] ^ probe.text[0]) | (slot.text[1] ^ probe.text[1]) | (slot.text[2] ^ probe.text[2])) == 0;
+    const uint8_t kind = static_cast<uint8_t>(table.slotKinds[at]) & static_cast<uint8_t>(-static_cast<int>(found));
+    return {found, static_cast<KeyWordKind>(kind)};
 }
 
 const KeyWordNode* WalkChain(const KeyWordTable& table, int chain, const char* word, int length);
