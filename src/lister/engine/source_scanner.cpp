@@ -417,8 +417,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
     const int32_t occurrencesBefore = xref != nullptr ? xref->occurrenceCount : 0;
     BlockContext blocks;
     // The words are found by the bits of the non-blank columns as the word line was made.
-    uint64_t nonBlank[NonBlankBlocks];
-    FillNonBlankColumns(words, nonBlank, WordLineWalk::Wide);
+    const uint64_t* const nonBlank = words.nonBlank;
     const int fullLength = line.Length();
     LineText text{line.Data(), fullLength};
     MarkedLine marked(line, rules.markStart, rules.markStop);

@@ -283,6 +283,16 @@ void Blank(char* text, int first, int last) {
     if (last >= first) std::memset(text + first - 1, ' ', static_cast<size_t>(last - first + 1));
 }
 
+// A string or "//" comment never runs over the end of its source line. A printed line
+// with carried-over text after it does not end the source line.
+void EndSourceLine(ScannerState& state, bool goesOn) {
+    if (!goesOn && !state.openCommentOpen.Empty() &&
+        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
+        state.openCommentOpen.Clear();
+        state.openCommentClose.Clear();
+    }
+}
+
 // The comments and strings: their opening and closing texts. A "//" comment has no closing
 // text: it ends with its source line, as a string does.
 struct CommentKind {
@@ -358,20 +368,166 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
         from = last + 1;
     }
 
-    // A string or "//" comment never runs over the end of its source line. A printed line
-    // with carried-over text after it does not end the source line.
-    if (!goesOn && !state.openCommentOpen.Empty() &&
-        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
-        state.openCommentOpen.Clear();
-        state.openCommentClose.Clear();
-    }
+    EndSourceLine(state, goesOn);
 }
+
+#if defined(__SSE2__)
+// Bits 0 to n - 1 (n from 0 to 64).
+inline uint64_t LowBits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+// A line's first 64 bytes of storage as four chunks, with the same chunks one byte on (the
+// character after each), for masks of 64 bits: bit i for byte i.
+struct Chunks64 {
+    __m128i at[4], next[4];
+
+    template <typename Test>
+    uint64_t Mask(Test test) const {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k)
+            bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(at[k], next[k])))) << (16 * k);
+        return bits;
+    }
+    // Where the closing text of one or two characters starts (second 0 when one).
+    uint64_t Closes(char first, char second) const {
+        if (second == 0) return Mask([first](__m128i c, __m128i) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(first)); });
+        return Mask([first, second](__m128i c, __m128i n) {
+            return _mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(first)), _mm_cmpeq_epi8(n, _mm_set1_epi8(second)));
+        });
+    }
+};
+
+// Letters: (c | 0x20) - 'a' below 26, as a signed compare after moving 'a' to -128; the hex
+// letters are those below 6.
+inline __m128i LowerFromA(__m128i c) {
+    return _mm_add_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+}
+inline __m128i Digits(__m128i c) {
+    return _mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
+}
+
+// The word line of a printed line of at most 64 characters, made as the table walk makes it
+// but with no branch per character or chunk: the line's 64 first bytes of storage are read as
+// four chunks, each kind of character a mask of 64 bits (bit i for column i + 1), and what
+// stays is worked out on the masks. Comments and strings are found one after another on the
+// masks of openings and closings; the rest keeps, as the table walk does, its letters and the
+// runs of digits and '_' that follow a letter of a word, and blanks each '$' with the run of
+// hex digits and '$' that follows it (a letter after that run stays but opens no word). The
+// kept columns are the non-blank ones.
+void MakeShortWordLineWide(ScannerState& state, const base::ShortString& line, bool goesOn) {
+    const char* s = line.Data();
+    const int length = line.Length();
+    static_assert(base::ShortString::kLimit >= 65, "four chunks and the byte after them are read");
+    Chunks64 chunks;
+    __m128i uppers[4];
+    uint64_t letters = 0, digits = 0, dollars = 0, opens = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k + 1));
+        chunks.at[k] = c;
+        chunks.next[k] = next;
+        auto bits = [k](__m128i m) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * k); };
+        const __m128i letter = _mm_cmplt_epi8(LowerFromA(c), _mm_set1_epi8(-128 + 26));
+        const __m128i opening = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('{')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\''))),
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('(')), _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))),
+                         _mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('/')), _mm_cmpeq_epi8(next, _mm_set1_epi8('/')))));
+        letters |= bits(letter);
+        digits |= bits(_mm_or_si128(Digits(c), _mm_cmpeq_epi8(c, _mm_set1_epi8('_'))));
+        dollars |= bits(_mm_cmpeq_epi8(c, _mm_set1_epi8('$')));
+        opens |= bits(opening);
+        uppers[k] = _mm_andnot_si128(_mm_and_si128(letter, _mm_set1_epi8(0x20)), c);
+    }
+    const uint64_t inLine = LowBits(length);
+    // A two-character opening or closing needs its second character within the line.
+    const char lastChar = s[(length - 1) & 63];
+    opens &= inLine & ~(static_cast<uint64_t>((lastChar == '(') | (lastChar == '/')) << ((length - 1) & 63));
+
+    // The comments and strings, from left to right: what one covers opens nothing.
+    uint64_t covered = 0;
+    int from = 0; // the first column (0-based) after the last comment
+    bool open = true;
+    if (!state.openCommentOpen.Empty()) {
+        const base::ShortString& close = state.openCommentClose;
+        const uint64_t closes = close.Empty() ? 0
+                                              : chunks.Closes(static_cast<char>(close[1]),
+                                                              close.Length() > 1 ? static_cast<char>(close[2]) : 0) &
+                                                    (inLine >> (close.Length() - 1));
+        if (closes == 0) {
+            covered = inLine;
+            open = false;
+        } else {
+            const int last = std::countr_zero(closes) + close.Length() - 1;
+            covered = LowBits(last + 1);
+            state.openCommentOpen.Clear();
+            state.openCommentClose.Clear();
+            from = last + 1;
+        }
+    }
+    while (open) {
+        const uint64_t next = opens & ~LowBits(from);
+        if (next == 0) break;
+        const int start = std::countr_zero(next);
+        const char c = s[start];
+        const int entry = c == '(' ? 0 : c == '{' ? 1 : c == '\'' ? 2 : 3;
+        const std::string_view close = CommentKinds[entry].close;
+        const int closeLength = static_cast<int>(close.size());
+        const uint64_t closes =
+            closeLength == 0 ? 0
+                             : chunks.Closes(close[0], closeLength > 1 ? close[1] : 0) & (inLine >> (closeLength - 1)) &
+                                   ~LowBits(start + 1);
+        if (closes == 0) {
+            covered |= inLine & ~LowBits(start);
+            state.openCommentOpen = CommentKinds[entry].open;
+            state.openCommentClose = close;
+            break;
+        }
+        const int last = std::countr_zero(closes) + closeLength - 1;
+        covered |= LowBits(last + 1) & ~LowBits(start);
+        from = last + 1;
+    }
+
+    const uint64_t outside = inLine & ~covered;
+    letters &= outside;
+    digits &= outside;
+    dollars &= outside;
+    // Adding each '$' to the run of hex digits and '$' it stands in carries through the run's
+    // rest; a later '$' of the same run is blanked all the same.
+    uint64_t hex = 0;
+    if (dollars != 0) {
+        const uint64_t hexRun = chunks.Mask([](__m128i c, __m128i) {
+            return _mm_or_si128(_mm_or_si128(Digits(c), _mm_cmplt_epi8(LowerFromA(c), _mm_set1_epi8(-128 + 6))),
+                                _mm_cmpeq_epi8(c, _mm_set1_epi8('$')));
+        }) & outside;
+        hex = (hexRun & ~(hexRun + dollars)) | dollars;
+    }
+    const uint64_t keptLetters = letters & ~hex;
+    const uint64_t wordLetters = keptLetters & ~(hex << 1);
+    const uint64_t firstDigits = digits & (wordLetters << 1);
+    const uint64_t kept = keptLetters | (digits & ~(digits + firstDigits));
+
+    WordLine& words = state.wordLine;
+    words.length = length;
+    const __m128i blanks = _mm_set1_epi8(' ');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i keep = BytesOfMask(static_cast<unsigned>(kept >> (16 * k)) & 0xFFFFu);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words.text + 16 * k),
+                         _mm_or_si128(_mm_and_si128(keep, uppers[k]), _mm_andnot_si128(keep, blanks)));
+    }
+    words.nonBlank[0] = kept;
+    words.nonBlank[1] = words.nonBlank[2] = words.nonBlank[3] = 0;
+    EndSourceLine(state, goesOn);
+}
+#endif
 
 } // namespace
 
 void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk) {
+#if defined(__SSE2__)
+    if (walk == WordLineWalk::Wide && line.Length() <= 64) return MakeShortWordLineWide(state, line, goesOn);
+#endif
     if (walk == WordLineWalk::Wide) MakeWordLineBy<WordLineWalk::Wide>(state, line, goesOn);
     else MakeWordLineBy<WordLineWalk::Table>(state, line, goesOn);
+    FillNonBlankColumns(state.wordLine, state.wordLine.nonBlank, walk);
 }
 
 
