@@ -375,15 +375,16 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
 // Bits 0 to n - 1 (n from 0 to 64).
 inline uint64_t LowBits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
 
-// A line's first 64 bytes of storage as four chunks, with the same chunks one byte on (the
-// character after each), for masks of 64 bits: bit i for byte i.
+// A line's first bytes of storage as chunks of sixteen (at most four), with the same chunks one
+// byte on (the character after each), for masks of 64 bits: bit i for byte i.
+template <int count>
 struct Chunks64 {
-    __m128i at[4], next[4];
+    __m128i at[count], next[count];
 
     template <typename Test>
     uint64_t Mask(Test test) const {
         uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < count; ++k)
             bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(at[k], next[k])))) << (16 * k);
         return bits;
     }
@@ -405,22 +406,24 @@ inline __m128i Digits(__m128i c) {
     return _mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
 }
 
-// The word line of a printed line of at most 64 characters, made as the table walk makes it
-// but with no branch per character or chunk: the line's 64 first bytes of storage are read as
-// four chunks, each kind of character a mask of 64 bits (bit i for column i + 1), and what
+// The word line of a printed line of at most 16 * count characters (count up to 4), made as
+// the table walk makes it but with no branch per character or chunk: the line's first bytes of
+// storage are read as count chunks, each kind of character a mask of 64 bits (bit i for column i + 1), and what
 // stays is worked out on the masks. Comments and strings are found one after another on the
 // masks of openings and closings; the rest keeps, as the table walk does, its letters and the
 // runs of digits and '_' that follow a letter of a word, and blanks each '$' with the run of
 // hex digits and '$' that follows it (a letter after that run stays but opens no word). The
 // kept columns are the non-blank ones.
+template <int count>
 void MakeShortWordLineWide(ScannerState& state, const base::ShortString& line, bool goesOn) {
+    static_assert(count >= 1 && count <= 4);
     const char* s = line.Data();
     const int length = line.Length();
     static_assert(base::ShortString::kLimit >= 65, "four chunks and the byte after them are read");
-    Chunks64 chunks;
-    __m128i uppers[4];
+    Chunks64<count> chunks;
+    __m128i uppers[count];
     uint64_t letters = 0, digits = 0, dollars = 0, opens = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < count; ++k) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k + 1));
         chunks.at[k] = c;
@@ -508,7 +511,7 @@ void MakeShortWordLineWide(ScannerState& state, const base::ShortString& line, b
     WordLine& words = state.wordLine;
     words.length = length;
     const __m128i blanks = _mm_set1_epi8(' ');
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < count; ++k) {
         const __m128i keep = BytesOfMask(static_cast<unsigned>(kept >> (16 * k)) & 0xFFFFu);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(words.text + 16 * k),
                          _mm_or_si128(_mm_and_si128(keep, uppers[k]), _mm_andnot_si128(keep, blanks)));
@@ -523,7 +526,12 @@ void MakeShortWordLineWide(ScannerState& state, const base::ShortString& line, b
 
 void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk) {
 #if defined(__SSE2__)
-    if (walk == WordLineWalk::Wide && line.Length() <= 64) return MakeShortWordLineWide(state, line, goesOn);
+    // Lines of a chunk or two are the most common: they read no more than they need.
+    if (walk == WordLineWalk::Wide && line.Length() <= 64) {
+        if (line.Length() <= 16) return MakeShortWordLineWide<1>(state, line, goesOn);
+        if (line.Length() <= 32) return MakeShortWordLineWide<2>(state, line, goesOn);
+        return MakeShortWordLineWide<4>(state, line, goesOn);
+    }
 #endif
     if (walk == WordLineWalk::Wide) MakeWordLineBy<WordLineWalk::Wide>(state, line, goesOn);
     else MakeWordLineBy<WordLineWalk::Table>(state, line, goesOn);
