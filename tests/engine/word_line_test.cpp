@@ -57,7 +57,8 @@ struct BothWalks {
     }
 };
 
-// Lines of up to 64 characters, where the wide walk works on masks of the whole line: comments
+// Lines of up to 64 characters, where the wide walk works on masks of the whole line, and the
+// longer ones just past them, where it takes sixteen characters a step: comments
 // carried in and left open of each kind, closings and openings in the first and last columns
 // and across the chunks of sixteen, the closing's characters overlapping its opening's, hex
 // numbers with several '$', cut by comments, and followed by letters and digits.
@@ -68,6 +69,7 @@ TEST(WordLine, MaskedLinesEqualTheTableWalk) {
         "a (* b", "c *) d1 e", "{ x", "y } z", "x 'abc", "next line", "a // b", "c", "(*", ")", "*)a",
         "{", "}", "'", "'", "(*)", "a{}b(**)c''d", std::string(63, 'x') + "{", "}" + std::string(63, '9'),
         std::string(62, ' ') + "(*", std::string(62, '*') + "*)", "(" + std::string(63, ' '),
+        std::string(63, 'a') + "(*", std::string(64, ' ') + "*)", "{" + std::string(64, '$'), "}'",
     };
     for (const std::string& line : carried) walks.Compare(line, true);
     for (const std::string& line : carried) walks.Compare(line, false);
@@ -99,7 +101,7 @@ TEST(WordLine, MaskedLinesEqualTheTableWalk) {
     };
     for (const std::string& line : hard) walks.Compare(line, false);
 
-    // Generated lines of every length up to 64 and beyond it a little, of pieces that open and
+    // Generated lines of every length up to 64 and beyond it, of pieces that open and
     // close comments and make words and hex numbers, the comments carried from line to line.
     const std::string alphabet = "aAfFgGzZ09_ $(*){}'/\t\xe9;";
     const char* pieces[] = {"(*", "*)", "//", "{", "}", "'", "$", "$1f", "ab", "x1", "_", "   "};
@@ -109,7 +111,7 @@ TEST(WordLine, MaskedLinesEqualTheTableWalk) {
         return seed >> 8;
     };
     for (int n = 0; n < 6000; ++n) {
-        const size_t length = n < 80 ? static_cast<size_t>(n) : next() % 80;
+        const size_t length = n < 100 ? static_cast<size_t>(n) : next() % 100;
         std::string line;
         while (line.size() < length) {
             if (next() % 3 == 0) line += pieces[next() % (sizeof pieces / sizeof pieces[0])];
