@@ -510,11 +510,12 @@ void MakeShortWordLineWide(ScannerState& state, const base::ShortString& line, b
 
     WordLine& words = state.wordLine;
     words.length = length;
+    // What stays is a letter, digit or '_', all above the blank: the larger of it (or 0 where
+    // nothing stays) and a blank is the word line's character.
     const __m128i blanks = _mm_set1_epi8(' ');
     for (int k = 0; k < count; ++k) {
         const __m128i keep = BytesOfMask(static_cast<unsigned>(kept >> (16 * k)) & 0xFFFFu);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(words.text + 16 * k),
-                         _mm_or_si128(_mm_and_si128(keep, uppers[k]), _mm_andnot_si128(keep, blanks)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words.text + 16 * k), _mm_max_epu8(_mm_and_si128(keep, uppers[k]), blanks));
     }
     words.nonBlank[0] = kept;
     words.nonBlank[1] = words.nonBlank[2] = words.nonBlank[3] = 0;
