@@ -122,4 +122,26 @@ TEST(WordLine, MaskedLinesEqualTheTableWalk) {
     }
 }
 
+// Longer lines, made a block of 64 columns after the other: openings, closings, words, digits
+// and hex numbers across each block's edge, with a comment carried in of each kind or none.
+TEST(WordLine, BlocksOfLongLinesEqualTheTableWalk) {
+    BothWalks walks;
+    const char* pieces[] = {"(*", "*)", "(*)", "//", "{", "}", "'", "$1F", "$$9g1", "a1_2", "x$", "9_a", "f$"};
+    const char* carriedIn[] = {"", "(*", "{", "'"};
+    const std::string filler = "ab1 _9 $f zz(q/ ";
+    for (const int edge : {64, 128, 192})
+        for (int shift = -3; shift <= 2; ++shift)
+            for (const char* piece : pieces)
+                for (const char* opening : carriedIn) {
+                    std::string line;
+                    while (line.size() < static_cast<size_t>(edge + shift)) line += filler;
+                    line.resize(static_cast<size_t>(edge + shift));
+                    line += piece;
+                    line += " q7 } *) ' w";
+                    walks.Compare(opening, true);
+                    walks.Compare(line, true);
+                    walks.Compare(std::string(static_cast<size_t>(edge + shift), 'w') + piece + "9", false);
+                }
+}
+
 } // namespace

@@ -10,8 +10,8 @@
 
 namespace lister {
 
-// How the word line is made: sixteen characters a step where the processor has the
-// instructions for it (SSE2), else a table step for every two; both give the same bytes.
+// How the word line is made: on masks of 64 columns where the processor has the instructions
+// for it (SSE2), else a table step for every two characters; both give the same bytes and bits.
 enum class WordLineWalk { Table, Wide };
 
 /// Makes only the word line of the printed line (state.wordLine, its bytes and its non-blank
