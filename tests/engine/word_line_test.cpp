@@ -1,7 +1,7 @@
-// The word line as the wide walk makes it (whole lines on masks of 64 columns, or sixteen
-// characters a step for longer ones) against the table walk: the same bytes, the same bits of
-// the non-blank columns and the same comment left open, line after line, whatever the bytes
-// past the line's length in its storage and in the word line's padding.
+// The word line as the wide walk makes it (on masks of 64 columns, a block after the other)
+// against the table walk: the same bytes, the same bits of the non-blank columns and the same
+// comment left open, line after line, whatever the bytes past the line's length in its storage
+// and in the word line's padding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,8 +57,8 @@ struct BothWalks {
     }
 };
 
-// Lines of up to 64 characters, where the wide walk works on masks of the whole line, and the
-// longer ones just past them, where it takes sixteen characters a step: comments
+// Lines of up to 64 characters, a single block of the wide walk, and the longer ones just
+// past them, which take a second block: comments
 // carried in and left open of each kind, closings and openings in the first and last columns
 // and across the chunks of sixteen, the closing's characters overlapping its opening's, hex
 // numbers with several '$', cut by comments, and followed by letters and digits.
