@@ -58,10 +58,10 @@ struct BothWalks {
 };
 
 // Lines of up to 64 characters, a single block of the wide walk, and the longer ones just
-// past them, which take a second block: comments
-// carried in and left open of each kind, closings and openings in the first and last columns
-// and across the chunks of sixteen, the closing's characters overlapping its opening's, hex
-// numbers with several '$', cut by comments, and followed by letters and digits.
+// past them, which take a second block: comments carried in and left open of each kind,
+// closings and openings in the first and last columns and across the chunks of sixteen, the
+// closing's characters overlapping its opening's, hex numbers with several '$', cut by
+// comments, and followed by letters and digits.
 TEST(WordLine, MaskedLinesEqualTheTableWalk) {
     BothWalks walks;
     // Each line's comment carried into the next line.
