@@ -134,7 +134,7 @@ int FindClose(const char* text, int length, int from, char first, char second) {
 
 // The non-blank columns of the word line, a bit each, bit i of bits[i / 64] for column i + 1;
 // none past its length. Sixteen columns a compare with SSE2, else eight at a time.
-void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk) {
+void FillNonBlankColumns(const WordLine& words, uint64_t* bits, [[maybe_unused]] WordLineWalk walk) {
     const int length = words.length;
     for (int block = 0; block < NonBlankBlocks; ++block) bits[block] = 0;
     for (int block = 0; block * 64 < length; ++block) {
