@@ -346,7 +346,7 @@ inline uint64_t KeepBlock(ScannerState& state, const char* s, const char* load, 
     const uint64_t inLine = LowBits(columns);
     // A two-character opening or closing needs its second character within the line.
     const int lastAt = (columns - 1) & 63;
-    const char lastChar = s[lastAt];
+    const char lastChar = columns > 0 ? s[lastAt] : ' '; // a character of the line, none past it
     opens &= inLine & ~(static_cast<uint64_t>((columns <= 64) & ((lastChar == '(') | (lastChar == '/'))) << lastAt);
     auto closing = [&](char first, char second) {
         const int length = second == 0 ? 1 : 2;
