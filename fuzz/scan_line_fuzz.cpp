@@ -2,8 +2,8 @@
 // lines over: long lines cut and carried over, tabs expanded, NULs blanked, then PrintLine
 // (which puts a blank on each side, scans, counts blocks and records identifiers). The first
 // bytes choose the options, tab size, marking codes and printer columns. The word line of
-// each input line is also made both ways, sixteen characters a step and by the table walk,
-// and must come out the same.
+// each input line is also made both ways, the wide way and by the table walk, and must come
+// out the same, bytes and non-blank bits.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -50,7 +50,8 @@ void CompareWordLineWalks(std::string_view source, bool goesOn) {
         MakeWordLine(table, line, goesOn, WordLineWalk::Table);
         MakeWordLine(wide, line, goesOn, WordLineWalk::Wide);
         if (wide.wordLine.View() != table.wordLine.View() || wide.openCommentOpen != table.openCommentOpen ||
-            wide.openCommentClose != table.openCommentClose)
+            wide.openCommentClose != table.openCommentClose ||
+            std::memcmp(wide.wordLine.nonBlank, table.wordLine.nonBlank, sizeof table.wordLine.nonBlank) != 0)
             __builtin_trap();
     }
 }

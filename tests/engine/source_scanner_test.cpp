@@ -579,7 +579,7 @@ TEST(ScannerWordLine, NonBlankColumnsAsEachColumn) {
         }
 }
 
-// The word line made sixteen characters a step and by the table walk: the same bytes and the
+// The word line made the wide way and by the table walk: the same bytes and the
 // same comment left open, line after line. The hard lines put openings, '$' numbers and words
 // at the edges of the sixteen-character chunks; the generated ones mix every class of
 // character, at every length up to 255, with comments and strings carried across lines.

@@ -11,6 +11,9 @@ namespace lister {
 // RECORDs whose END restores the B/E count; one more raises the count but is not stacked.
 constexpr int RecordStackSize = 20;
 
+// The word line's columns as bits, four blocks of 64.
+constexpr int NonBlankBlocks = 4;
+
 // The printed line in upper case with everything but identifiers and key words blanked,
 // kept aligned with the codes put into the printed line. The bytes past its length are
 // padding, so a word's head can be read a word at a time wherever it stands.
@@ -18,6 +21,9 @@ struct WordLine {
     static constexpr int Padding = 32;
     int length = 0;
     char text[base::ShortString::kLimit + Padding] = {};
+    // Bit i % 64 of nonBlank[i / 64] is set for each column i + 1 that is no blank as the
+    // word line was made (none past its length): the word walk finds the words by them.
+    uint64_t nonBlank[NonBlankBlocks] = {};
 
     std::string_view View() const { return {text, static_cast<size_t>(length)}; }
 };

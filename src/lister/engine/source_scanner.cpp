@@ -465,7 +465,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
     BlockContext blocks;
     // The words are found by the bits of the non-blank columns as the word line was made.
     uint64_t nonBlank[WalkBlocks];
-    FillNonBlankColumns(words, nonBlank, WordLineWalk::Wide);
+    std::memcpy(nonBlank, words.nonBlank, sizeof words.nonBlank);
     const int fullLength = line.Length();
     EndWalkAt(nonBlank, fullLength);
     LineText text{line.Data(), fullLength};

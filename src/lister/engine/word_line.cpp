@@ -1,6 +1,7 @@
 // The word line: a printed line as the scanner's word walk reads it, upper case, with comments
 // and strings blanked and only identifiers and key words kept; the comment or string left
-// open is carried to the next line. Made in one pass over the line's characters.
+// open is carried to the next line. Made by a table walk over the line's characters, or, with
+// SSE2, on masks of the columns of each block of 64, with no branch per character or chunk.
 #include "lister/engine/word_line.h"
 
 #include <algorithm>
@@ -118,124 +119,9 @@ int KeepUntilOpening(char* w, int count) {
     return count;
 }
 
-#if defined(__SSE2__)
-// Single table steps over w[from, to) in place from state (0, 8 or 16); a '(' or '/' that
-// opens nothing is blanked as any other sign. Returns the state after.
-size_t StepEach(char* w, int from, int to, size_t state) {
-    for (int i = from; i < to; ++i) {
-        const uint8_t c = static_cast<uint8_t>(w[i]);
-        const uint8_t step = KeepSteps[state + KeepClasses[c]];
-        w[i] = static_cast<char>((step & KeepChar) != 0 ? UpperCase[c] : ' ');
-        state = step & KeepStateMask;
-    }
-    return state;
-}
-
-// Bit n of the mask set gives byte n all ones.
-inline __m128i BytesOfMask(unsigned mask) {
-    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    __m128i m = _mm_cvtsi32_si128(static_cast<int>(mask));
-    m = _mm_unpacklo_epi8(m, m);  // low, low, high, high
-    m = _mm_unpacklo_epi16(m, m); // each four times
-    m = _mm_unpacklo_epi32(m, m); // the low byte eight times, then the high one
-    return _mm_cmpeq_epi8(_mm_and_si128(m, bits), bits);
-}
-
-// KeepUntilOpening sixteen characters a step, stopping only where a comment or string really
-// opens: "(" followed by "*", "{", "'" or "//"; any other "(" or "/" is a sign like the rest,
-// blanked. Within a chunk without '$', a letter always stays and opens a word, and a digit or
-// '_' stays when the run of them it stands in follows a letter (or the word the chunk starts
-// in): the carry of adding those first digits to the digit mask runs along each such run.
-// A chunk holding '$', or starting inside a hex number, takes the table steps. w[count] and
-// the 16 bytes after it must be readable and may be overwritten (the word line's padding); a
-// "(" or "/" in the last column may be taken for an opening with what follows it there, and
-// is judged again by the caller.
-int KeepUntilOpeningWide(char* w, int count) {
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    const __m128i blanks = _mm_set1_epi8(' ');
-    size_t state = KeepStart;
-    for (int i = 0; i < count; i += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-        const unsigned inChunk = (1u << std::min(count - i, 16)) - 1; // no branch on the line's end
-        // Most chunks hold none of the signs that open something or start a hex number.
-        const __m128i brace = _mm_cmpeq_epi8(c, _mm_set1_epi8('{'));
-        const __m128i quote = _mm_cmpeq_epi8(c, _mm_set1_epi8('\''));
-        const __m128i paren = _mm_cmpeq_epi8(c, _mm_set1_epi8('('));
-        const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
-        const __m128i dollar = _mm_cmpeq_epi8(c, _mm_set1_epi8('$'));
-        const __m128i signs =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(brace, quote), _mm_or_si128(paren, slash)), dollar);
-        unsigned open = 0;
-        unsigned before = inChunk; // what this step writes
-        bool hex = state == KeepHex;
-        if ((static_cast<unsigned>(_mm_movemask_epi8(signs)) & inChunk) != 0) {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i + 1));
-            const __m128i opens = _mm_or_si128(
-                _mm_or_si128(brace, quote),
-                _mm_or_si128(_mm_and_si128(paren, _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))),
-                             _mm_and_si128(slash, _mm_cmpeq_epi8(next, _mm_set1_epi8('/')))));
-            open = static_cast<unsigned>(_mm_movemask_epi8(opens)) & inChunk;
-            if (open != 0) before = (open & (0u - open)) - 1;
-            hex = hex || (static_cast<unsigned>(_mm_movemask_epi8(dollar)) & before) != 0;
-        }
-        if (hex) {
-            state = StepEach(w, i, i + std::countr_one(before), state);
-        } else {
-            // Letters: (c | 0x20) - 'a' below 26, as a signed compare after moving 'a' to -128.
-            const __m128i letters = _mm_cmplt_epi8(
-                _mm_add_epi8(_mm_or_si128(c, caseBit), _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
-            const __m128i digits =
-                _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10)),
-                             _mm_cmpeq_epi8(c, _mm_set1_epi8('_')));
-            const unsigned l = static_cast<unsigned>(_mm_movemask_epi8(letters));
-            const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(digits));
-            const unsigned firstDigits = d & (l << 1 | (state == KeepWord ? 1u : 0u));
-            const unsigned kept = l | (d & ~(d + firstDigits));
-            const __m128i upper = _mm_andnot_si128(_mm_and_si128(letters, caseBit), c);
-            const __m128i keep = BytesOfMask(kept);
-            __m128i out = _mm_or_si128(_mm_and_si128(keep, upper), _mm_andnot_si128(keep, blanks));
-            // The opening and what follows it stay as they are, to be looked at next.
-            if (open != 0) {
-                const __m128i written = BytesOfMask(before);
-                out = _mm_or_si128(_mm_and_si128(written, out), _mm_andnot_si128(written, c));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), out);
-            state = (kept & 0x8000u) != 0 ? KeepWord : KeepStart;
-        }
-        if (open != 0) return i + std::countr_zero(open);
-    }
-    return count;
-}
-#else
-int KeepUntilOpeningWide(char* w, int count) { return KeepUntilOpening(w, count); }
-#endif
-
 // Position (1-based) of the closing text at or after position from in a line's text of length
-// characters (its storage of 255 readable); 0 when absent. A closing text has one or two
-// characters (second 0 when one). With SSE2 the wide walk looks at sixteen positions a compare,
-// in windows that stay within the line: the last one ends at its end, or covers its first
-// sixteen positions when it is shorter.
-template <WordLineWalk walk>
+// characters; 0 when absent. A closing text has one or two characters (second 0 when one).
 int FindClose(const char* text, int length, int from, char first, char second) {
-#if defined(__SSE2__)
-    if constexpr (walk == WordLineWalk::Wide) {
-        static_assert(base::ShortString::kLimit >= 16);
-        const __m128i wanted = _mm_set1_epi8(first);
-        for (int i = from; i <= length;) {
-            const int window = i + 15 <= length ? i : std::max(1, length - 15); // its first position
-            unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + window - 1)), wanted)));
-            found &= ~0u << (i - window);                                       // none before from
-            found &= (1u << std::min(length - window + 1, 16)) - 1;             // none past the end
-            for (; found != 0; found &= found - 1) {
-                const int at = window + std::countr_zero(found);
-                if (second == 0 || (at < length && text[at] == second)) return at;
-            }
-            i = window + 16;
-        }
-        return 0;
-    }
-#endif
     for (int i = from; i <= length; ++i) {
         if (text[i - 1] != first) continue;
         if (second == 0) return i;
@@ -248,7 +134,7 @@ int FindClose(const char* text, int length, int from, char first, char second) {
 
 // The non-blank columns of the word line, a bit each, bit i of bits[i / 64] for column i + 1;
 // none past its length. Sixteen columns a compare with SSE2, else eight at a time.
-void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk) {
+void FillNonBlankColumns(const WordLine& words, uint64_t* bits, [[maybe_unused]] WordLineWalk walk) {
     const int length = words.length;
     for (int block = 0; block < NonBlankBlocks; ++block) bits[block] = 0;
     for (int block = 0; block * 64 < length; ++block) {
@@ -283,6 +169,16 @@ void Blank(char* text, int first, int last) {
     if (last >= first) std::memset(text + first - 1, ' ', static_cast<size_t>(last - first + 1));
 }
 
+// A string or "//" comment never runs over the end of its source line. A printed line
+// with carried-over text after it does not end the source line.
+void EndSourceLine(ScannerState& state, bool goesOn) {
+    if (!goesOn && !state.openCommentOpen.Empty() &&
+        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
+        state.openCommentOpen.Clear();
+        state.openCommentClose.Clear();
+    }
+}
+
 // The comments and strings: their opening and closing texts. A "//" comment has no closing
 // text: it ends with its source line, as a string does.
 struct CommentKind {
@@ -290,11 +186,10 @@ struct CommentKind {
 };
 constexpr CommentKind CommentKinds[4] = {{"(*", "*)"}, {"{", "}"}, {"'", "'"}, {"//", ""}};
 
-// The word line of the printed line: comments and strings blanked (the one left open carried
-// to the next line), the rest kept as identifiers, upper case. The line is copied in first and
-// changed in place, so the wide walk reads only bytes of the word line.
-template <WordLineWalk walk>
-void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goesOn) {
+// The word line of the printed line by the table walk: comments and strings blanked (the one
+// left open carried to the next line), the rest kept as identifiers, upper case. The line is
+// copied in first and changed in place.
+void MakeWordLineByTable(ScannerState& state, const base::ShortString& line, bool goesOn) {
     const char* s = line.Data();
     const int length = line.Length();
     WordLine& words = state.wordLine;
@@ -307,7 +202,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
     if (!state.openCommentOpen.Empty()) {
         const base::ShortString& close = state.openCommentClose;
         const int k = close.Empty() ? 0 // a "//" comment: the whole piece
-                                    : FindClose<walk>(s, length, 1, static_cast<char>(close[1]),
+                                    : FindClose(s, length, 1, static_cast<char>(close[1]),
                                                 close.Length() > 1 ? static_cast<char>(close[2]) : 0);
         if (k == 0) {
             Blank(w, 1, length);
@@ -328,8 +223,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
         int start = 0;
         int entry = -1;
         for (int i = from; i <= length;) {
-            const int at = i + (walk == WordLineWalk::Wide ? KeepUntilOpeningWide(w + i - 1, length - i + 1)
-                                                           : KeepUntilOpening(w + i - 1, length - i + 1));
+            const int at = i + KeepUntilOpening(w + i - 1, length - i + 1);
             if (at > length) break;
             const char c = s[at - 1];
             if (c == '(' && at < length && s[at] == '*') entry = 0;
@@ -346,7 +240,7 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
         if (entry < 0) break;
         const CommentKind& kind = CommentKinds[entry];
         const std::string_view close = kind.close;
-        const int k = close.empty() ? 0 : FindClose<walk>(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
+        const int k = close.empty() ? 0 : FindClose(s, length, start + 1, close[0], close.size() > 1 ? close[1] : 0);
         if (k == 0) {
             Blank(w, start, length);
             state.openCommentOpen = kind.open;
@@ -358,21 +252,226 @@ void MakeWordLineBy(ScannerState& state, const base::ShortString& line, bool goe
         from = last + 1;
     }
 
-    // A string or "//" comment never runs over the end of its source line. A printed line
-    // with carried-over text after it does not end the source line.
-    if (!goesOn && !state.openCommentOpen.Empty() &&
-        (state.openCommentOpen[1] == '\'' || state.openCommentOpen[1] == '/')) {
-        state.openCommentOpen.Clear();
-        state.openCommentClose.Clear();
-    }
+    EndSourceLine(state, goesOn);
 }
+
+#if defined(__SSE2__)
+// Bit n of the mask set gives byte n all ones.
+inline __m128i BytesOfMask(unsigned mask) {
+    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    __m128i m = _mm_cvtsi32_si128(static_cast<int>(mask));
+    m = _mm_unpacklo_epi8(m, m);  // low, low, high, high
+    m = _mm_unpacklo_epi16(m, m); // each four times
+    m = _mm_unpacklo_epi32(m, m); // the low byte eight times, then the high one
+    return _mm_cmpeq_epi8(_mm_and_si128(m, bits), bits);
+}
+
+// Bits 0 to n - 1 (n from 0 to 64).
+inline uint64_t LowBits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+// A line's first bytes of storage as chunks of sixteen (at most four), with the same chunks one
+// byte on (the character after each), for masks of 64 bits: bit i for byte i.
+template <int count>
+struct Chunks64 {
+    __m128i at[count], next[count];
+
+    template <typename Test>
+    uint64_t Mask(Test test) const {
+        uint64_t bits = 0;
+        for (int k = 0; k < count; ++k)
+            bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(test(at[k], next[k])))) << (16 * k);
+        return bits;
+    }
+    // Where the closing text of one or two characters starts (second 0 when one).
+    uint64_t Closes(char first, char second) const {
+        if (second == 0) return Mask([first](__m128i c, __m128i) { return _mm_cmpeq_epi8(c, _mm_set1_epi8(first)); });
+        return Mask([first, second](__m128i c, __m128i n) {
+            return _mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(first)), _mm_cmpeq_epi8(n, _mm_set1_epi8(second)));
+        });
+    }
+};
+
+// Letters: (c | 0x20) - 'a' below 26, as a signed compare after moving 'a' to -128; the hex
+// letters are those below 6.
+inline __m128i LowerFromA(__m128i c) {
+    return _mm_add_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+}
+inline __m128i Digits(__m128i c) {
+    return _mm_cmplt_epi8(_mm_add_epi8(c, _mm_set1_epi8(static_cast<char>(0x80 - '0'))), _mm_set1_epi8(-128 + 10));
+}
+
+// What a block of 64 columns hands on to the next one, besides a comment left open: whether
+// its last column leaves a word or a hex number going on. (A "*)" that starts in its last
+// column leaves the ')' to the next block, which blanks it as any other sign.)
+struct BlockCarry {
+    bool inWord = false;
+    bool inHex = false;
+};
+
+// The word line's block of up to 64 columns, made as the table walk makes it but with no
+// branch per character or chunk: the block's bytes are read as count chunks (count up to 4,
+// at load, with the byte after them), each kind of character a mask of 64 bits (bit i for
+// column i + 1 of the block), and what stays is worked out on the masks. Comments and strings
+// are found one after another on the masks of openings and closings, the one carried in from
+// the line or block before first; the rest keeps, as the table walk does, its letters and the
+// runs of digits and '_' that follow a letter of a word, and blanks each '$' with the run of
+// hex digits and '$' that follows it (a letter after that run stays but opens no word). The
+// block's bytes go to out; returns the kept columns, which are the non-blank ones. s is the
+// line from the block's first column, columns how many the line has from there (more than
+// the block's when it goes on).
+template <int count>
+inline uint64_t KeepBlock(ScannerState& state, const char* s, const char* load, char* out, int columns,
+                          BlockCarry& carry) {
+    static_assert(count >= 1 && count <= 4);
+    Chunks64<count> chunks;
+    __m128i uppers[count];
+    uint64_t letters = 0, digits = 0, dollars = 0, opens = 0;
+    for (int k = 0; k < count; ++k) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(load + 16 * k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(load + 16 * k + 1));
+        chunks.at[k] = c;
+        chunks.next[k] = next;
+        auto bits = [k](__m128i m) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))) << (16 * k); };
+        const __m128i letter = _mm_cmplt_epi8(LowerFromA(c), _mm_set1_epi8(-128 + 26));
+        const __m128i opening = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('{')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\''))),
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('(')), _mm_cmpeq_epi8(next, _mm_set1_epi8('*'))),
+                         _mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('/')), _mm_cmpeq_epi8(next, _mm_set1_epi8('/')))));
+        letters |= bits(letter);
+        digits |= bits(_mm_or_si128(Digits(c), _mm_cmpeq_epi8(c, _mm_set1_epi8('_'))));
+        dollars |= bits(_mm_cmpeq_epi8(c, _mm_set1_epi8('$')));
+        opens |= bits(opening);
+        uppers[k] = _mm_andnot_si128(_mm_and_si128(letter, _mm_set1_epi8(0x20)), c);
+    }
+    const uint64_t inLine = LowBits(columns);
+    // A two-character opening or closing needs its second character within the line.
+    const int lastAt = (columns - 1) & 63;
+    const char lastChar = columns > 0 ? s[lastAt] : ' '; // a character of the line, none past it
+    opens &= inLine & ~(static_cast<uint64_t>((columns <= 64) & ((lastChar == '(') | (lastChar == '/'))) << lastAt);
+    auto closing = [&](char first, char second) {
+        const int length = second == 0 ? 1 : 2;
+        return chunks.Closes(first, second) & LowBits(std::max(columns - length + 1, 0));
+    };
+
+    // The comments and strings, from left to right: what one covers opens nothing.
+    uint64_t covered = 0;
+    int from = 0; // the first column (0-based) after the last comment
+    bool open = true;
+    if (!state.openCommentOpen.Empty()) {
+        const base::ShortString& close = state.openCommentClose;
+        const uint64_t closes =
+            close.Empty() ? 0 : closing(static_cast<char>(close[1]), close.Length() > 1 ? static_cast<char>(close[2]) : 0);
+        if (closes == 0) {
+            covered = inLine;
+            open = false;
+        } else {
+            const int last = std::countr_zero(closes) + close.Length() - 1;
+            covered = LowBits(last + 1);
+            state.openCommentOpen.Clear();
+            state.openCommentClose.Clear();
+            from = last + 1;
+        }
+    }
+    while (open) {
+        const uint64_t next = opens & ~LowBits(from);
+        if (next == 0) break;
+        const int start = std::countr_zero(next);
+        const char c = s[start];
+        const int entry = c == '(' ? 0 : c == '{' ? 1 : c == '\'' ? 2 : 3;
+        const std::string_view close = CommentKinds[entry].close;
+        const int closeLength = static_cast<int>(close.size());
+        const uint64_t closes =
+            closeLength == 0 ? 0 : closing(close[0], closeLength > 1 ? close[1] : 0) & ~LowBits(start + 1);
+        if (closes == 0) {
+            covered |= inLine & ~LowBits(start);
+            state.openCommentOpen = CommentKinds[entry].open;
+            state.openCommentClose = close;
+            break;
+        }
+        const int last = std::countr_zero(closes) + closeLength - 1;
+        covered |= LowBits(last + 1) & ~LowBits(start);
+        from = last + 1;
+    }
+
+    const uint64_t outside = inLine & ~covered;
+    letters &= outside;
+    digits &= outside;
+    dollars &= outside;
+    // Adding each '$' (and a number going on from the block before) to the run of hex digits
+    // and '$' it stands in carries through the run's rest; a later '$' of the same run is
+    // blanked all the same.
+    uint64_t hex = 0;
+    if ((dollars | static_cast<uint64_t>(carry.inHex)) != 0) {
+        const uint64_t hexRun = chunks.Mask([](__m128i c, __m128i) {
+            return _mm_or_si128(_mm_or_si128(Digits(c), _mm_cmplt_epi8(LowerFromA(c), _mm_set1_epi8(-128 + 6))),
+                                _mm_cmpeq_epi8(c, _mm_set1_epi8('$')));
+        }) & outside;
+        hex = (hexRun & ~(hexRun + (dollars | (hexRun & static_cast<uint64_t>(carry.inHex))))) | dollars;
+    }
+    const uint64_t afterHex = hex << 1 | static_cast<uint64_t>(carry.inHex);
+    const uint64_t keptLetters = letters & ~hex;
+    const uint64_t wordLetters = keptLetters & ~afterHex;
+    const uint64_t firstDigits = digits & (wordLetters << 1 | static_cast<uint64_t>(carry.inWord));
+    const uint64_t kept = keptLetters | (digits & ~(digits + firstDigits));
+    carry.inWord = ((kept & ~(keptLetters & afterHex)) >> 63) != 0;
+    carry.inHex = (hex >> 63) != 0;
+
+    // What stays is a letter, digit or '_', all above the blank: the larger of it (or 0 where
+    // nothing stays) and a blank is the word line's character.
+    const __m128i blanks = _mm_set1_epi8(' ');
+    for (int k = 0; k < count; ++k) {
+        const __m128i keep = BytesOfMask(static_cast<unsigned>(kept >> (16 * k)) & 0xFFFFu);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), _mm_max_epu8(_mm_and_si128(keep, uppers[k]), blanks));
+    }
+    return kept;
+}
+
+// The word line of a printed line of at most 16 * count characters, read from the line's own
+// storage.
+template <int count>
+void MakeShortWordLineWide(ScannerState& state, const base::ShortString& line, bool goesOn) {
+    static_assert(base::ShortString::kLimit >= 16 * count + 1, "the chunks and the byte after them are read");
+    WordLine& words = state.wordLine;
+    words.length = line.Length();
+    BlockCarry carry;
+    words.nonBlank[0] = KeepBlock<count>(state, line.Data(), line.Data(), words.text, line.Length(), carry);
+    words.nonBlank[1] = words.nonBlank[2] = words.nonBlank[3] = 0;
+    EndSourceLine(state, goesOn);
+}
+
+// The word line of a longer printed line, a block of 64 columns after the other: the line is
+// copied into the word line first, whose padding holds the byte after the last block, and
+// each block is made in place once the one before has read the byte after it.
+void MakeLongWordLineWide(ScannerState& state, const base::ShortString& line, bool goesOn) {
+    static_assert(NonBlankBlocks * 64 + 1 <= base::ShortString::kLimit + WordLine::Padding);
+    WordLine& words = state.wordLine;
+    const int length = line.Length();
+    words.length = length;
+    CopyStorage(words.text, line.Data(), length);
+    BlockCarry carry;
+    for (int block = 0; block < NonBlankBlocks; ++block) {
+        const int at = 64 * block;
+        words.nonBlank[block] =
+            at < length ? KeepBlock<4>(state, line.Data() + at, words.text + at, words.text + at, length - at, carry) : 0;
+    }
+    EndSourceLine(state, goesOn);
+}
+#endif
 
 } // namespace
 
 void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk) {
-    if (walk == WordLineWalk::Wide) MakeWordLineBy<WordLineWalk::Wide>(state, line, goesOn);
-    else MakeWordLineBy<WordLineWalk::Table>(state, line, goesOn);
+#if defined(__SSE2__)
+    // Lines of a chunk or two are the most common: they read no more than they need.
+    if (walk == WordLineWalk::Wide && line.Length() <= 64) {
+        if (line.Length() <= 16) return MakeShortWordLineWide<1>(state, line, goesOn);
+        if (line.Length() <= 32) return MakeShortWordLineWide<2>(state, line, goesOn);
+        return MakeShortWordLineWide<4>(state, line, goesOn);
+    }
+    if (walk == WordLineWalk::Wide) return MakeLongWordLineWide(state, line, goesOn);
+#endif
+    MakeWordLineByTable(state, line, goesOn);
+    FillNonBlankColumns(state.wordLine, state.wordLine.nonBlank, walk);
 }
-
 
 } // namespace lister

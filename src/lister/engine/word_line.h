@@ -10,16 +10,14 @@
 
 namespace lister {
 
-// How the word line is made: sixteen characters a step where the processor has the
-// instructions for it (SSE2), else a table step for every two; both give the same bytes.
+// How the word line is made: on masks of 64 columns where the processor has the instructions
+// for it (SSE2), else a table step for every two characters; both give the same bytes and bits.
 enum class WordLineWalk { Table, Wide };
 
-/// Makes only the word line of the printed line (state.wordLine) and carries the comment or
-/// string left open; ScanLine makes it the wide way.
+/// Makes only the word line of the printed line (state.wordLine, its bytes and its non-blank
+/// columns' bits) and carries the comment or string left open; ScanLine makes it the wide way.
 void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk);
 
-// The word line's columns as bits, four blocks of 64.
-constexpr int NonBlankBlocks = 4;
 /// Sets bit i % 64 of bits[i / 64] for each column i + 1 of the word line that is no blank,
 /// none past its length; both walks give the same bits. Pure but for bits.
 void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk);
