@@ -90,15 +90,32 @@ public:
         char* const start = Room(room);
         char* at = start;
         const uint32_t fits = FitsEight[width];
-        for (int i = 0; i < count; ++i) {
-            const int32_t value = values[i];
+        const auto put = [&at, fits, width](int32_t value) {
             if (static_cast<uint32_t>(value) < fits) {
-                PutFitting(at, static_cast<uint32_t>(value), width);
+                PutText(at, base::EightColumns(static_cast<uint32_t>(value)), width);
                 at += width;
             } else {
                 at += base::PutNumber(at, value, width);
             }
+        };
+        int i = 0;
+        // Four at a time where all four fit: their digits are made together.
+        for (; i + 4 <= count; i += 4) {
+            const int32_t* four = values + i;
+            const bool fit = (static_cast<uint32_t>(four[0]) < fits) & (static_cast<uint32_t>(four[1]) < fits) &
+                             (static_cast<uint32_t>(four[2]) < fits) & (static_cast<uint32_t>(four[3]) < fits);
+            if (fit) {
+                uint64_t texts[4];
+                base::EightColumnsOfFour(four, texts);
+                for (const uint64_t text : texts) {
+                    PutText(at, text, width);
+                    at += width;
+                }
+            } else {
+                for (int j = 0; j < 4; ++j) put(four[j]);
+            }
         }
+        for (; i < count; ++i) put(values[i]);
         used_ += static_cast<size_t>(at - start);
     }
     void LineEnd() {
@@ -118,8 +135,9 @@ private:
                                              100000,    1000000,   10000000,  100000000, 100000000,
                                              100000000, 100000000, 100000000, 100000000};
     // A number below FitsEight[width] in its field at at, right-aligned: 16 bytes of room.
-    static void PutFitting(char* at, uint32_t value, int width) {
-        const uint64_t text = base::EightColumns(value);
+    static void PutFitting(char* at, uint32_t value, int width) { PutText(at, base::EightColumns(value), width); }
+    // The eight columns of such a number (EightColumns) in its field at at: 16 bytes of room.
+    static void PutText(char* at, uint64_t text, int width) {
         if (width >= 8) {
             std::memcpy(at, Blanks64, 16);
             std::memcpy(at + width - 8, &text, 8);
