@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "lister/engine/source_scanner.h"
 #include "lister/lister.h"
 #include "lister/xref/identifier_table.h"
@@ -237,6 +238,31 @@ TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
                                                     "ALPHABETAGAMMADELTAEPSILON/AlphaBetaGammaDeltaEpsilon@70",
                                                     "BETA/BETA@50",
                                                     "BETA_1/Beta_1@40", "ZETA/Zeta@10"}));
+    });
+}
+
+// A procedure's key is its name with a-z made A-Z and every other byte kept: each byte value at
+// each place of an eight-character group, names ending inside a group and at 255 characters.
+TEST_F(XrefTest, ProcedureKeysRaiseOnlyTheLettersAToZ) {
+    Run([](Lister& l) {
+        std::vector<std::string> names;
+        for (int c = 1; c < 256; ++c)
+            for (int place = 0; place < 8; ++place) {
+                // A number first keeps every name's key apart.
+                std::string name = std::to_string(names.size()) + "_";
+                name += std::string(static_cast<size_t>(place), 'm') + static_cast<char>(c) + "z";
+                names.push_back(name);
+            }
+        std::string longest;
+        for (int i = 0; i < 255; ++i) longest += static_cast<char>(i % 255 + 1);
+        names.push_back(longest);
+        for (const std::string& name : names) AddProcedure(l.listing.xref, base::ShortString(name), 1);
+        ASSERT_EQ(l.listing.xref.procedureOrder.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string key = names[i];
+            for (char& c : key) c = base::AsciiUpper(c);
+            ASSERT_EQ(l.listing.xref.procedureOrder[i]->key.View(), key) << names[i];
+        }
     });
 }
 

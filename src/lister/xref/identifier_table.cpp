@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "base/ascii.h"
 
 namespace lister {
 
@@ -108,6 +107,17 @@ void GrowKnownKeys(CrossReferenceStore& store) {
 }
 
 bool KeyLess(const base::ShortString& a, const base::ShortString& b) { return a.View() < b.View(); }
+
+// Eight characters with a-z made A-Z, every other byte as it is (AsciiUpper on each), without
+// a branch: a byte's top bit marks a letter a-z, and the letter loses its 0x20.
+uint64_t UpperCaseWord(uint64_t word) {
+    constexpr uint64_t Each = 0x0101010101010101ull;
+    const uint64_t low = word & (0x7F * Each);
+    const uint64_t fromA = low + (0x80 - 'a') * Each; // top bit: at least 'a'
+    const uint64_t pastZ = low + (0x7F - 'z') * Each; // top bit: beyond 'z'
+    const uint64_t letters = fromA & ~pastZ & ~word & (0x80 * Each);
+    return word ^ (letters >> 2);
+}
 
 // The place of the procedure with this key and hash in the key hash, or the free place for it.
 ProcedurePlace& KeyPlace(CrossReferenceStore& store, uint32_t hash, std::string_view key) {
@@ -243,18 +253,23 @@ void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, con
 
 void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber) {
     if (name.Empty()) return;
-    // The key (a-z made A-Z) and its hash in one pass.
-    char key[base::ShortString::kLimit];
-    uint32_t hash = 2166136261u;
+    // The key (a-z made A-Z) and its hash in one pass, eight characters at a time.
     const int length = name.Length();
-    for (int i = 0; i < length; ++i) {
-        key[i] = base::AsciiUpper(name.Data()[i]);
-        hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
+    char key[base::ShortString::kLimit + 8];
+    uint64_t hash = 0;
+    for (int i = 0; i < length; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.Data() + i, static_cast<size_t>(std::min(8, length - i)));
+        word = UpperCaseWord(word);
+        std::memcpy(key + i, &word, 8);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
     }
     const std::string_view keyText(key, static_cast<size_t>(length));
+    const uint32_t hash32 = static_cast<uint32_t>(hash);
 
     if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store);
-    ProcedurePlace& place = KeyPlace(store, hash, keyText);
+    ProcedurePlace& place = KeyPlace(store, hash32, keyText);
     if (place.order != 0) return; // listed already: the first declaration keeps its line
 
     ProcedureEntry* entry = store.procedurePool.Make(store.chargeHeap);
@@ -263,7 +278,7 @@ void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int
     entry->lineNumber = lineNumber;
     entry->next = nullptr;
     store.procedureOrder.push_back(entry);
-    place = {hash, static_cast<uint32_t>(store.procedureOrder.size())};
+    place = {hash32, static_cast<uint32_t>(store.procedureOrder.size())};
     store.largestLineNumber = std::max(store.largestLineNumber, entry->lineNumber);
 }
 
