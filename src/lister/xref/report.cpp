@@ -248,7 +248,9 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
     row.EntryName(entry.name, longest);
     // The chain runs oldest first, so the line numbers ascend. They are gathered whole blocks
     // at a time and written a row's worth at once: the loops then mostly run the same number
-    // of times over, and the end of a block is no end of a run.
+    // of times over, and the end of a block is no end of a run. The blocks of a run lie side by
+    // side, and a run's last block names the next run: at the end of a run the whole next run
+    // is asked for, and the numbers gathered so far are written while it comes.
     constexpr int32_t Gathered = 32 * LinesPerBlock;
     int32_t lines[Gathered];
     const auto [newest, held] = NewestBlock(store, entry);
@@ -265,11 +267,12 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
                 break;
             }
             n += LinesPerBlock;
-            // The first block of a run: the rest of the run is fetched with it.
             const uint32_t following = block.Next();
             if (following != b + 1) {
                 const uint32_t run = RunAt(std::min(block.Place() + 1, LastCountedPlace));
-                for (uint32_t i = 1; i < run; ++i) __builtin_prefetch(&pool[following] + i);
+                for (uint32_t i = 0; i < run; ++i) __builtin_prefetch(&pool[following] + i);
+                b = following;
+                break;
             }
             b = following;
         }
