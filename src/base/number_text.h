@@ -83,9 +83,12 @@ inline void EightColumnsOfFour(const int32_t* values, uint64_t* texts) {
                                              digits(_mm_unpackhi_epi32(pairs01, pairs01)));
     const __m128i bytes23 = _mm_packus_epi16(digits(_mm_unpacklo_epi32(pairs23, pairs23)),
                                              digits(_mm_unpackhi_epi32(pairs23, pairs23)));
-    uint64_t split[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(split), bytes01);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(split + 2), bytes23);
+    // Taken out of the registers as they are (a store of all 16 bytes read back as two words
+    // would wait for the store).
+    const uint64_t split[4] = {static_cast<uint64_t>(_mm_cvtsi128_si64(bytes01)),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes01, bytes01))),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(bytes23)),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes23, bytes23)))};
     for (int i = 0; i < 4; ++i) {
         // The leading zeros made blanks as in EightColumns, the last digit always kept.
         const int lead = std::countr_zero(split[i] | uint64_t{1} << 56) >> 3;
