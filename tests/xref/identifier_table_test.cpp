@@ -140,6 +140,36 @@ TEST_F(XrefTest, LongKeysAlikeButInTheMiddleAreTwo) {
     });
 }
 
+// Keys of every length past the head that share their head and their last eight characters,
+// told apart by one character at each place between: each is its own entry, found again.
+TEST_F(XrefTest, LongKeysDifferingAtAnyPlaceOfTheTailAreTwo) {
+    Run([](Lister& l) {
+        int32_t line = 1;
+        std::vector<std::pair<std::string, int32_t>> keys; // each with the line it came on first
+        for (int length = 29; length <= NameLength; ++length)
+            for (int place = HeadLength; place < length - 8; ++place) {
+                std::string key = "K" + std::to_string(length * 100 + place);
+                key += std::string(static_cast<size_t>(length) - key.size(), 'Q');
+                std::string twin = key;
+                twin[static_cast<size_t>(place)] = 'R';
+                Line(l, key + " " + twin, line);
+                Line(l, twin, line + 1);
+                keys.push_back({key, line});
+                keys.push_back({twin, line});
+                line += 2;
+            }
+        EXPECT_EQ(l.listing.xref.identifierCount, static_cast<int32_t>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const IdentifierEntry* entry = Find(l, keys[i].first);
+            ASSERT_NE(entry, nullptr) << keys[i].first;
+            const int32_t first = keys[i].second;
+            const std::vector<int32_t> expected =
+                i % 2 == 0 ? std::vector<int32_t>{first} : std::vector<int32_t>{first + 1, first};
+            EXPECT_EQ(Lines(l, *entry), expected) << keys[i].first;
+        }
+    });
+}
+
 // Long chains of line numbers grown side by side, and short ones among them: every number is
 // found again in order, past the pool's first block of occurrence blocks, where the blocks an
 // identifier takes together must not run over the end of a pool block.

@@ -33,8 +33,18 @@ uint64_t TailHash(const char* key, int length) {
     std::memcpy(&last, key + length - 8, 8);
     return (last ^ static_cast<uint64_t>(length)) * 0xD6E8FEB86659FD93ull;
 }
-[[gnu::noinline]] bool SameTail(const IdentifierName& name, const char* text, int length) {
-    return std::memcmp(name.text + HeadLength, text + HeadLength, static_cast<size_t>(length - HeadLength)) == 0;
+// Whether the characters after the head (length is more than 20) are the same: eight at a
+// time, the last eight ending at length (they may reach back into the head, which is the same).
+bool SameTail(const IdentifierName& name, const char* text, int length) {
+    const auto differ = [&name, text](int at) {
+        uint64_t a, b;
+        std::memcpy(&a, name.text + at, 8);
+        std::memcpy(&b, text + at, 8);
+        return a ^ b;
+    };
+    uint64_t different = differ(length - 8);
+    for (int at = HeadLength; at + 8 < length; at += 8) different |= differ(at);
+    return different == 0;
 }
 void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
     char* bytes = reinterpret_cast<char*>(&name);
