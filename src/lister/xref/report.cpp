@@ -4,6 +4,7 @@
 #include "lister/xref/report.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -79,16 +80,21 @@ public:
             used_ += static_cast<size_t>(base::PutNumber(at, value, width));
         }
     }
-    // Numbers one after another, as Number writes them: the room for them all taken at once.
-    void Numbers(const int32_t* values, int count, int width) {
+    // Numbers one after another, as Number writes them, after indent blanks (at most 64): the
+    // room for them all taken at once.
+    void Numbers(const int32_t* values, int count, int width, int indent = 0) {
+        assert(indent >= 0 && indent <= 64);
         width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
-        const size_t room = static_cast<size_t>(count) * static_cast<size_t>(width + 11) + 16;
+        const size_t room = static_cast<size_t>(count) * static_cast<size_t>(width + 11) + 16 + 64;
         if (room > RowRoom) {
+            Blanks(indent);
             for (int i = 0; i < count; ++i) Number(values[i], width);
             return;
         }
         char* const start = Room(room);
-        char* at = start;
+        // The 64 blanks always (the numbers go over those past the indent): no branch on it.
+        std::memcpy(start, Blanks64, 64);
+        char* at = start + indent;
         const uint32_t fits = FitsEight[width];
         const auto put = [&at, fits, width](int32_t value) {
             if (static_cast<uint32_t>(value) < fits) {
@@ -277,6 +283,7 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
             b = following;
         }
         for (int32_t at = 0; at < n;) {
+            int indent = 0; // a row that goes on under the name starts with the blanks under it
             if (k == perRow) {
                 row.LineEnd();
                 k = 0;
@@ -284,11 +291,11 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
                     NewReportPage(frame);
                     row.EntryName(entry.name, longest);
                 } else {
-                    row.Blanks(longest + 1);
+                    indent = longest + 1;
                 }
             }
             const int32_t run = std::min(perRow - k, n - at);
-            row.Numbers(lines + at, run, width);
+            row.Numbers(lines + at, run, width, indent);
             at += run;
             k += run;
         }
