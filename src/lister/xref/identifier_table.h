@@ -65,7 +65,9 @@ constexpr int LinesPerBlock = 15;
 constexpr uint32_t BlockIndexBits = 28;
 constexpr uint32_t BlockIndexMask = (1u << BlockIndexBits) - 1;
 constexpr uint32_t LastCountedPlace = 15;
-struct OccurrenceBlock {
+// A block is one cache line: the pool's blocks are aligned to 64 bytes, so a block is read and
+// written a line at a time and its link shares the line with its line numbers.
+struct alignas(64) OccurrenceBlock {
     uint32_t link; // the newer block's index (0 = none), above it the block's place
     int32_t lineNumbers[LinesPerBlock];
 
