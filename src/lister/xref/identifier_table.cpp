@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace lister {
 
 void OccurrencePool::NewBlock(HeapCharge charge) {

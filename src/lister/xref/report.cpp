@@ -4,8 +4,8 @@
 #include "lister/xref/report.h"
 
 #include <algorithm>
-#include <cassert>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 #include <utility>
