@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace base {
 
 // The two digits of 0..99, in order: the pair of n starts at 2 * n.
@@ -49,6 +53,51 @@ inline uint64_t EightColumns(uint32_t value) {
     const int lead = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
     const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
     return (digits | 0x3030303030303030ull) - (0x1010101010101010ull & blanks); // '0' less 0x10 is ' '
+}
+
+// The texts of four values below 100,000,000, each as EightColumns makes it: with SSE2 the
+// digits of all four are split at once (the report writes its line numbers a row at a time).
+inline void EightColumnsOfFour(const int32_t* values, uint64_t* texts) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+    // abcd = abcdefgh / 10000 (by 0xD1B71759 / 2^45, exact below 2^32), for lanes 0 and 2 and
+    // then 1 and 3; efgh, below 10000, only in the low 16 bits of each lane.
+    const __m128i magic = _mm_set1_epi32(static_cast<int>(0xD1B71759u));
+    const __m128i q02 = _mm_srli_epi64(_mm_mul_epu32(v, magic), 45);
+    const __m128i q13 = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(v, 32), magic), 45);
+    const __m128i abcd = _mm_or_si128(q02, _mm_slli_epi64(q13, 32));
+    const __m128i efgh = _mm_sub_epi16(v, _mm_mullo_epi16(abcd, _mm_set1_epi32(10000)));
+    // Sixteen-bit lanes abcd, efgh of each value, times 4 (the scale the steps below expect).
+    const __m128i halves = _mm_slli_epi16(_mm_or_si128(abcd, _mm_slli_epi32(efgh, 16)), 2);
+    const __m128i pairs01 = _mm_unpacklo_epi16(halves, halves);
+    const __m128i pairs23 = _mm_unpackhi_epi16(halves, halves);
+    // Each value's eight lanes abcd x4, efgh x4, divided by 1000, 100, 10 and 1 (a multiply
+    // keeping the high half, twice), less ten times the lane before: one digit a lane.
+    const __m128i divisors = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const auto digits = [divisors, shifts](__m128i spread) {
+        const __m128i divided = _mm_mulhi_epu16(_mm_mulhi_epu16(spread, divisors), shifts);
+        return _mm_sub_epi16(divided, _mm_slli_epi64(_mm_mullo_epi16(divided, _mm_set1_epi16(10)), 16));
+    };
+    const __m128i bytes01 = _mm_packus_epi16(digits(_mm_unpacklo_epi32(pairs01, pairs01)),
+                                             digits(_mm_unpackhi_epi32(pairs01, pairs01)));
+    const __m128i bytes23 = _mm_packus_epi16(digits(_mm_unpacklo_epi32(pairs23, pairs23)),
+                                             digits(_mm_unpackhi_epi32(pairs23, pairs23)));
+    // Taken out of the registers as they are (a store of all 16 bytes read back as two words
+    // would wait for the store).
+    const uint64_t split[4] = {static_cast<uint64_t>(_mm_cvtsi128_si64(bytes01)),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes01, bytes01))),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(bytes23)),
+                               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes23, bytes23)))};
+    for (int i = 0; i < 4; ++i) {
+        // The leading zeros made blanks as in EightColumns, the last digit always kept.
+        const int lead = std::countr_zero(split[i] | uint64_t{1} << 56) >> 3;
+        const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
+        texts[i] = (split[i] | 0x3030303030303030ull) - (0x1010101010101010ull & blanks);
+    }
+#else
+    for (int i = 0; i < 4; ++i) texts[i] = EightColumns(static_cast<uint32_t>(values[i]));
+#endif
 }
 
 // Writes value right-aligned in at least width columns (blanks before it) at out, which has

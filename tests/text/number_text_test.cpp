@@ -52,6 +52,25 @@ TEST(EightColumnsTest, EqualsTheConversionInEightColumns) {
     }
 }
 
+// Four values made at once read as each made alone: every value below 200000 in groups, and
+// groups that mix widths (a one-digit value beside an eight-digit one), the powers of ten and
+// their neighbours, and a stride through the rest.
+TEST(EightColumnsTest, FourAtOnceEqualEachAlone) {
+    std::vector<int32_t> values;
+    for (int32_t v = 0; v < 200000; ++v) values.push_back(v);
+    const int32_t hard[] = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 10001, 65535, 65536, 99999, 100000,
+                            999999, 1000000, 9999999, 10000000, 12345678, 87654321, 99990000, 99999999};
+    for (int32_t a : hard)
+        for (int32_t b : hard) values.insert(values.end(), {a, b, b, a, 7, a, 99999999, b});
+    for (int32_t v = 200000; v < 100000000; v += 7919) values.insert(values.end(), {v, 3, v / 10, 99999999 - v});
+    for (size_t i = 0; i + 4 <= values.size(); i += 4) {
+        uint64_t texts[4];
+        base::EightColumnsOfFour(values.data() + i, texts);
+        for (size_t j = 0; j < 4; ++j)
+            ASSERT_EQ(texts[j], base::EightColumns(static_cast<uint32_t>(values[i + j]))) << values[i + j];
+    }
+}
+
 TEST(CountingNumberTest, EveryTextIsTheConvertedOne) {
     auto converted = [](int32_t value, int width) {
         char buffer[base::NumberTextRoom];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "lister/engine/source_scanner.h"
 #include "lister/lister.h"
 #include "lister/xref/identifier_table.h"
@@ -139,6 +140,36 @@ TEST_F(XrefTest, LongKeysAlikeButInTheMiddleAreTwo) {
     });
 }
 
+// Keys of every length past the head that share their head and their last eight characters,
+// told apart by one character at each place between: each is its own entry, found again.
+TEST_F(XrefTest, LongKeysDifferingAtAnyPlaceOfTheTailAreTwo) {
+    Run([](Lister& l) {
+        int32_t line = 1;
+        std::vector<std::pair<std::string, int32_t>> keys; // each with the line it came on first
+        for (int length = 29; length <= NameLength; ++length)
+            for (int place = HeadLength; place < length - 8; ++place) {
+                std::string key = "K" + std::to_string(length * 100 + place);
+                key += std::string(static_cast<size_t>(length) - key.size(), 'Q');
+                std::string twin = key;
+                twin[static_cast<size_t>(place)] = 'R';
+                Line(l, key + " " + twin, line);
+                Line(l, twin, line + 1);
+                keys.push_back({key, line});
+                keys.push_back({twin, line});
+                line += 2;
+            }
+        EXPECT_EQ(l.listing.xref.identifierCount, static_cast<int32_t>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const IdentifierEntry* entry = Find(l, keys[i].first);
+            ASSERT_NE(entry, nullptr) << keys[i].first;
+            const int32_t first = keys[i].second;
+            const std::vector<int32_t> expected =
+                i % 2 == 0 ? std::vector<int32_t>{first} : std::vector<int32_t>{first + 1, first};
+            EXPECT_EQ(Lines(l, *entry), expected) << keys[i].first;
+        }
+    });
+}
+
 // Long chains of line numbers grown side by side, and short ones among them: every number is
 // found again in order, past the pool's first block of occurrence blocks, where the blocks an
 // identifier takes together must not run over the end of a pool block.
@@ -237,6 +268,31 @@ TEST_F(XrefTest, ProcedureListInKeyOrderEachKeyOnce) {
                                                     "ALPHABETAGAMMADELTAEPSILON/AlphaBetaGammaDeltaEpsilon@70",
                                                     "BETA/BETA@50",
                                                     "BETA_1/Beta_1@40", "ZETA/Zeta@10"}));
+    });
+}
+
+// A procedure's key is its name with a-z made A-Z and every other byte kept: each byte value at
+// each place of an eight-character group, names ending inside a group and at 255 characters.
+TEST_F(XrefTest, ProcedureKeysRaiseOnlyTheLettersAToZ) {
+    Run([](Lister& l) {
+        std::vector<std::string> names;
+        for (int c = 1; c < 256; ++c)
+            for (int place = 0; place < 8; ++place) {
+                // A number first keeps every name's key apart.
+                std::string name = std::to_string(names.size()) + "_";
+                name += std::string(static_cast<size_t>(place), 'm') + static_cast<char>(c) + "z";
+                names.push_back(name);
+            }
+        std::string longest;
+        for (int i = 0; i < 255; ++i) longest += static_cast<char>(i % 255 + 1);
+        names.push_back(longest);
+        for (const std::string& name : names) AddProcedure(l.listing.xref, base::ShortString(name), 1);
+        ASSERT_EQ(l.listing.xref.procedureOrder.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string key = names[i];
+            for (char& c : key) c = base::AsciiUpper(c);
+            ASSERT_EQ(l.listing.xref.procedureOrder[i]->key.View(), key) << names[i];
+        }
     });
 }
 

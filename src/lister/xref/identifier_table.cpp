@@ -8,8 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "base/ascii.h"
-
 namespace lister {
 
 void OccurrencePool::NewBlock(HeapCharge charge) {
@@ -24,24 +22,8 @@ void OccurrencePool::NewBlock(HeapCharge charge) {
 
 namespace {
 
-// A key's length byte and first 20 characters as the three words IdentifierName::Words gives,
-// built in registers from the key's characters: 20 bytes must be readable at key (only the
-// first length are used). A key of more than 20 characters adds a hash of the rest (tail).
-static_assert(std::endian::native == std::endian::little);
-struct KeyWords {
-    uint64_t w[3];
-};
-// The masks that keep the first length characters of the three words, by length up to 20:
-// a table, so a key's words take no branches on its length.
-constexpr uint64_t LowestMask(int keep) { return keep >= 8 ? ~uint64_t{0} : keep <= 0 ? 0 : (uint64_t{1} << (8 * keep)) - 1; }
-struct HeadMasks {
-    uint64_t m[3];
-};
-constexpr std::array<HeadMasks, HeadLength + 1> HeadMaskTable = [] {
-    std::array<HeadMasks, HeadLength + 1> table{};
-    for (int n = 0; n <= HeadLength; ++n) table[n] = {{LowestMask(n), LowestMask(n - 8), LowestMask(n - 12)}};
-    return table;
-}();
+using namespace known_key;
+
 // The tail of a key of more than 20 characters, for its place in the index: its last eight
 // characters and its length (keys alike there and in the head but not between share a
 // start and are told apart by SameTail).
@@ -50,22 +32,18 @@ uint64_t TailHash(const char* key, int length) {
     std::memcpy(&last, key + length - 8, 8);
     return (last ^ static_cast<uint64_t>(length)) * 0xD6E8FEB86659FD93ull;
 }
-[[gnu::always_inline]] inline KeyWords MakeKeyWords(const char* key, int length) {
-    uint64_t c0, c1, c2; // characters 0-7, 8-15 and 12-19
-    std::memcpy(&c0, key, 8);
-    std::memcpy(&c1, key + 8, 8);
-    std::memcpy(&c2, key + 12, 8);
-    const HeadMasks& keep = HeadMaskTable[static_cast<size_t>(length < HeadLength ? length : HeadLength)];
-    c0 &= keep.m[0];
-    c1 &= keep.m[1];
-    c2 &= keep.m[2];
-    return {{static_cast<uint64_t>(length) | (c0 << 8), (c0 >> 56) | (c1 << 8), c2}};
-}
-[[gnu::noinline]] bool SameTail(const IdentifierName& name, const char* text, int length) {
-    return std::memcmp(name.text + HeadLength, text + HeadLength, static_cast<size_t>(length - HeadLength)) == 0;
-}
-bool SameHead(const KnownKey& known, const KeyWords& key) {
-    return ((known.words[0] ^ key.w[0]) | (known.words[1] ^ key.w[1]) | (known.words[2] ^ key.w[2])) == 0;
+// Whether the characters after the head (length is more than 20) are the same: eight at a
+// time, the last eight ending at length (they may reach back into the head, which is the same).
+bool SameTail(const IdentifierName& name, const char* text, int length) {
+    const auto differ = [&name, text](int at) {
+        uint64_t a, b;
+        std::memcpy(&a, name.text + at, 8);
+        std::memcpy(&b, text + at, 8);
+        return a ^ b;
+    };
+    uint64_t different = differ(length - 8);
+    for (int at = HeadLength; at + 8 < length; at += 8) different |= differ(at);
+    return different == 0;
 }
 void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
     char* bytes = reinterpret_cast<char*>(&name);
@@ -74,12 +52,6 @@ void StoreKey(IdentifierName& name, const KeyWords& key, const char* text) {
     std::memcpy(bytes + 13, &key.w[2], 8);
     if (name.length > HeadLength)
         std::memcpy(name.text + HeadLength, text + HeadLength, name.length - HeadLength);
-}
-
-size_t KnownKeyStart(const KeyWords& key, uint64_t tail, int shift) {
-    const uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^
-                       (key.w[2] * 0x165667B19E3779F9ull) ^ tail;
-    return static_cast<size_t>((h ^ (h >> 29)) >> shift);
 }
 
 // The free place of a key in the index.
@@ -145,6 +117,17 @@ void GrowKnownKeys(CrossReferenceStore& store) {
 
 bool KeyLess(const base::ShortString& a, const base::ShortString& b) { return a.View() < b.View(); }
 
+// Eight characters with a-z made A-Z, every other byte as it is (AsciiUpper on each), without
+// a branch: a byte's top bit marks a letter a-z, and the letter loses its 0x20.
+uint64_t UpperCaseWord(uint64_t word) {
+    constexpr uint64_t Each = 0x0101010101010101ull;
+    const uint64_t low = word & (0x7F * Each);
+    const uint64_t fromA = low + (0x80 - 'a') * Each; // top bit: at least 'a'
+    const uint64_t pastZ = low + (0x7F - 'z') * Each; // top bit: beyond 'z'
+    const uint64_t letters = fromA & ~pastZ & ~word & (0x80 * Each);
+    return word ^ (letters >> 2);
+}
+
 // The place of the procedure with this key and hash in the key hash, or the free place for it.
 ProcedurePlace& KeyPlace(CrossReferenceStore& store, uint32_t hash, std::string_view key) {
     std::vector<ProcedurePlace>& places = store.procedureKeys;
@@ -195,8 +178,10 @@ namespace {
     known.nextLine = next + 1;
 }
 
-// An occurrence whose key is not at the first two places its probe looks at, or whose key is
-// longer than its head: the whole way.
+} // namespace
+
+namespace known_key {
+
 [[gnu::noinline]] void RecordOccurrenceProbing(CrossReferenceStore& store, const char* key, const char* name,
                                                int length, int32_t lineNumber) {
     const KeyWords probe = MakeKeyWords(key, length);
@@ -216,33 +201,11 @@ namespace {
     Append(store, *known, lineNumber);
 }
 
-// A known key's occurrence when its newest block is full.
 [[gnu::noinline]] void AppendInNewBlock(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber) {
     Append(store, known, lineNumber);
 }
 
-} // namespace
-
-// The usual occurrence, a known key of at most 20 characters found at one of the first two
-// places looked at, takes no call but those in tail position, so it needs no stack frame.
-void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber) {
-    ++store.occurrenceCount;
-    if (length > HeadLength) [[unlikely]]
-        return RecordOccurrenceProbing(store, key, name, length, lineNumber);
-    const KeyWords probe = MakeKeyWords(key, length);
-    const size_t at = KnownKeyStart(probe, 0, store.knownShift);
-    KnownKey* known = &store.knownPlaces[at];
-    if (!SameHead(*known, probe)) [[unlikely]] {
-        // A key is never taken out, so one found at the next place is on its probe chain.
-        known = &store.knownPlaces[(at + 1) & store.knownMask];
-        if (!SameHead(*known, probe)) return RecordOccurrenceProbing(store, key, name, length, lineNumber);
-    }
-    const uint32_t next = known->nextLine;
-    if ((next & 15) == 0) [[unlikely]]
-        return AppendInNewBlock(store, *known, lineNumber);
-    store.occurrencePool.PutLine(next, lineNumber);
-    known->nextLine = next + 1;
-}
+} // namespace known_key
 
 std::vector<int32_t> OccurrenceLines(const CrossReferenceStore& store, const IdentifierEntry& entry) {
     std::vector<int32_t> lines;
@@ -299,18 +262,23 @@ void AddOccurrence(CrossReferenceStore& store, const base::ShortString& key, con
 
 void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int32_t lineNumber) {
     if (name.Empty()) return;
-    // The key (a-z made A-Z) and its hash in one pass.
-    char key[base::ShortString::kLimit];
-    uint32_t hash = 2166136261u;
+    // The key (a-z made A-Z) and its hash in one pass, eight characters at a time.
     const int length = name.Length();
-    for (int i = 0; i < length; ++i) {
-        key[i] = base::AsciiUpper(name.Data()[i]);
-        hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
+    char key[base::ShortString::kLimit + 8];
+    uint64_t hash = 0;
+    for (int i = 0; i < length; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.Data() + i, static_cast<size_t>(std::min(8, length - i)));
+        word = UpperCaseWord(word);
+        std::memcpy(key + i, &word, 8);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
     }
     const std::string_view keyText(key, static_cast<size_t>(length));
+    const uint32_t hash32 = static_cast<uint32_t>(hash);
 
     if ((store.procedureOrder.size() + 1) * 2 > store.procedureKeys.size()) GrowKeys(store);
-    ProcedurePlace& place = KeyPlace(store, hash, keyText);
+    ProcedurePlace& place = KeyPlace(store, hash32, keyText);
     if (place.order != 0) return; // listed already: the first declaration keeps its line
 
     ProcedureEntry* entry = store.procedurePool.Make(store.chargeHeap);
@@ -319,7 +287,7 @@ void AddProcedure(CrossReferenceStore& store, const base::ShortString& name, int
     entry->lineNumber = lineNumber;
     entry->next = nullptr;
     store.procedureOrder.push_back(entry);
-    place = {hash, static_cast<uint32_t>(store.procedureOrder.size())};
+    place = {hash32, static_cast<uint32_t>(store.procedureOrder.size())};
     store.largestLineNumber = std::max(store.largestLineNumber, entry->lineNumber);
 }
 

@@ -65,7 +65,9 @@ constexpr int LinesPerBlock = 15;
 constexpr uint32_t BlockIndexBits = 28;
 constexpr uint32_t BlockIndexMask = (1u << BlockIndexBits) - 1;
 constexpr uint32_t LastCountedPlace = 15;
-struct OccurrenceBlock {
+// A block is one cache line: the pool's blocks are aligned to 64 bytes, so a block is read and
+// written a line at a time and its link shares the line with its line numbers.
+struct alignas(64) OccurrenceBlock {
     uint32_t link; // the newer block's index (0 = none), above it the block's place
     int32_t lineNumbers[LinesPerBlock];
 
@@ -218,9 +220,84 @@ struct CrossReferenceStore {
     Pool<ProcedureEntry, 64> procedurePool;
 };
 
+// How an occurrence finds its key's place in the index of known keys.
+namespace known_key {
+
+// A key's length byte and first 20 characters as the three words a place holds, built in
+// registers from the key's characters: 20 bytes must be readable at key (only the first
+// length are used). A key of more than 20 characters adds a hash of the rest (its tail).
+static_assert(std::endian::native == std::endian::little);
+struct KeyWords {
+    uint64_t w[3];
+};
+// The masks that keep the first length characters of the three words, by length up to 20:
+// a table, so a key's words take no branches on its length.
+constexpr uint64_t LowestMask(int keep) {
+    return keep >= 8 ? ~uint64_t{0} : keep <= 0 ? 0 : (uint64_t{1} << (8 * keep)) - 1;
+}
+struct HeadMasks {
+    uint64_t m[3];
+};
+inline constexpr std::array<HeadMasks, HeadLength + 1> HeadMaskTable = [] {
+    std::array<HeadMasks, HeadLength + 1> table{};
+    for (int n = 0; n <= HeadLength; ++n) table[n] = {{LowestMask(n), LowestMask(n - 8), LowestMask(n - 12)}};
+    return table;
+}();
+
+[[gnu::always_inline]] inline KeyWords MakeKeyWords(const char* key, int length) {
+    uint64_t c0, c1, c2; // characters 0-7, 8-15 and 12-19
+    std::memcpy(&c0, key, 8);
+    std::memcpy(&c1, key + 8, 8);
+    std::memcpy(&c2, key + 12, 8);
+    const HeadMasks& keep = HeadMaskTable[static_cast<size_t>(length < HeadLength ? length : HeadLength)];
+    c0 &= keep.m[0];
+    c1 &= keep.m[1];
+    c2 &= keep.m[2];
+    return {{static_cast<uint64_t>(length) | (c0 << 8), (c0 >> 56) | (c1 << 8), c2}};
+}
+
+inline bool SameHead(const KnownKey& known, const KeyWords& key) {
+    return ((known.words[0] ^ key.w[0]) | (known.words[1] ^ key.w[1]) | (known.words[2] ^ key.w[2])) == 0;
+}
+
+inline size_t KnownKeyStart(const KeyWords& key, uint64_t tail, int shift) {
+    const uint64_t h = (key.w[0] * 0x9E3779B97F4A7C15ull) ^ (key.w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                       (key.w[2] * 0x165667B19E3779F9ull) ^ tail;
+    return static_cast<size_t>((h ^ (h >> 29)) >> shift);
+}
+
+// The ways out of the usual occurrence: a key not at the first two places its probe looks at,
+// or longer than its head, goes the whole way; a key whose newest block is full starts a new one.
+void RecordOccurrenceProbing(CrossReferenceStore& store, const char* key, const char* name, int length,
+                             int32_t lineNumber);
+void AppendInNewBlock(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber);
+
+} // namespace known_key
+
 /// Records one occurrence of the key (1..63 characters, upper case; HeadLength bytes must be
 /// readable from key on) with its name as written; the heap running out ends the run.
-void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length, int32_t lineNumber);
+/// The usual occurrence, a known key of at most 20 characters found at one of the first two
+/// places looked at, is recorded in line: a hash, a look at one place (rarely two) and a store.
+inline void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length,
+                             int32_t lineNumber) {
+    using namespace known_key;
+    ++store.occurrenceCount;
+    if (length > HeadLength) [[unlikely]]
+        return RecordOccurrenceProbing(store, key, name, length, lineNumber);
+    const KeyWords probe = MakeKeyWords(key, length);
+    const size_t at = KnownKeyStart(probe, 0, store.knownShift);
+    KnownKey* known = &store.knownPlaces[at];
+    if (!SameHead(*known, probe)) [[unlikely]] {
+        // A key is never taken out, so one found at the next place is on its probe chain.
+        known = &store.knownPlaces[(at + 1) & store.knownMask];
+        if (!SameHead(*known, probe)) return RecordOccurrenceProbing(store, key, name, length, lineNumber);
+    }
+    const uint32_t next = known->nextLine;
+    if ((next & 15) == 0) [[unlikely]]
+        return AppendInNewBlock(store, *known, lineNumber);
+    store.occurrencePool.PutLine(next, lineNumber);
+    known->nextLine = next + 1;
+}
 /// Records each word of the word line as an occurrence; the heap running out ends the run.
 void CrossReferenceLine(CrossReferenceStore& store, const base::ShortString& wordLine,
                         const base::ShortString& currentLine, int32_t lineNumber);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -79,26 +80,48 @@ public:
             used_ += static_cast<size_t>(base::PutNumber(at, value, width));
         }
     }
-    // Numbers one after another, as Number writes them: the room for them all taken at once.
-    void Numbers(const int32_t* values, int count, int width) {
+    // Numbers one after another, as Number writes them, after indent blanks (at most 64): the
+    // room for them all taken at once.
+    void Numbers(const int32_t* values, int count, int width, int indent = 0) {
+        assert(indent >= 0 && indent <= 64);
         width = std::clamp(width, 0, static_cast<int>(base::NumberTextRoom) - 11);
-        const size_t room = static_cast<size_t>(count) * static_cast<size_t>(width + 11) + 16;
+        const size_t room = static_cast<size_t>(count) * static_cast<size_t>(width + 11) + 16 + 64;
         if (room > RowRoom) {
+            Blanks(indent);
             for (int i = 0; i < count; ++i) Number(values[i], width);
             return;
         }
         char* const start = Room(room);
-        char* at = start;
+        // The 64 blanks always (the numbers go over those past the indent): no branch on it.
+        std::memcpy(start, Blanks64, 64);
+        char* at = start + indent;
         const uint32_t fits = FitsEight[width];
-        for (int i = 0; i < count; ++i) {
-            const int32_t value = values[i];
+        const auto put = [&at, fits, width](int32_t value) {
             if (static_cast<uint32_t>(value) < fits) {
-                PutFitting(at, static_cast<uint32_t>(value), width);
+                PutText(at, base::EightColumns(static_cast<uint32_t>(value)), width);
                 at += width;
             } else {
                 at += base::PutNumber(at, value, width);
             }
+        };
+        int i = 0;
+        // Four at a time where all four fit: their digits are made together.
+        for (; i + 4 <= count; i += 4) {
+            const int32_t* four = values + i;
+            const bool fit = (static_cast<uint32_t>(four[0]) < fits) & (static_cast<uint32_t>(four[1]) < fits) &
+                             (static_cast<uint32_t>(four[2]) < fits) & (static_cast<uint32_t>(four[3]) < fits);
+            if (fit) {
+                uint64_t texts[4];
+                base::EightColumnsOfFour(four, texts);
+                for (const uint64_t text : texts) {
+                    PutText(at, text, width);
+                    at += width;
+                }
+            } else {
+                for (int j = 0; j < 4; ++j) put(four[j]);
+            }
         }
+        for (; i < count; ++i) put(values[i]);
         used_ += static_cast<size_t>(at - start);
     }
     void LineEnd() {
@@ -118,8 +141,9 @@ private:
                                              100000,    1000000,   10000000,  100000000, 100000000,
                                              100000000, 100000000, 100000000, 100000000};
     // A number below FitsEight[width] in its field at at, right-aligned: 16 bytes of room.
-    static void PutFitting(char* at, uint32_t value, int width) {
-        const uint64_t text = base::EightColumns(value);
+    static void PutFitting(char* at, uint32_t value, int width) { PutText(at, base::EightColumns(value), width); }
+    // The eight columns of such a number (EightColumns) in its field at at: 16 bytes of room.
+    static void PutText(char* at, uint64_t text, int width) {
         if (width >= 8) {
             std::memcpy(at, Blanks64, 16);
             std::memcpy(at + width - 8, &text, 8);
@@ -230,7 +254,9 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
     row.EntryName(entry.name, longest);
     // The chain runs oldest first, so the line numbers ascend. They are gathered whole blocks
     // at a time and written a row's worth at once: the loops then mostly run the same number
-    // of times over, and the end of a block is no end of a run.
+    // of times over, and the end of a block is no end of a run. The blocks of a run lie side by
+    // side, and a run's last block names the next run: at the end of a run the whole next run
+    // is asked for, and the numbers gathered so far are written while it comes.
     constexpr int32_t Gathered = 32 * LinesPerBlock;
     int32_t lines[Gathered];
     const auto [newest, held] = NewestBlock(store, entry);
@@ -247,15 +273,17 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
                 break;
             }
             n += LinesPerBlock;
-            // The first block of a run: the rest of the run is fetched with it.
             const uint32_t following = block.Next();
             if (following != b + 1) {
                 const uint32_t run = RunAt(std::min(block.Place() + 1, LastCountedPlace));
-                for (uint32_t i = 1; i < run; ++i) __builtin_prefetch(&pool[following] + i);
+                for (uint32_t i = 0; i < run; ++i) __builtin_prefetch(&pool[following] + i);
+                b = following;
+                break;
             }
             b = following;
         }
         for (int32_t at = 0; at < n;) {
+            int indent = 0; // a row that goes on under the name starts with the blanks under it
             if (k == perRow) {
                 row.LineEnd();
                 k = 0;
@@ -263,11 +291,11 @@ void PrintIdentifierEntry(CrossReferenceStore& store, const PageFrame& frame, Id
                     NewReportPage(frame);
                     row.EntryName(entry.name, longest);
                 } else {
-                    row.Blanks(longest + 1);
+                    indent = longest + 1;
                 }
             }
             const int32_t run = std::min(perRow - k, n - at);
-            row.Numbers(lines + at, run, width);
+            row.Numbers(lines + at, run, width, indent);
             at += run;
             k += run;
         }
