@@ -581,7 +581,7 @@ TEST(ScannerWordLine, NonBlankColumnsAsEachColumn) {
 
 // The word line made the wide way and by the table walk: the same bytes and the
 // same comment left open, line after line. The hard lines put openings, '$' numbers and words
-// at the edges of the sixteen-character chunks; the generated ones mix every class of
+// at the edges of sixteen-character steps; the generated ones mix every class of
 // character, at every length up to 255, with comments and strings carried across lines.
 TEST(ScannerWordLine, WideWalkEqualsTableWalk) {
     ScannerState table;
