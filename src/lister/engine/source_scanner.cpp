@@ -24,12 +24,14 @@ namespace {
 // bit past the line's length set, then a block of set bits and one of clear bits. The walk
 // over the words then ends at the first set bit past the line, found in the block it is in,
 // and the end of a word running up to the line's end is found within the six blocks.
+// The blocks made are read one at a time, as they were stored: a wider read of blocks just
+// stored would wait for the stores to reach the cache.
 constexpr int WalkBlocks = NonBlankBlocks + 2;
-inline void EndWalkAt(uint64_t* bits, int length) {
+inline void EndWalkAt(uint64_t* bits, const uint64_t* made, int length) {
     static_assert(NonBlankBlocks == 4);
     for (int block = 0; block < NonBlankBlocks; ++block) {
         const int kept = std::clamp(length - 64 * block, 0, 64); // columns of the line in this block
-        bits[block] |= kept == 64 ? 0 : ~uint64_t{0} << kept;
+        bits[block] = made[block] | (kept == 64 ? 0 : ~uint64_t{0} << kept);
     }
     bits[NonBlankBlocks] = ~uint64_t{0};
     bits[NonBlankBlocks + 1] = 0;
@@ -465,9 +467,8 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
     BlockContext blocks;
     // The words are found by the bits of the non-blank columns as the word line was made.
     uint64_t nonBlank[WalkBlocks];
-    std::memcpy(nonBlank, words.nonBlank, sizeof words.nonBlank);
     const int fullLength = line.Length();
-    EndWalkAt(nonBlank, fullLength);
+    EndWalkAt(nonBlank, words.nonBlank, fullLength);
     LineText text{line.Data(), fullLength};
     MarkedLine marked(line, rules.markStart, rules.markStop);
     int p = 1; // the words after position p are still to be taken

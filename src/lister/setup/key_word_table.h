@@ -98,9 +98,11 @@ struct Probe {
     uint64_t text[3];
 };
 // A length past MaxWord (up to 255) gives a probe no slot holds.
+// The word is read eight bytes at a time: the word line it stands in was just stored, and a
+// wider read across two of its stores would wait for them to reach the cache.
 inline Probe MakeProbe(const char* word, int length) {
     Probe probe;
-    std::memcpy(probe.text, word, sizeof probe.text);
+    for (int k = 0; k < 3; ++k) std::memcpy(&probe.text[k], word + 8 * k, sizeof probe.text[k]);
     const std::array<uint64_t, 3>& masks = ProbeMasks[static_cast<size_t>(length < MaxWord ? length : MaxWord)];
     probe.text[0] &= masks[0];
     probe.text[1] &= masks[1];
