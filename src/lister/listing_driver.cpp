@@ -133,6 +133,54 @@ void ReadOnInSourceLine(ListingState& state) {
     if (tabOrFill && Contains(line, '\0')) NulsToBlanks(line);
 }
 
+// ListNextLine's work, inline in the line loop: the loop runs it for every line.
+[[gnu::always_inline]] inline void ListLine(Lister& lister, const ScanRules& rules) {
+    ListingState& state = lister.listing;
+    const ListOptions& options = lister.options;
+    base::ShortString& line = state.currentLine;
+    bool newPageWanted = false;
+    // A paging command only breaks a page that was started before this line.
+    const bool pageStarted = state.page.linesOnPage != -1;
+    // Whether the line holds a tab or a character 0: the read says so for a line read fresh.
+    bool tabOrFill;
+
+    if (state.heldPending) [[unlikely]] {
+        tabOrFill = TakeHeldText(state);
+    } else {
+        platform::TextFile& file = state.sourceFiles[state.includeLevel];
+        line.Clear();
+        platform::TextFile::LineMarks marks;
+        state.sourceLineGoesOn = !file.ReadLinePart(line, 255, marks);
+        state.sourceLineLevel = state.includeLevel;
+        tabOrFill = marks.tabOrNul;
+        // Commands and include directives start with a brace: a line without one holds none,
+        // and in the file listed first no line is the last of an include file.
+        const bool commands = !options.plainText && marks.brace;
+        if (commands || state.includeLevel > 1) [[unlikely]]
+            newPageWanted = ObeyLine(lister, file, commands);
+        if (state.page.linesOnPage == -1) [[unlikely]]
+            BreakPage(lister, false);
+    }
+
+    state.heldText.Clear();
+    state.availableWidth = state.lineWidth - state.depthMarks.Length() - state.includeNote.Length();
+    // A line that fits and holds neither a tab nor a character 0 is printed as it is.
+    if (line.Length() > state.availableWidth || tabOrFill) [[unlikely]]
+        LayOutLine(state, lister.tabSize, tabOrFill);
+    // The layout keeps a line within 253 characters; should it ever not, the rest is carried
+    // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
+    if (line.Length() > base::ShortString::kLimit - 2) SplitLine(state, base::ShortString::kLimit - 2);
+    // The rest of a long source line always follows as carried-over text, never as a line of
+    // its own with a number.
+    if (state.sourceLineGoesOn) state.heldPending = true;
+
+    if (!options.crossReferenceOnly &&
+        (state.page.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) [[unlikely]]
+        BreakPage(lister, true);
+    ++state.page.linesOnPage;
+    PrintLine(state, options, rules, lister.listingOutput);
+}
+
 } // namespace
 
 void RunListing(Lister& lister) {
@@ -158,7 +206,7 @@ void RunListing(Lister& lister) {
             if (state.sourceFiles[state.includeLevel].AtEnd()) break;
         }
         if (progress.aborted) break;
-        ListNextLine(lister, rules);
+        ListLine(lister, rules);
         progress.aborted = EscPressed();
     }
 
@@ -223,52 +271,7 @@ void OpenListing(Lister& lister) {
     state.availableWidth = state.lineWidth;
 }
 
-void ListNextLine(Lister& lister, const ScanRules& rules) {
-    ListingState& state = lister.listing;
-    const ListOptions& options = lister.options;
-    base::ShortString& line = state.currentLine;
-    bool newPageWanted = false;
-    // A paging command only breaks a page that was started before this line.
-    const bool pageStarted = state.page.linesOnPage != -1;
-    // Whether the line holds a tab or a character 0: the read says so for a line read fresh.
-    bool tabOrFill;
-
-    if (state.heldPending) [[unlikely]] {
-        tabOrFill = TakeHeldText(state);
-    } else {
-        platform::TextFile& file = state.sourceFiles[state.includeLevel];
-        line.Clear();
-        platform::TextFile::LineMarks marks;
-        state.sourceLineGoesOn = !file.ReadLinePart(line, 255, marks);
-        state.sourceLineLevel = state.includeLevel;
-        tabOrFill = marks.tabOrNul;
-        // Commands and include directives start with a brace: a line without one holds none,
-        // and in the file listed first no line is the last of an include file.
-        const bool commands = !options.plainText && marks.brace;
-        if (commands || state.includeLevel > 1) [[unlikely]]
-            newPageWanted = ObeyLine(lister, file, commands);
-        if (state.page.linesOnPage == -1) [[unlikely]]
-            BreakPage(lister, false);
-    }
-
-    state.heldText.Clear();
-    state.availableWidth = state.lineWidth - state.depthMarks.Length() - state.includeNote.Length();
-    // A line that fits and holds neither a tab nor a character 0 is printed as it is.
-    if (line.Length() > state.availableWidth || tabOrFill) [[unlikely]]
-        LayOutLine(state, lister.tabSize, tabOrFill);
-    // The layout keeps a line within 253 characters; should it ever not, the rest is carried
-    // over rather than cut off by the blanks PrintLine puts round it for the word scanner.
-    if (line.Length() > base::ShortString::kLimit - 2) SplitLine(state, base::ShortString::kLimit - 2);
-    // The rest of a long source line always follows as carried-over text, never as a line of
-    // its own with a number.
-    if (state.sourceLineGoesOn) state.heldPending = true;
-
-    if (!options.crossReferenceOnly &&
-        (state.page.linesOnPage >= lister.printer.bodyLines || (newPageWanted && pageStarted))) [[unlikely]]
-        BreakPage(lister, true);
-    ++state.page.linesOnPage;
-    PrintLine(state, options, rules, lister.listingOutput);
-}
+void ListNextLine(Lister& lister, const ScanRules& rules) { ListLine(lister, rules); }
 
 void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const SetupTexts& texts) {
     const uint8_t attr = screen.messageAttr;

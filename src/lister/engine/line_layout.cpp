@@ -1,20 +1,14 @@
-// One source line becomes one printed line: the width of the text, long lines cut and the
-// rest carried over with the same indentation, tabs expanded, the number columns in front,
-// the include notes at the right margin.
+// One source line laid out for printing: the width of the text, long lines cut and the rest
+// carried over with the same indentation, tabs expanded (printed_line.h then writes it).
 //
 // This runs for every line of the listing, so it works in place on the ShortStrings of the
-// listing state and builds the number columns in a small buffer of its own.
+// listing state.
 #include "lister/engine/line_layout.h"
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
-
-#include "base/number_text.h"
-#include "lister/console/screen.h"
-#include "lister/engine/scan_padding.h"
-#include "lister/engine/source_scanner.h"
 
 namespace lister {
 
@@ -25,11 +19,6 @@ constexpr char Tab = 9;
 
 // The widest text a line may have before ListNextLine pads it with one blank on each side.
 constexpr int WidestText = base::ShortString::kLimit - 2;
-
-// The most a printed line takes: the number columns, the text with its notes, and the
-// overstrike line after a carriage return, and the line end (the steps that copy the text
-// overshoot it by less than the overstrike part, or stay within the first 96 bytes).
-constexpr size_t PrintedLineRoom = 32 + base::ShortString::kLimit + 1 + 32 + base::ShortString::kLimit + 2;
 
 // How many of the characters from from on, before end, are c: eight a step where the steps
 // stay within the storage, which ends at storageEnd (what they read past end is not counted).
@@ -74,28 +63,6 @@ void PrependHeld(base::ShortString& held, const char* text, int count) {
     std::memcpy(buffer + n, held.Data(), held.Length());
     held.Assign(std::string_view(buffer, static_cast<size_t>(n + held.Length())));
 }
-
-// Copies count bytes of a line's text to the output buffer: 64 or 16 bytes a step (the reserved
-// room takes the overshoot) while the steps stay inside the line's storage, which ends at
-// storageEnd; byte-exact otherwise.
-void CopyText(char* into, const char* from, int count, const char* storageEnd) {
-    // Most lines: one copy of 64 bytes, the same for every such line, so no step count to guess.
-    if (count <= 64 && from + 64 <= storageEnd) {
-        std::memcpy(into, from, 64);
-        return;
-    }
-    const size_t steps = (static_cast<size_t>(count) + 15) / 16;
-    if (from + steps * 16 <= storageEnd) {
-        for (size_t step = 0; step < steps; ++step) std::memcpy(into + 16 * step, from + 16 * step, 16);
-    } else {
-        std::memcpy(into, from, static_cast<size_t>(count));
-    }
-}
-
-// The numbers 0 to 99 right-aligned in two columns.
-constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 910111213141516171819202122232425262728293031323334353637383940414243444546"
-                              "474849505152535455565758596061626364656667686970717273747576777879808182838485868788899091"
-                              "9293949596979899";
 
 } // namespace
 
@@ -221,125 +188,6 @@ void NulsToBlanks(base::ShortString& line) {
     char* text = line.MutableData();
     for (int i = 0; i < line.Length(); ++i)
         if (text[i] == Fill) text[i] = ' ';
-}
-
-void PrintLine(ListingState& state, const ListOptions& options, const ScanRules& rules, platform::TextFile& out) {
-    base::ShortString& line = state.currentLine;
-
-    const int visible = line.Length();
-    // ListNextLine keeps every line within 253 characters: the two blanks below must fit.
-    assert(visible <= base::ShortString::kLimit - 2);
-    // The word scanner wants one blank on each side of the line; they are left out again
-    // when the line is written. A plain listing does not scan, so it skips both.
-    const bool scanning = options.markKeyWords || options.crossReference;
-    if (scanning) {
-        PadForScanner(line);
-        ScanLine(state.scanner, rules, LineToScan{line, state.heldText, state.heldPending, state.lineNumber},
-                 options.crossReference ? &state.xref : nullptr);
-    }
-    if (options.crossReference)
-        ShowNumberAt(30, 14, state.lineNumber);
-    else
-        ShowNumberAt(46, 16, state.lineNumber);
-
-    // The text as printed: without the scanner's blanks, then the notes at the right margin.
-    const char* text = line.Data() + (scanning ? 1 : 0);
-    const int textLength = scanning ? std::max(line.Length() - 2, 0) : line.Length();
-    const bool notes = !state.depthMarks.Empty() || !state.includeNote.Empty();
-
-    if (!options.crossReferenceOnly) {
-        // The number columns, the text, the notes and the line end, put straight into the
-        // output's buffer.
-        char* const printed = out.ReserveWrite(PrintedLineRoom);
-        char* at = printed;
-        int prefixLength = 0;
-        if (options.numberLines) {
-            if (state.continuation || visible == 0) {
-                prefixLength = options.markKeyWords ? 12 : 7;
-                std::memset(at, ' ', static_cast<size_t>(prefixLength));
-            } else {
-                const uint32_t number = static_cast<uint32_t>(state.lineNumber);
-                if (number < 100000000) {
-                    // Made in registers and stored whole, in five columns or as many as it
-                    // takes: counting up the last line's text in place would have the copy
-                    // wait for the byte just counted.
-                    const int columns = 5 + (number >= 100000) + (number >= 1000000) + (number >= 10000000);
-                    const uint64_t digits = base::EightColumns(number) >> (8 * (8 - columns));
-                    std::memcpy(at, &digits, 8);
-                    prefixLength = columns;
-                } else {
-                    prefixLength = state.lineNumberText.Put(at, state.lineNumber, 5);
-                }
-                if (options.markKeyWords) {
-                    at[prefixLength++] = ' ';
-                    const int32_t count = state.scanner.beCount;
-                    if (count >= 0 && count < 100) { // nearly always: two columns
-                        std::memcpy(at + prefixLength, TwoColumns + 2 * count, 2);
-                        prefixLength += 2;
-                    } else {
-                        prefixLength += base::PutNumber(at + prefixLength, count, 2);
-                    }
-                    std::memcpy(at + prefixLength, "    ", 4);
-                    prefixLength += 4;
-                } else {
-                    at[prefixLength++] = ' ';
-                    at[prefixLength++] = ' ';
-                }
-            }
-            at += prefixLength;
-        }
-        CopyText(at, text, textLength, line.Data() + base::ShortString::kLimit);
-        int written = textLength;
-        if (notes) {
-            // Blanks up to the available width, the include note, the depth marks: the text
-            // holds at most 255 characters.
-            auto put = [&](const char* bytes, int count) {
-                const int n = std::min(count, base::ShortString::kLimit - written);
-                if (n <= 0) return;
-                std::memcpy(at + written, bytes, static_cast<size_t>(n));
-                written += n;
-            };
-            for (int pad = state.availableWidth - visible; pad > 0 && written < base::ShortString::kLimit; --pad)
-                at[written++] = ' ';
-            put(state.includeNote.Data(), state.includeNote.Length());
-            put(state.depthMarks.Data(), state.depthMarks.Length());
-        }
-        at += written;
-
-        base::ShortString& overstrike = state.scanner.overstrikeLine;
-        if (rules.noUnderline && !overstrike.Empty()) {
-            // The underscores go over the line on a second pass after a carriage return; the
-            // number columns are passed with blanks.
-            Delete(overstrike, 1, 1);
-            if (overstrike.Length() < textLength) {
-                char spaces[base::ShortString::kLimit];
-                size_t pad = static_cast<size_t>(textLength - overstrike.Length());
-                std::memset(spaces, ' ', pad);
-                Insert(std::string_view(spaces, pad), overstrike, 1);
-            }
-            int end = overstrike.Length();
-            while (end > 0 && overstrike[end] == ' ') --end;
-            *at++ = '\r';
-            std::memset(at, ' ', static_cast<size_t>(prefixLength));
-            at += prefixLength;
-            std::memcpy(at, overstrike.Data(), static_cast<size_t>(end));
-            at += end;
-        }
-        *at++ = '\r';
-        *at++ = '\n';
-        out.CommitWrite(static_cast<size_t>(at - printed));
-    }
-    if (notes) {
-        state.includeNote.Clear();
-        state.includeState = IncludeState::Nothing;
-    }
-
-    if (state.heldPending) {
-        state.continuation = true;
-    } else {
-        state.continuation = false;
-        ++state.lineNumber;
-    }
 }
 
 } // namespace lister

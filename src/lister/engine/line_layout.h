@@ -6,6 +6,7 @@
 #include "base/short_string.h"
 #include "common/settings/printer_settings.h"
 #include "lister/engine/listing_state.h"
+#include "lister/engine/printed_line.h"
 #include "lister/engine/source_scanner.h"
 #include "lister/run/list_options.h"
 #include "platform/dos_files.h"
@@ -22,8 +23,5 @@ void ExpandTabs(ListingState& state, uint8_t tabSize);
 void IndentRemainder(ListingState& state);
 /// Turns characters 0 of the line into blanks; never ends the run.
 void NulsToBlanks(base::ShortString& line);
-/// Scans, cross-references and writes the current line to out and moves the line count on;
-/// a failed write ends the run.
-void PrintLine(ListingState& state, const ListOptions& options, const ScanRules& rules, platform::TextFile& out);
 
 } // namespace lister
