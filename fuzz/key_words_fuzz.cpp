@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (l.keyWords.directComplete && word.Length() > 0 && word.Length() <= l.keyWords.longestKeyWord) {
                 std::string text(word.View());
                 text.resize(text.size() + KeyWordReadBytes, ' ');
-                if (key_word_lookup::FindDirect(l.keyWords, text.data(), word.Length()).found != found)
+                if (internal::FindDirect(l.keyWords, text.data(), word.Length()).found != found)
                     __builtin_trap();
             }
         }

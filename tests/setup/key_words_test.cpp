@@ -276,11 +276,11 @@ TEST(KeyWordIndex, AnswersAsTheChainsForEveryLength) {
         text.resize(255 + KeyWordReadBytes, ' ');
         const int n = static_cast<int>(word.size());
         const KeyWordNode* walked =
-            n > 0 && n <= key_word_lookup::MaxWord ? key_word_lookup::WalkChain(table, word[0] - 'A', text.data(), n)
+            n > 0 && n <= internal::MaxWord ? internal::WalkChain(table, word[0] - 'A', text.data(), n)
                                                    : nullptr;
-        EXPECT_EQ(key_word_lookup::FindInIndex(table, text.data(), n), walked) << word;
+        EXPECT_EQ(internal::FindInIndex(table, text.data(), n), walked) << word;
         if (n > 0) {
-            const key_word_lookup::DirectAnswer direct = key_word_lookup::FindDirect(table, text.data(), n);
+            const internal::DirectAnswer direct = internal::FindDirect(table, text.data(), n);
             EXPECT_EQ(direct.found, walked != nullptr) << word;
             EXPECT_EQ(direct.kind, walked != nullptr ? walked->kind : KeyWordKind::Plain) << word;
         }
@@ -357,10 +357,10 @@ TEST(KeyWordDirect, PartsAFullIndexOfWords) {
     auto ask = [&](const std::string& word) {
         std::string text = word;
         text.resize(word.size() + KeyWordReadBytes, 'Q');
-        return key_word_lookup::FindDirect(table, text.data(), static_cast<int>(word.size()));
+        return internal::FindDirect(table, text.data(), static_cast<int>(word.size()));
     };
     for (const std::string& word : words) {
-        const key_word_lookup::DirectAnswer answer = ask(word);
+        const internal::DirectAnswer answer = ask(word);
         const KeyWordNode* node = FindKeyWord(table, word.data(), static_cast<int>(word.size()));
         ASSERT_NE(node, nullptr) << word;
         EXPECT_TRUE(answer.found) << word;

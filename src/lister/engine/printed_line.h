@@ -19,7 +19,7 @@
 
 namespace lister {
 
-namespace printed_line {
+namespace internal {
 
 // The most a printed line takes: the number columns, the text with its notes, and the
 // overstrike line after a carriage return, and the line end (the steps that copy the text
@@ -48,7 +48,7 @@ inline constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 91011121314151617181920
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
 
-} // namespace printed_line
+} // namespace internal
 
 /// Scans, cross-references and writes the current line to out and moves the line count on;
 /// a failed write ends the run.
@@ -80,7 +80,7 @@ inline constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 91011121314151617181920
     if (!options.crossReferenceOnly) {
         // The number columns, the text, the notes and the line end, put straight into the
         // output's buffer.
-        char* const printed = out.ReserveWrite(printed_line::PrintedLineRoom);
+        char* const printed = out.ReserveWrite(internal::PrintedLineRoom);
         char* at = printed;
         int prefixLength = 0;
         if (options.numberLines) {
@@ -104,7 +104,7 @@ inline constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 91011121314151617181920
                     at[prefixLength++] = ' ';
                     const int32_t count = state.scanner.beCount;
                     if (count >= 0 && count < 100) { // nearly always: two columns
-                        std::memcpy(at + prefixLength, printed_line::TwoColumns + 2 * count, 2);
+                        std::memcpy(at + prefixLength, internal::TwoColumns + 2 * count, 2);
                         prefixLength += 2;
                     } else {
                         prefixLength += base::PutNumber(at + prefixLength, count, 2);
@@ -118,7 +118,7 @@ inline constexpr char TwoColumns[] = " 0 1 2 3 4 5 6 7 8 91011121314151617181920
             }
             at += prefixLength;
         }
-        printed_line::CopyText(at, text, textLength, line.Data() + base::ShortString::kLimit);
+        internal::CopyText(at, text, textLength, line.Data() + base::ShortString::kLimit);
         int written = textLength;
         if (notes) {
             // Blanks up to the available width, the include note, the depth marks: the text

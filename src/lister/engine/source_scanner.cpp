@@ -417,18 +417,18 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const LineTex
 // it is looked up with a length that no key word has, so no branch depends on the word before
 // the table's answer. Very long key-word lists have no direct table: their index is probed,
 // or their chains walked.
-inline key_word_lookup::DirectAnswer FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
+inline internal::DirectAnswer FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
                                                        int length) {
     const bool mayBe = (start < length) & (n <= table.longestKeyWord);
     if (table.directComplete)
-        return key_word_lookup::FindDirect(table, w + start - 1, n | (255 & -static_cast<int>(!mayBe)));
+        return internal::FindDirect(table, w + start - 1, n | (255 & -static_cast<int>(!mayBe)));
     const KeyWordNode* node = nullptr;
     if (table.indexComplete) {
-        node = key_word_lookup::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
+        node = internal::FindInIndex(table, w + start - 1, n & -static_cast<int>(mayBe));
     } else {
         const uint8_t first = static_cast<uint8_t>(w[start - 1]);
         if (mayBe && first >= 'A' && first <= 'Z' && table.heads[first - 'A'] != nullptr)
-            node = key_word_lookup::FindInChain(table, first - 'A', w + start - 1, n);
+            node = internal::FindInChain(table, first - 'A', w + start - 1, n);
     }
     return {node != nullptr, node != nullptr ? node->kind : KeyWordKind::Plain};
 }
@@ -436,7 +436,7 @@ inline key_word_lookup::DirectAnswer FindKeyWordOfLine(const KeyWordTable& table
 // Blanks the n characters (at most 20) of a key word at w in the word line, with three
 // stores of eight bytes that keep the bytes after it as they are (the padding reaches past).
 inline void BlankKeyWord(char* w, int n) {
-    const std::array<uint64_t, 3>& masks = key_word_lookup::ProbeMasks[static_cast<size_t>(n)];
+    const std::array<uint64_t, 3>& masks = internal::ProbeMasks[static_cast<size_t>(n)];
     for (int k = 0; k < 3; ++k) {
         const uint64_t x = Bytes8(w + 8 * k);
         const uint64_t blanked = (x & ~masks[k]) | (EachByte(' ') & masks[k]);
@@ -492,7 +492,7 @@ void ScanLine(ScannerState& state, const ScanRules& rules, const LineToScan& sca
 
         const int end = std::min(FirstClearColumn(nonBlank, start), length + 1);
         const int n = end - start;
-        const key_word_lookup::DirectAnswer keyWord = FindKeyWordOfLine(table, w, start, n, length);
+        const internal::DirectAnswer keyWord = FindKeyWordOfLine(table, w, start, n, length);
         if (!keyWord.found) {
             if (xref != nullptr) RecordWord(*xref, words, text, start, n, lineNumber);
             p = end;

@@ -9,7 +9,7 @@ namespace lister {
 
 namespace {
 
-constexpr uint8_t kMaxWord = key_word_lookup::MaxWord;
+constexpr uint8_t kMaxWord = internal::MaxWord;
 
 constexpr std::array<std::array<uint64_t, 3>, kMaxWord + 1> MakeProbeMasks() {
     std::array<std::array<uint64_t, 3>, kMaxWord + 1> masks{};
@@ -23,17 +23,17 @@ constexpr std::array<std::array<uint64_t, 3>, kMaxWord + 1> MakeProbeMasks() {
 
 } // namespace
 
-namespace key_word_lookup {
+namespace internal {
 
 const std::array<std::array<uint64_t, 3>, kMaxWord + 1> ProbeMasks = MakeProbeMasks();
 
-} // namespace key_word_lookup
+} // namespace internal
 
 namespace {
 
-using key_word_lookup::IndexStart;
-using key_word_lookup::MakeProbe;
-using key_word_lookup::Probe;
+using internal::IndexStart;
+using internal::MakeProbe;
+using internal::Probe;
 
 KeyWordKind KindOf(std::string_view w) {
     if (w == "BEGIN" || w == "REPEAT" || w == "CASE" || w == "TRY" || w == "ASM") return KeyWordKind::OpensBlock;
@@ -52,7 +52,7 @@ KeyWordKind KindOf(std::string_view w) {
 
 // The slot of the index where a lookup of probe ends: the first copy of a text added twice.
 size_t SlotOfIndex(const KeyWordTable& table, const Probe& probe) {
-    size_t i = IndexStart(key_word_lookup::ProbeHash(probe));
+    size_t i = IndexStart(internal::ProbeHash(probe));
     while (table.index[i].node != nullptr && (table.index[i].text[0] != probe.text[0] ||
                                              table.index[i].text[1] != probe.text[1] ||
                                              table.index[i].text[2] != probe.text[2]))
@@ -73,7 +73,7 @@ DirectPut PutDirect(KeyWordTable& table, size_t at) {
     const Probe probe{{slot.text[0], slot.text[1], slot.text[2]}};
     const size_t first = SlotOfIndex(table, probe);
     const size_t place =
-        key_word_lookup::DirectPlace(probe.text[0], static_cast<int>(probe.text[2] >> 56), table.directSeed);
+        internal::DirectPlace(probe.text[0], static_cast<int>(probe.text[2] >> 56), table.directSeed);
     if (DirectTaken(table, place)) {
         const KeyWordSlot& other = table.index[table.direct[place]];
         if (table.direct[place] == first) return DirectPut::Put;
@@ -148,10 +148,10 @@ const KeyWordNode* FindKeyWord(const KeyWordTable& table, const char* word, int 
 const KeyWordNode* FindKeyWordInPlace(const KeyWordTable& table, const char* word, int length) {
     const int chain = KeyWordChain(static_cast<uint8_t>(word[0]));
     if (chain < 0 || table.heads[chain] == nullptr || length > table.longestKeyWord) return nullptr;
-    return key_word_lookup::FindInChain(table, chain, word, length);
+    return internal::FindInChain(table, chain, word, length);
 }
 
-namespace key_word_lookup {
+namespace internal {
 
 const KeyWordNode* WalkChain(const KeyWordTable& table, int chain, const char* word, int length) {
     for (const KeyWordNode* node = table.heads[chain]; node != nullptr; node = node->next)
@@ -160,7 +160,7 @@ const KeyWordNode* WalkChain(const KeyWordTable& table, int chain, const char* w
     return nullptr;
 }
 
-} // namespace key_word_lookup
+} // namespace internal
 
 int FindNextKeyWord(const KeyWordTable& table, const base::ShortString& wordLine, int& scanPosition, int& wordStart) {
     const int length = wordLine.Length();
@@ -217,13 +217,13 @@ void AddKeyWord(KeyWordTable& table, const base::ShortString& word) {
     char padded[KeyWordReadBytes] = {};
     std::memcpy(padded, text.Data(), text.Length());
     const Probe probe = MakeProbe(padded, text.Length());
-    const uint64_t hash = key_word_lookup::ProbeHash(probe);
+    const uint64_t hash = internal::ProbeHash(probe);
     size_t i = IndexStart(hash);
     while (table.index[i].node != nullptr) i = (i + 1) % KeyWordTable::IndexSize;
     table.index[i] = KeyWordSlot{{probe.text[0], probe.text[1], probe.text[2]}, &node};
     table.slotKinds[i] = node.kind;
     AddDirect(table, i);
-    const size_t bit = key_word_lookup::FilterBit(probe.text[0], text.Length());
+    const size_t bit = internal::FilterBit(probe.text[0], text.Length());
     table.filter[bit / 64] |= uint64_t{1} << (bit % 64);
     ++table.indexed;
 }

@@ -87,7 +87,7 @@ constexpr int KeyWordReadBytes = 24;
 const KeyWordNode* FindKeyWordInPlace(const KeyWordTable& table, const char* word, int length);
 
 // The lookup's inside, inline for the scanner, which has checked the first character.
-namespace key_word_lookup {
+namespace internal {
 
 constexpr int MaxWord = 20;
 // Per length, the masks that keep a word's own bytes of the three numbers read.
@@ -179,7 +179,7 @@ inline const KeyWordNode* FindInChain(const KeyWordTable& table, int chain, cons
     return FindInIndex(table, word, length);
 }
 
-} // namespace key_word_lookup
+} // namespace internal
 
 /// Whether the word is in the table; changes nothing.
 bool IsKeyWord(const KeyWordTable& table, const base::ShortString& word);

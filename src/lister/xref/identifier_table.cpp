@@ -22,7 +22,7 @@ void OccurrencePool::NewBlock(HeapCharge charge) {
 
 namespace {
 
-using namespace known_key;
+using namespace internal;
 
 // The tail of a key of more than 20 characters, for its place in the index: its last eight
 // characters and its length (keys alike there and in the head but not between share a
@@ -180,7 +180,7 @@ namespace {
 
 } // namespace
 
-namespace known_key {
+namespace internal {
 
 [[gnu::noinline]] void RecordOccurrenceProbing(CrossReferenceStore& store, const char* key, const char* name,
                                                int length, int32_t lineNumber) {
@@ -205,7 +205,7 @@ namespace known_key {
     Append(store, known, lineNumber);
 }
 
-} // namespace known_key
+} // namespace internal
 
 std::vector<int32_t> OccurrenceLines(const CrossReferenceStore& store, const IdentifierEntry& entry) {
     std::vector<int32_t> lines;

@@ -221,7 +221,7 @@ struct CrossReferenceStore {
 };
 
 // How an occurrence finds its key's place in the index of known keys.
-namespace known_key {
+namespace internal {
 
 // A key's length byte and first 20 characters as the three words a place holds, built in
 // registers from the key's characters: 20 bytes must be readable at key (only the first
@@ -272,7 +272,7 @@ void RecordOccurrenceProbing(CrossReferenceStore& store, const char* key, const 
                              int32_t lineNumber);
 void AppendInNewBlock(CrossReferenceStore& store, KnownKey& known, int32_t lineNumber);
 
-} // namespace known_key
+} // namespace internal
 
 /// Records one occurrence of the key (1..63 characters, upper case; HeadLength bytes must be
 /// readable from key on) with its name as written; the heap running out ends the run.
@@ -280,7 +280,7 @@ void AppendInNewBlock(CrossReferenceStore& store, KnownKey& known, int32_t lineN
 /// places looked at, is recorded in line: a hash, a look at one place (rarely two) and a store.
 inline void RecordOccurrence(CrossReferenceStore& store, const char* key, const char* name, int length,
                              int32_t lineNumber) {
-    using namespace known_key;
+    using namespace internal;
     ++store.occurrenceCount;
     if (length > HeadLength) [[unlikely]]
         return RecordOccurrenceProbing(store, key, name, length, lineNumber);
