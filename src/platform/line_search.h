@@ -32,7 +32,7 @@ struct LineSearch {
 // that starts inside it): the caller's buffer must have them.
 constexpr size_t LineSearchOverread = 15;
 
-namespace line_search_detail {
+namespace internal {
 
 enum ByteKind : uint8_t { Plain, LineEnd, TabOrNul, Brace };
 
@@ -61,11 +61,11 @@ inline constexpr ByteKinds Kinds;
 
 inline ByteKind KindOf(char c) { return Kinds.kind[static_cast<uint8_t>(c)]; }
 
-} // namespace line_search_detail
+} // namespace internal
 
 // The byte loop: the reference for the fast form.
 inline LineSearch SearchLineBytewise(const char* bytes, size_t size) {
-    using namespace line_search_detail;
+    using namespace internal;
     LineSearch found;
     for (size_t i = 0; i < size; ++i) {
         switch (KindOf(bytes[i])) {
@@ -80,7 +80,7 @@ inline LineSearch SearchLineBytewise(const char* bytes, size_t size) {
 }
 
 #if defined(__SSE2__)
-namespace line_search_detail {
+namespace internal {
 
 // The places of a 16-byte step worth a look of their own: bytes up to 26 (unsigned) and braces.
 inline unsigned Candidates(__m128i chunk) {
@@ -123,13 +123,13 @@ inline uint64_t BlockCandidates(const char* bytes, char* into) {
     return candidates;
 }
 
-} // namespace line_search_detail
+} // namespace internal
 #endif
 
 // The search of the bytes [bytes, bytes + size); reads up to LineSearchOverread bytes past them.
 inline LineSearch SearchLine(const char* bytes, size_t size) {
 #if defined(__SSE2__)
-    using namespace line_search_detail;
+    using namespace internal;
     LineSearch found;
     size_t at = 0;
     for (; at + BlockSize <= size; at += BlockSize)
@@ -153,7 +153,7 @@ inline LineSearch SearchLine(const char* bytes, size_t size) {
 inline LineSearch CopyLine(const char* bytes, size_t size, char* into, size_t intoRoom) {
     assert(size <= intoRoom);
 #if defined(__SSE2__)
-    using namespace line_search_detail;
+    using namespace internal;
     LineSearch found;
     size_t at = 0;
     for (; at + BlockSize <= size; at += BlockSize)

@@ -13,7 +13,7 @@
 
 namespace lister {
 
-namespace scan_padding_detail {
+namespace internal {
 
 // Moves a line's first count characters one place on. Most lines are shorter than 64: their
 // move is one fixed-size copy of the 64 bytes (all read before any is written), the same
@@ -56,13 +56,13 @@ inline void PadWide(char* text, int visible) {
 }
 #endif
 
-} // namespace scan_padding_detail
+} // namespace internal
 
 // The portable form: the reference for the fast one. The line holds at most 253 characters.
 inline void PadForScannerBytewise(base::ShortString& line) {
     const int visible = line.Length();
     char* text = line.MutableData();
-    scan_padding_detail::ShiftRight(text, visible);
+    internal::ShiftRight(text, visible);
     text[0] = ' ';
     text[visible + 1] = ' ';
     line.SetLength(visible + 2);
@@ -74,9 +74,9 @@ inline void PadForScanner(base::ShortString& line) {
 #if defined(__SSE2__)
     const int visible = line.Length();
     if (visible + 2 <= 64) {
-        scan_padding_detail::PadWide<4>(line.MutableData(), visible);
+        internal::PadWide<4>(line.MutableData(), visible);
     } else if (visible + 2 <= 128) {
-        scan_padding_detail::PadWide<8>(line.MutableData(), visible);
+        internal::PadWide<8>(line.MutableData(), visible);
     } else {
         PadForScannerBytewise(line);
         return;
