@@ -547,7 +547,7 @@ TEST(ScannerRecording, AsPassedEqualsTheFinishedWordLine) {
 
 namespace {
 
-// The columns' bits, both ways, as a look at each column gives them: every length up to 255,
+// The columns' bits, as a look at each column gives them: every length up to 255,
 // blanks in runs of every size across the blocks of 64, and no bit for what lies past the
 // length (non-blanks there).
 TEST(ScannerWordLine, NonBlankColumnsAsEachColumn) {
@@ -567,15 +567,11 @@ TEST(ScannerWordLine, NonBlankColumnsAsEachColumn) {
             uint64_t expected[NonBlankBlocks] = {};
             for (int i = 0; i < length; ++i)
                 if (words.text[i] != ' ') expected[i / 64] |= uint64_t{1} << (i % 64);
-            for (const WordLineWalk walk : {WordLineWalk::Table, WordLineWalk::Wide}) {
-                uint64_t bits[NonBlankBlocks];
-                std::memset(bits, 0xA5, sizeof bits);
-                FillNonBlankColumns(words, bits, walk);
-                for (int block = 0; block < NonBlankBlocks; ++block)
-                    ASSERT_EQ(bits[block], expected[block])
-                        << "length " << length << " round " << round << " block " << block
-                        << (walk == WordLineWalk::Wide ? " wide" : " table");
-            }
+            uint64_t bits[NonBlankBlocks];
+            std::memset(bits, 0xA5, sizeof bits);
+            FillNonBlankColumns(words, bits);
+            for (int block = 0; block < NonBlankBlocks; ++block)
+                ASSERT_EQ(bits[block], expected[block]) << "length " << length << " round " << round << " block " << block;
         }
 }
 

@@ -418,7 +418,7 @@ void RecordWords(CrossReferenceStore& xref, const WordLine& words, const LineTex
 // the table's answer. Very long key-word lists have no direct table: their index is probed,
 // or their chains walked.
 inline internal::DirectAnswer FindKeyWordOfLine(const KeyWordTable& table, const char* w, int start, int n,
-                                                       int length) {
+                                                int length) {
     const bool mayBe = (start < length) & (n <= table.longestKeyWord);
     if (table.directComplete)
         return internal::FindDirect(table, w + start - 1, n | (255 & -static_cast<int>(!mayBe)));

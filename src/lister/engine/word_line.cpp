@@ -86,7 +86,6 @@ inline char KeptOrBlank(char c, unsigned keep) {
     return static_cast<char>((c & mask) | (' ' & ~mask));
 }
 
-
 // The characters of the word line for source text outside comments and strings, made in
 // place: w holds the source text and gets upper case where a character stays, a blank where
 // it does not. The text starts between words; the walk stops at the first character that may
@@ -133,30 +132,19 @@ int FindClose(const char* text, int length, int from, char first, char second) {
 } // namespace
 
 // The non-blank columns of the word line, a bit each, bit i of bits[i / 64] for column i + 1;
-// none past its length. Sixteen columns a compare with SSE2, else eight at a time.
-void FillNonBlankColumns(const WordLine& words, uint64_t* bits, [[maybe_unused]] WordLineWalk walk) {
+// none past its length; eight columns at a time. The masked walk makes its bits as it goes;
+// this serves the table walk.
+void FillNonBlankColumns(const WordLine& words, uint64_t* bits) {
     const int length = words.length;
     for (int block = 0; block < NonBlankBlocks; ++block) bits[block] = 0;
     for (int block = 0; block * 64 < length; ++block) {
         const char* at = words.text + block * 64;
         uint64_t nonBlank = 0;
-#if defined(__SSE2__)
-        if (walk == WordLineWalk::Wide) {
-            const __m128i blanks = _mm_set1_epi8(' ');
-            for (int k = 0; k < 4; ++k) {
-                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-                nonBlank |= static_cast<uint64_t>(static_cast<uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(c, blanks))))
-                            << (16 * k);
-            }
-        } else
-#endif
-        {
-            for (int k = 0; k < 8; ++k) {
-                // The top bit of each byte that is no blank, gathered into eight bits in order.
-                const uint64_t y = Bytes8(at + 8 * k) ^ EachByte(' ');
-                const uint64_t others = (((y & EachByte(0x7F)) + EachByte(0x7F)) | y) & EachByte(0x80);
-                nonBlank |= ((others >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
-            }
+        for (int k = 0; k < 8; ++k) {
+            // The top bit of each byte that is no blank, gathered into eight bits in order.
+            const uint64_t y = Bytes8(at + 8 * k) ^ EachByte(' ');
+            const uint64_t others = (((y & EachByte(0x7F)) + EachByte(0x7F)) | y) & EachByte(0x80);
+            nonBlank |= ((others >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
         }
         const int inBlock = length - block * 64;
         bits[block] = inBlock >= 64 ? nonBlank : nonBlank & ((uint64_t{1} << inBlock) - 1);
@@ -460,7 +448,7 @@ void MakeLongWordLineWide(ScannerState& state, const base::ShortString& line, bo
 
 } // namespace
 
-void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk) {
+void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, [[maybe_unused]] WordLineWalk walk) {
 #if defined(__SSE2__)
     // Lines of a chunk or two are the most common: they read no more than they need.
     if (walk == WordLineWalk::Wide && line.Length() <= 64) {
@@ -471,7 +459,7 @@ void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesO
     if (walk == WordLineWalk::Wide) return MakeLongWordLineWide(state, line, goesOn);
 #endif
     MakeWordLineByTable(state, line, goesOn);
-    FillNonBlankColumns(state.wordLine, state.wordLine.nonBlank, walk);
+    FillNonBlankColumns(state.wordLine, state.wordLine.nonBlank);
 }
 
 } // namespace lister

@@ -19,8 +19,8 @@ enum class WordLineWalk { Table, Wide };
 void MakeWordLine(ScannerState& state, const base::ShortString& line, bool goesOn, WordLineWalk walk);
 
 /// Sets bit i % 64 of bits[i / 64] for each column i + 1 of the word line that is no blank,
-/// none past its length; both walks give the same bits. Pure but for bits.
-void FillNonBlankColumns(const WordLine& words, uint64_t* bits, WordLineWalk walk);
+/// none past its length: the bits the table walk keeps with its word line. Pure but for bits.
+void FillNonBlankColumns(const WordLine& words, uint64_t* bits);
 
 // Eight bytes at once, for the steps that look at a word line or a line's storage in words.
 constexpr uint64_t EachByte(uint8_t b) { return 0x0101010101010101ull * b; }
