@@ -38,6 +38,14 @@ inline char* PutDigitsBefore(char* end, uint32_t value) {
     return end;
 }
 
+// Eight digits, one a byte (the leftmost in the lowest), as text: the leading zeros become
+// blanks, the last digit always kept.
+inline uint64_t EightDigitsAsText(uint64_t digits) {
+    const int lead = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
+    const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
+    return (digits | 0x3030303030303030ull) - (0x1010101010101010ull & blanks); // '0' less 0x10 is ' '
+}
+
 // The text of a value below 100,000,000 right-aligned in eight columns, as one word whose
 // lowest byte is the leftmost column. The digits are split in registers, four halves of two
 // at once, and the blanks before the first digit come from a mask: no loop or branch on the
@@ -49,10 +57,7 @@ inline uint64_t EightColumns(uint32_t value) {
     const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;         // ab cd ef gh
     const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Full;
     const uint64_t digits = tens | (pairs - tens * 10) << 8; // one digit a byte
-    // The leading zeros, the last digit always kept.
-    const int lead = std::countr_zero(digits | uint64_t{1} << 56) >> 3;
-    const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
-    return (digits | 0x3030303030303030ull) - (0x1010101010101010ull & blanks); // '0' less 0x10 is ' '
+    return EightDigitsAsText(digits);
 }
 
 // The texts of four values below 100,000,000, each as EightColumns makes it: with SSE2 the
@@ -89,12 +94,7 @@ inline void EightColumnsOfFour(const int32_t* values, uint64_t* texts) {
                                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes01, bytes01))),
                                static_cast<uint64_t>(_mm_cvtsi128_si64(bytes23)),
                                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes23, bytes23)))};
-    for (int i = 0; i < 4; ++i) {
-        // The leading zeros made blanks as in EightColumns, the last digit always kept.
-        const int lead = std::countr_zero(split[i] | uint64_t{1} << 56) >> 3;
-        const uint64_t blanks = (uint64_t{1} << (8 * lead)) - 1;
-        texts[i] = (split[i] | 0x3030303030303030ull) - (0x1010101010101010ull & blanks);
-    }
+    for (int i = 0; i < 4; ++i) texts[i] = EightDigitsAsText(split[i]);
 #else
     for (int i = 0; i < 4; ++i) texts[i] = EightColumns(static_cast<uint32_t>(values[i]));
 #endif
