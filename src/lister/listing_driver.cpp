@@ -133,8 +133,10 @@ void ReadOnInSourceLine(ListingState& state) {
     if (tabOrFill && Contains(line, '\0')) NulsToBlanks(line);
 }
 
-// ListNextLine's work, inline in the line loop: the loop runs it for every line.
-[[gnu::always_inline]] inline void ListLine(Lister& lister, const ScanRules& rules) {
+// Reads, lays out and prints the next line (or the held rest of one) under the run's scanner
+// rules; can end the run through its writes and includes. Inline in the line loop, which runs
+// it for every line.
+[[gnu::always_inline]] inline void ListNextLine(Lister& lister, const ScanRules& rules) {
     ListingState& state = lister.listing;
     const ListOptions& options = lister.options;
     base::ShortString& line = state.currentLine;
@@ -206,7 +208,7 @@ void RunListing(Lister& lister) {
             if (state.sourceFiles[state.includeLevel].AtEnd()) break;
         }
         if (progress.aborted) break;
-        ListLine(lister, rules);
+        ListNextLine(lister, rules);
         progress.aborted = EscPressed();
     }
 
@@ -270,8 +272,6 @@ void OpenListing(Lister& lister) {
     SetLineWidth(lister.listing, lister.printer, lister.options);
     state.availableWidth = state.lineWidth;
 }
-
-void ListNextLine(Lister& lister, const ScanRules& rules) { ListLine(lister, rules); }
 
 void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const SetupTexts& texts) {
     const uint8_t attr = screen.messageAttr;

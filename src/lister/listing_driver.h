@@ -5,7 +5,6 @@
 #include "base/short_string.h"
 #include "lister/console/screen.h"
 #include "lister/engine/listing_state.h"
-#include "lister/engine/source_scanner.h"
 #include "lister/run/list_options.h"
 
 namespace lister {
@@ -19,9 +18,6 @@ void RunListing(Lister& lister);
 // The progress moves on at each step: output opened, source opened, listing set up.
 /// Opens the output and the source, sends the set-up, starts a fresh listing state; a failed or refused open, or Esc, ends the run.
 void OpenListing(Lister& lister);
-/// Reads, lays out and prints the next line (or the held rest of one) under the run's scanner
-/// rules; can end the run through its writes and includes.
-void ListNextLine(Lister& lister, const ScanRules& rules);
 /// Shows what the run does; changes only the screen.
 void ShowRunTitle(const ScreenState& screen, const ListOptions& options, const SetupTexts& texts);
 /// Shows the counters' labels; changes only the screen.
